@@ -1,0 +1,109 @@
+#include "platform/text/Numeros.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+
+#include "platform/text/Erro.h"
+#include "platform/text/Texto.h"
+
+namespace caldoria {
+
+std::string TextoNumero(double valor, char separador) {
+  if (std::isnan(valor)) return "NAN";
+  if (std::isinf(valor)) return valor < 0 ? "-INF" : "INF";
+  if (valor == 0) return "0";
+
+  // "d.dddddddddddddde[+-]XX": the value rounded to 15 significant digits.
+  char buffer[40];
+  std::snprintf(buffer, sizeof buffer, "%.14e", std::fabs(valor));
+  std::string digitos;
+  const char* p = buffer;
+  for (; *p != 'e'; ++p)
+    if (*p != '.') digitos += *p;
+  const int e = std::atoi(p + 1) + 1;  // the value is 0.d1d2d3... times 10^e
+  while (digitos.size() > 1 && digitos.back() == '0') digitos.pop_back();
+
+  std::string saida = valor < 0 ? "-" : "";
+  if (e <= 15 && e >= -3) {
+    if (e <= 0) {
+      saida += '0';
+      saida += separador;
+      saida.append(-e, '0');
+      saida += digitos;
+    } else if (static_cast<int>(digitos.size()) <= e) {
+      saida += digitos;
+      saida.append(e - digitos.size(), '0');
+    } else {
+      saida += digitos.substr(0, e);
+      saida += separador;
+      saida += digitos.substr(e);
+    }
+  } else {
+    saida += digitos[0];
+    if (digitos.size() > 1) {
+      saida += separador;
+      saida += digitos.substr(1);
+    }
+    saida += 'E';
+    saida += std::to_string(e - 1);
+  }
+  return saida;
+}
+
+int32_t TextoParaInteiro(std::string_view texto) {
+  const auto falha = [&] { return Erro(Formatar("'%s' não é um valor inteiro válido", {texto})); };
+  size_t i = 0;
+  while (i < texto.size() && texto[i] == ' ') ++i;
+  std::string_view resto = texto.substr(i);
+  if (!resto.empty() && resto[0] == '+') resto.remove_prefix(1);
+  if (resto.empty() || resto[0] == '+') throw falha();
+  int64_t valor = 0;
+  const auto [fim, erro] = std::from_chars(resto.data(), resto.data() + resto.size(), valor);
+  if (erro != std::errc() || fim != resto.data() + resto.size() || valor < INT32_MIN || valor > INT32_MAX)
+    throw falha();
+  return static_cast<int32_t>(valor);
+}
+
+double TextoParaDouble(std::string_view texto, char separador) {
+  const auto falha = [&] { return Erro(Formatar("'%s' is not a valid floating point value", {texto})); };
+  size_t i = 0, fim = texto.size();
+  while (i < fim && texto[i] == ' ') ++i;
+  while (fim > i && texto[fim - 1] == ' ') --fim;
+
+  // Rewritten with '.' so that the standard reader, which knows no locale, can take it.
+  std::string normal;
+  const auto digitos = [&] {
+    const size_t antes = normal.size();
+    while (i < fim && texto[i] >= '0' && texto[i] <= '9') normal += texto[i++];
+    return normal.size() - antes;
+  };
+  if (i < fim && (texto[i] == '+' || texto[i] == '-')) normal += texto[i++];
+  size_t mantissa = digitos();
+  if (i < fim && texto[i] == separador) {
+    normal += '.';
+    ++i;
+    mantissa += digitos();
+  }
+  if (mantissa == 0) throw falha();
+  if (i < fim && (texto[i] == 'e' || texto[i] == 'E')) {
+    normal += 'e';
+    ++i;
+    if (i < fim && (texto[i] == '+' || texto[i] == '-')) normal += texto[i++];
+    if (digitos() == 0) throw falha();
+  }
+  if (i != fim) throw falha();
+
+  double valor = 0;
+  const char* inicio = normal.data() + (normal[0] == '+' ? 1 : 0);
+  const auto [ultimo, erro] = std::from_chars(inicio, normal.data() + normal.size(), valor);
+  if (erro == std::errc::result_out_of_range) {
+    // Too small rounds to zero, as a spreadsheet does; too large is no number.
+    if (normal.find("e-") == std::string::npos) throw falha();
+    return 0;
+  }
+  if (erro != std::errc() || ultimo != normal.data() + normal.size()) throw falha();
+  return valor;
+}
+
+}  // namespace caldoria
