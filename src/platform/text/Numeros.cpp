@@ -57,7 +57,7 @@ int32_t TextoParaInteiro(std::string_view texto) {
   while (i < texto.size() && texto[i] == ' ') ++i;
   std::string_view resto = texto.substr(i);
   if (!resto.empty() && resto[0] == '+') resto.remove_prefix(1);
-  if (resto.empty() || resto[0] == '+') throw falha();
+  if (resto.empty() || resto[0] == '+' || (texto[i] == '+' && resto[0] == '-')) throw falha();
   int64_t valor = 0;
   const auto [fim, erro] = std::from_chars(resto.data(), resto.data() + resto.size(), valor);
   if (erro != std::errc() || fim != resto.data() + resto.size() || valor < INT32_MIN || valor > INT32_MAX)

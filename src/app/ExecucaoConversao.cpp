@@ -1,0 +1,49 @@
+#include "app/ExecucaoConversao.h"
+
+#include "conversion/ConverterProdutos.h"
+#include "excel/CopiaPlanilha.h"
+#include "platform/text/Windows1252.h"
+
+namespace caldoria {
+
+void IniciarTransacao(DestinoSql& database) {
+  if (!database.TransacaoAberta()) database.IniciarTransacao();
+}
+
+void ConfirmarTransacao(DestinoSql& database) {
+  if (database.TransacaoAberta()) database.Confirmar();
+}
+
+void DesfazerTransacao(DestinoSql& database) {
+  if (database.TransacaoAberta()) database.Desfazer();
+}
+
+ResultadoConversao ExecutarConversao(DestinoSql& database, TabelaMemoria& tabela, Apresentacao& tela) {
+  ResultadoConversao resultado;
+  try {
+    IniciarTransacao(database);
+    resultado.produtos = ConverterProdutos(tabela, database, tela);
+    ConfirmarTransacao(database);
+    resultado.sucesso = true;
+    resultado.mensagem = Win1252("Conversão concluída com sucesso!");
+    tela.Informacao(resultado.mensagem);
+  } catch (const std::exception& e) {
+    DesfazerTransacao(database);
+    resultado = {};
+    resultado.mensagem = Win1252(kPrefixoErroConversao) + "\r" + e.what();
+    tela.MostrarErro(resultado.mensagem);
+    tela.Fase("");
+    tela.Status("");
+    tela.PosicaoBarra(0);
+  }
+  return resultado;
+}
+
+ResultadoConversao ExecutarRodada(TDMCotrolaExcel& excel, int aba, const std::string& numLinha,
+                                  TabelaMemoria& tabela, DestinoSql& database, Apresentacao& tela) {
+  excel.SelecionarAba(aba);
+  CarregarDadosExcel(excel, numLinha, tabela, tela);
+  return ExecutarConversao(database, tabela, tela);
+}
+
+}  // namespace caldoria

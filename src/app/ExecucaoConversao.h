@@ -1,0 +1,38 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "conversion/DestinoSql.h"
+#include "excel/TDMCotrolaExcel.h"
+#include "platform/apresentacao/Apresentacao.h"
+#include "platform/memtable/TabelaMemoria.h"
+
+namespace caldoria {
+
+// The run of a conversion, shared by the window and the command line. Everything is written in one
+// transaction: the deletion of the old products and every new product commit together, and any
+// failure rolls all of it back, leaving PRODUTO as it was.
+
+void IniciarTransacao(DestinoSql& database);    // unless one is open
+void ConfirmarTransacao(DestinoSql& database);  // if one is open
+void DesfazerTransacao(DestinoSql& database);   // if one is open
+
+struct ResultadoConversao {
+  bool sucesso = false;
+  int64_t produtos = 0;
+  std::string mensagem;  // the text of the outcome box
+};
+
+// Converts the staged rows inside the transaction and shows the outcome box. Consumes the
+// conversion's errors: they are rolled back and shown.
+ResultadoConversao ExecutarConversao(DestinoSql& database, TabelaMemoria& tabela, Apresentacao& tela);
+
+// Selects worksheet `aba`, stages it up to row `numLinha` and converts it. Errors of the selection
+// and of the staging travel on; the database has not been touched then.
+ResultadoConversao ExecutarRodada(TDMCotrolaExcel& excel, int aba, const std::string& numLinha,
+                                  TabelaMemoria& tabela, DestinoSql& database, Apresentacao& tela);
+
+inline constexpr const char* kPrefixoErroConversao = "Houve um erro ao realizar a conversão. Motivo: ";
+
+}  // namespace caldoria

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace caldoria::cli {
+
+// A command's words: options of the form "--name value" and positional words.
+// A word that breaks the command's grammar is a usage error (exit code 2).
+struct ErroDeUso {
+  std::string mensagem;  // UTF-8, for the terminal
+};
+
+class Argumentos {
+ public:
+  Argumentos(const std::vector<std::string>& palavras, const std::set<std::string>& opcoesAceitas);
+
+  const std::vector<std::string>& Posicionais() const { return posicionais_; }
+  std::optional<std::string> Opcao(const std::string& nome) const;
+  // A whole number from `minimo` up; anything else is a usage error.
+  std::optional<int32_t> Numero(const std::string& nome, int32_t minimo) const;
+
+ private:
+  std::vector<std::string> posicionais_;
+  std::map<std::string, std::string> opcoes_;
+};
+
+}  // namespace caldoria::cli

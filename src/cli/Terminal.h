@@ -1,0 +1,45 @@
+#pragma once
+
+#include <chrono>
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/apresentacao/Apresentacao.h"
+
+namespace caldoria::cli {
+
+// Writes Windows-1252 text to a stream as UTF-8, the terminal's encoding.
+void Escrever(std::FILE* saida, std::string_view texto);
+
+// A run seen from a terminal: the outcome on standard output or standard error, the progress on
+// standard error when it is a terminal, at most a few times a second.
+class ApresentacaoTerminal : public Apresentacao {
+ public:
+  ApresentacaoTerminal();
+  ~ApresentacaoTerminal() override;
+
+  void Fase(const std::string& texto) override;
+  void Status(const std::string& texto) override;
+  void MaximoBarra(int32_t maximo) override { maximo_ = maximo; }
+  void PosicaoBarra(int32_t posicao) override;
+  void Alerta(const std::string& texto) override;
+  void MostrarErro(const std::string& texto) override;
+  void Informacao(const std::string& texto) override;
+
+ private:
+  void Desenhar(bool forcar);
+  void Apagar();
+
+  bool mostrarProgresso_;
+  std::string fase_, status_;
+  int32_t maximo_ = 0, posicao_ = 0;
+  bool linhaNaTela_ = false;
+  std::chrono::steady_clock::time_point ultimoDesenho_{};
+};
+
+// Asks for a password on the terminal without echoing it; nothing when there is no terminal.
+std::optional<std::string> PedirSenha(const std::string& usuario);
+
+}  // namespace caldoria::cli

@@ -1,0 +1,63 @@
+#include "conversion/ConverterProdutos.h"
+
+#include "conversion/TConverteProduto.h"
+#include "platform/text/Erro.h"
+#include "platform/text/Numeros.h"
+#include "platform/text/Texto.h"
+#include "platform/text/Windows1252.h"
+
+namespace caldoria {
+
+std::string PontoParaVirgula(std::string_view entrada) {
+  std::string texto = entrada.empty() ? "0,00" : std::string(entrada);
+  for (size_t p; (p = texto.find('.')) != std::string::npos;)
+    texto = Aparar(texto.substr(0, p) + "," + texto.substr(p + 1, 50));
+  return texto;
+}
+
+int64_t ConverterProdutos(TabelaMemoria& tabela, DestinoSql& database, Apresentacao& tela) {
+  TConverteProduto produto(database);
+  tela.Fase(Win1252("Convertendo Produtos, Aguarde!"));
+  const int32_t total = tabela.QuantidadeRegistros();
+  Barra barra(tela);
+  barra.Iniciar(total);
+  produto.ApagarProdutos();
+
+  tabela.Primeiro();
+  int64_t n = 1;
+  size_t campoDescricao = 0, campoPreco = 0;
+  while (!tabela.Fim()) {
+    tela.Status(TextoProgresso(n, total));
+    tela.ProcessarMensagens();
+    if (n == 1) {
+      for (int i = 0; i < kLinhasCabecalho; ++i) tabela.Proximo();
+      // A sheet of headings alone has no product.
+      if (tabela.Fim()) break;
+      campoDescricao = tabela.IndiceCampo("3");
+      campoPreco = tabela.IndiceCampo("6");
+    }
+    try {
+      produto.SetCODPROD(Primeiros(ZerosEsquerda(std::to_string(n), 6), 6));
+      produto.SetDESCRICAO(tabela.Texto(campoDescricao));
+      const std::string_view preco = tabela.Texto(campoPreco);
+      if (!Aparar(preco).empty()) produto.SetPRECO(TextoParaDouble(PontoParaVirgula(preco), ','));
+      produto.SetTIPOPROD("R");
+      produto.SetCodTipoProduto("00");
+      produto.SetATIVO("S");
+      produto.Gravar();
+    } catch (const std::exception& e) {
+      throw Erro(std::string(e.what()) + "\n" +
+                 Formatar("Linha %d da planilha.", {std::to_string(n + kLinhasCabecalho)}));
+    }
+    tabela.Proximo();
+    barra.Avancar();
+    ++n;
+  }
+
+  tela.Fase("");
+  tela.Status("");
+  barra.Zerar();
+  return n - 1;
+}
+
+}  // namespace caldoria

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace caldoria {
+
+// Where a run's statements go, with the one transaction they run in: the Ventora database, or a
+// script that holds the same statement texts.
+class DestinoSql {
+ public:
+  virtual ~DestinoSql() = default;
+  virtual void IniciarTransacao() = 0;
+  virtual void Confirmar() = 0;
+  virtual void Desfazer() = 0;
+  virtual bool TransacaoAberta() const = 0;
+  // Runs the text as it stands in the open transaction, opening one when none is.
+  virtual void Executar(std::string_view sql) = 0;
+};
+
+// A statement holder bound to a destination.
+class Consulta {
+ public:
+  explicit Consulta(DestinoSql& destino) : destino_(destino) {}
+  void DefinirSQL(std::string sql) { sql_ = std::move(sql); }
+  const std::string& SQL() const { return sql_; }
+  void Executar() { destino_.Executar(sql_); }
+
+ private:
+  DestinoSql& destino_;
+  std::string sql_;
+};
+
+}  // namespace caldoria

@@ -1,0 +1,141 @@
+#include "conversion/TConverteProduto.h"
+
+#include <cstdio>
+
+#include "platform/text/ConfiguracaoRegional.h"
+#include "platform/text/Numeros.h"
+#include "platform/text/Texto.h"
+
+namespace caldoria {
+namespace {
+
+using produto::Col;
+using produto::kColunas;
+using produto::Tipo;
+
+// Positions 58 to 60 are written only when set; they split the statement in two runs of columns.
+constexpr int kPrimeiraOpcional = Col::DT_CADASTRO;
+constexpr int kUltimaOpcional = Col::Data_Ult_Reajuste;
+
+void AcrescentarLiteral(std::string& sql, std::string_view texto) {
+  sql += '\'';
+  for (const char c : texto) {
+    if (c == '\'') sql += '\'';
+    sql += c;
+  }
+  sql += '\'';
+}
+
+std::string TextoData(const DataHora& d) {
+  char buffer[16];
+  std::snprintf(buffer, sizeof buffer, "%02d.%02d.%04d", d.dia, d.mes, d.ano);
+  return buffer;
+}
+
+}  // namespace
+
+TConverteProduto::TConverteProduto(DestinoSql& database) : TConversao(database) {
+  Regional().formatoDataCurta = "dd/mm/yyyy";
+  Limpar();
+}
+
+void TConverteProduto::Definir(Col c, std::string_view texto) {
+  std::string& campo = textos_[c];
+  campo.assign(texto);
+  const produto::Coluna& coluna = kColunas[c];
+  for (int i = 0; i < coluna.quantidadePassos; ++i) {
+    const produto::Passo passo = coluna.passos[i];
+    switch (passo.op) {
+      case produto::Passo::Op::Aparar:
+        campo = Aparar(campo);
+        break;
+      case produto::Passo::Op::Primeiros:
+        if (campo.size() > passo.n) campo.resize(passo.n);
+        break;
+      case produto::Passo::Op::ZerosSeNaoVazio:
+        if (campo.empty()) break;
+        [[fallthrough]];
+      case produto::Passo::Op::Zeros:
+        campo = ZerosEsquerda(std::move(campo), passo.n);
+        break;
+    }
+  }
+}
+
+void TConverteProduto::Limpar() {
+  for (int c = 0; c < produto::kQuantidadeColunas; ++c) {
+    const produto::Coluna& coluna = kColunas[c];
+    const auto col = static_cast<Col>(c);
+    if (coluna.temSetter) {
+      // The default passes the setter's steps like any value: CODPROD becomes "000000".
+      if (coluna.tipo == Tipo::Numero || coluna.tipo == Tipo::Inteiro)
+        numeros_[c] = 0;
+      else
+        Definir(col, coluna.padrao);
+    } else if (col == Col::Fracionado) {
+      textos_[c].clear();
+    }
+    // Pr_Ult_Ent1 and MultDivide have no setter and keep 0 and the empty text for good.
+  }
+  datas_.fill(kDataNaoDefinida);
+}
+
+void TConverteProduto::AcrescentarValor(std::string& sql, Col c) const {
+  switch (kColunas[c].tipo) {
+    case Tipo::Texto:
+    case Tipo::TextoOpcional:
+      AcrescentarLiteral(sql, textos_[c]);
+      break;
+    case Tipo::Numero:
+      sql += TextoNumero(numeros_[c], '.');
+      break;
+    case Tipo::Inteiro:
+      sql += std::to_string(Inteiro(c));
+      break;
+    case Tipo::Data:
+      AcrescentarLiteral(sql, TextoData(Data(c)));
+      break;
+  }
+}
+
+std::string TConverteProduto::MontarInsert() const {
+  const auto presente = [&](int c) {
+    return kColunas[c].tipo == Tipo::Data ? Data(static_cast<Col>(c)) != kDataNaoDefinida : !textos_[c].empty();
+  };
+
+  std::string sql;
+  sql.reserve(4096);
+  sql += " Insert Into Produto ( ";
+  for (int c = 0; c < kPrimeiraOpcional; ++c) (sql += kColunas[c].nome) += ", ";
+  for (int c = kPrimeiraOpcional; c <= kUltimaOpcional; ++c)
+    if (presente(c)) (sql += kColunas[c].nome) += c == Col::DT_CADASTRO ? "     ," : ", ";
+  for (int c = kUltimaOpcional + 1; c < produto::kQuantidadeColunas; ++c) {
+    sql += ' ';
+    sql += kColunas[c].nome;
+    sql += c + 1 < produto::kQuantidadeColunas ? ", " : ") ";
+  }
+
+  sql += " Values ( ";
+  for (int c = 0; c < kPrimeiraOpcional; ++c) AcrescentarValor(sql, static_cast<Col>(c)), sql += ", ";
+  for (int c = kPrimeiraOpcional; c <= kUltimaOpcional; ++c)
+    if (presente(c)) AcrescentarValor(sql, static_cast<Col>(c)), sql += ',';
+  for (int c = kUltimaOpcional + 1; c < produto::kQuantidadeColunas; ++c) {
+    AcrescentarValor(sql, static_cast<Col>(c));
+    sql += c + 1 < produto::kQuantidadeColunas ? ", " : ") ";
+  }
+  return sql;
+}
+
+bool TConverteProduto::Gravar() {
+  qryGravar.DefinirSQL(MontarInsert());
+  qryGravar.Executar();
+  Limpar();
+  return true;
+}
+
+void TConverteProduto::ApagarProdutos() {
+  qryAuxiliar.DefinirSQL("Delete from PRODUTO");
+  qryAuxiliar.Executar();
+}
+
+}  // namespace caldoria

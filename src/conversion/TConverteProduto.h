@@ -1,0 +1,65 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "conversion/ColunasProduto.h"
+#include "conversion/TConversao.h"
+
+namespace caldoria {
+
+// A date and time of day; the sentinel, 1 January 1900 at 00:00, marks a date that is not set.
+struct DataHora {
+  int ano = 1900, mes = 1, dia = 1, hora = 0, minuto = 0, segundo = 0, milissegundo = 0;
+  bool operator==(const DataHora&) const = default;
+};
+inline constexpr DataHora kDataNaoDefinida{};
+
+// The product converter: one product record with a field and a setter per column of PRODUTO
+// (ColunasProduto.h), the INSERT that writes it, and the deletion of every product.
+class TConverteProduto : public TConversao {
+ public:
+  // Sets the process-wide short date format to "dd/mm/yyyy" and the record to its defaults.
+  explicit TConverteProduto(DestinoSql& database);
+
+  // One setter per field that has one: SetCODPROD(text), SetPRECO(number), Setgrade(integer)...
+#define CALDORIA_SETTER(campo, nome, tipo, ...) \
+  void Set##campo(Argumento<produto::Tipo::tipo> valor) { Definir(produto::Col::campo, valor); }
+#define CALDORIA_SEM_SETTER(...)
+  template <produto::Tipo T>
+  using Argumento = std::conditional_t<T == produto::Tipo::Numero, double,
+                                       std::conditional_t<T == produto::Tipo::Inteiro, int32_t, std::string_view>>;
+  CALDORIA_COLUNAS_PRODUTO(CALDORIA_SETTER, CALDORIA_SEM_SETTER)
+#undef CALDORIA_SETTER
+#undef CALDORIA_SEM_SETTER
+
+  // Every field back to its default.
+  void Limpar();
+  // Inserts the record as one new product and resets it. On failure the record keeps its values.
+  bool Gravar();
+  // Deletes every product, in the run's transaction; the run commits it with the products.
+  void ApagarProdutos();
+
+  // The INSERT statement of the record as it stands.
+  std::string MontarInsert() const;
+
+  // What a field holds, for the statement and the tests.
+  const std::string& Texto(produto::Col c) const { return textos_[c]; }
+  double Numero(produto::Col c) const { return numeros_[c]; }
+  int32_t Inteiro(produto::Col c) const { return static_cast<int32_t>(numeros_[c]); }
+  const DataHora& Data(produto::Col c) const { return c == produto::Data_Ult_Ent1 ? datas_[0] : datas_[1]; }
+
+ private:
+  void Definir(produto::Col c, std::string_view texto);
+  void Definir(produto::Col c, double numero) { numeros_[c] = numero; }
+  void Definir(produto::Col c, int32_t inteiro) { numeros_[c] = inteiro; }
+  void AcrescentarValor(std::string& sql, produto::Col c) const;
+
+  std::array<std::string, produto::kQuantidadeColunas> textos_;
+  std::array<double, produto::kQuantidadeColunas> numeros_{};
+  std::array<DataHora, 2> datas_;  // Data_Ult_Ent1, Data_Ult_Reajuste
+};
+
+}  // namespace caldoria

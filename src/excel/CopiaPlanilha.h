@@ -1,0 +1,19 @@
+#pragma once
+
+#include <string>
+
+#include "excel/TDMCotrolaExcel.h"
+#include "platform/apresentacao/Apresentacao.h"
+#include "platform/memtable/TabelaMemoria.h"
+
+namespace caldoria {
+
+// The staging copy: rows 1 to the number in `numLinha` of the attached worksheet, with every
+// column up to its last used one, into `tabela`: one record per sheet row, text fields "1", "2", ...
+// of 100 characters. Shows its progress row by row. The sheet is read once.
+void CarregarDadosExcel(TDMCotrolaExcel& excel, const std::string& numLinha, TabelaMemoria& tabela,
+                        Apresentacao& tela);
+
+inline constexpr size_t kTamanhoCampoStaging = 100;
+
+}  // namespace caldoria

@@ -1,0 +1,94 @@
+#include "excel/TDMCotrolaExcel.h"
+
+#include "excel/TextoCelula.h"
+#include "platform/text/ConfiguracaoRegional.h"
+#include "platform/text/Erro.h"
+#include "platform/text/Texto.h"
+#include "platform/text/Windows1252.h"
+
+namespace caldoria {
+
+void TDMCotrolaExcel::AbrirPlanilha(const std::string& path) {
+  auto nova = planilha::AbrirPasta(path);
+  pasta_ = std::move(nova);
+  aba_ = 0;
+}
+
+planilha::Pasta& TDMCotrolaExcel::PastaAberta() const {
+  if (!pasta_) throw Erro(Win1252("Nenhuma planilha foi aberta."));
+  return *pasta_;
+}
+
+const std::vector<std::string>& TDMCotrolaExcel::ObterAbas() {
+  abas_ = PastaAberta().Abas();
+  aba_ = abas_.empty() ? 0 : 1;
+  return abas_;
+}
+
+void TDMCotrolaExcel::LiberarAbas() { abas_.clear(); }
+
+void TDMCotrolaExcel::SelecionarAba(int index) {
+  const auto quantidade = static_cast<int>(PastaAberta().Abas().size());
+  if (index < 1 || index > quantidade)
+    throw Erro(Formatar("A planilha número %d não existe: a pasta tem %d planilha(s).",
+                        {std::to_string(index), std::to_string(quantidade)}));
+  aba_ = index;
+}
+
+int32_t TDMCotrolaExcel::UltimaLinha() {
+  if (aba_ == 0) SelecionarAba(0);
+  return PastaAberta().Ultima(aba_).linha;
+}
+
+int32_t TDMCotrolaExcel::UltimaColuna() {
+  if (aba_ == 0) SelecionarAba(0);
+  return PastaAberta().Ultima(aba_).coluna;
+}
+
+void TDMCotrolaExcel::LerCelulas(int32_t ateLinha, int32_t ateColuna, const ReceberCelula& receber) {
+  if (aba_ == 0) SelecionarAba(0);
+  struct Leitor : planilha::LeitorCelulas {
+    int32_t ateLinha, ateColuna;
+    const ReceberCelula& receber;
+    std::string texto;
+    Leitor(int32_t l, int32_t c, const ReceberCelula& r) : ateLinha(l), ateColuna(c), receber(r) {}
+    bool Celula(int32_t linha, int32_t coluna, const planilha::Celula& celula) override {
+      if (linha > ateLinha || coluna > ateColuna || celula.tipo == planilha::Celula::Tipo::Vazia) return true;
+      if (celula.tipo == planilha::Celula::Tipo::Texto) {
+        receber(linha, coluna, celula.texto);
+      } else {
+        texto = TextoCelula(celula, Regional().separadorDecimal);
+        receber(linha, coluna, texto);
+      }
+      return true;
+    }
+  } leitor(ateLinha, ateColuna, receber);
+  PastaAberta().Ler(aba_, ateLinha, leitor);
+}
+
+std::string TDMCotrolaExcel::LerCelula(int32_t coluna, int32_t linha) {
+  LetraColuna(coluna);  // a column without a name is refused before anything is read
+  if (aba_ == 0) SelecionarAba(0);
+  struct Leitor : planilha::LeitorCelulas {
+    int32_t linha, coluna;
+    std::string texto;
+    bool Celula(int32_t l, int32_t c, const planilha::Celula& celula) override {
+      if (l == linha && c == coluna) texto = TextoCelula(celula, Regional().separadorDecimal);
+      return l <= linha;
+    }
+  } leitor;
+  leitor.linha = linha;
+  leitor.coluna = coluna;
+  PastaAberta().Ler(aba_, linha, leitor);
+  return leitor.texto;
+}
+
+std::string TDMCotrolaExcel::LetraColuna(int32_t coluna) {
+  if (coluna < 1 || coluna > planilha::kMaxColunas)
+    throw Erro(Formatar("A coluna %d não existe numa planilha do Excel (de 1 a 16384).", {std::to_string(coluna)}));
+  std::string letras;
+  for (int32_t n = coluna; n > 0; n = (n - 1) / 26) letras.insert(letras.begin(), static_cast<char>('A' + (n - 1) % 26));
+  return letras;
+}
+
+}  // namespace caldoria

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace caldoria {
+
+// What a conversion run shows while it works: the phase caption, the status line, the gauge and
+// the tool's message boxes. The window shows them with its controls, the command line on a
+// terminal, the tests record them. Texts are Windows-1252.
+class Apresentacao {
+ public:
+  virtual ~Apresentacao() = default;
+
+  virtual void Fase(const std::string& texto) = 0;    // the phase caption ("..." at start)
+  virtual void Status(const std::string& texto) = 0;  // the status line
+  virtual void MaximoBarra(int32_t maximo) = 0;  // the gauge
+  virtual void PosicaoBarra(int32_t posicao) = 0;
+  // Lets the window repaint and handle its messages between two rows of a long loop.
+  virtual void ProcessarMensagens() {}
+
+  // Modal message boxes with one button "OK", titled "Alerta", "Erro" and "Informação".
+  virtual void Alerta(const std::string& texto) = 0;
+  virtual void MostrarErro(const std::string& texto) = 0;
+  virtual void Informacao(const std::string& texto) = 0;
+};
+
+// The gauge as the loops drive it: a maximum, a position that starts at 0 and advances by one.
+class Barra {
+ public:
+  explicit Barra(Apresentacao& tela) : tela_(tela) {}
+  // A negative maximum is refused, as the gauge control refuses it.
+  void Iniciar(int32_t maximo);
+  void Avancar() { tela_.PosicaoBarra(++posicao_); }
+  void Zerar() { tela_.PosicaoBarra(posicao_ = 0); }
+
+ private:
+  Apresentacao& tela_;
+  int32_t posicao_ = 0;
+};
+
+// "Processando Registro 7 de 120"
+std::string TextoProgresso(int64_t atual, int64_t total);
+
+}  // namespace caldoria

@@ -1,0 +1,181 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "conversion/ScriptSql.h"
+#include "conversion/TConverteProduto.h"
+#include "platform/text/ConfiguracaoRegional.h"
+
+namespace caldoria {
+namespace {
+
+using produto::Col;
+
+// The converter sends nothing until Gravar; a script destination stands by for it.
+class ProdutoTest : public ::testing::Test {
+ protected:
+  std::filesystem::path script = std::filesystem::temp_directory_path() /
+                                 ("produto-" + std::to_string(::getpid()) + ".sql");
+  ScriptSql destino{script.string()};
+  TConverteProduto produto{destino};
+};
+
+// The column list and the value list of an INSERT, split at their commas (the values hold no commas).
+std::pair<std::vector<std::string>, std::vector<std::string>> Listas(const std::string& sql) {
+  const auto dividir = [](std::string lista) {
+    std::vector<std::string> itens;
+    std::string item;
+    for (char c : lista + ",") {
+      if (c != ',') {
+        item += c;
+        continue;
+      }
+      const auto inicio = item.find_first_not_of(' '), fim = item.find_last_not_of(' ');
+      if (inicio != std::string::npos) itens.push_back(item.substr(inicio, fim - inicio + 1));
+      item.clear();
+    }
+    return itens;
+  };
+  const size_t abre = sql.find('('), fecha = sql.find(')'), valores = sql.find(" Values ( ");
+  return {dividir(sql.substr(abre + 1, fecha - abre - 1)),
+          dividir(sql.substr(valores + 10, sql.rfind(')') - valores - 10))};
+}
+
+TEST_F(ProdutoTest, UmRegistroNovoTemOsPadroes) {
+  EXPECT_EQ(produto.Texto(Col::CODPROD), "000000");
+  EXPECT_EQ(produto.Texto(Col::UNIDADEENT), "UN");
+  EXPECT_EQ(produto.Texto(Col::UNIDADESAIDA), "UN");
+  EXPECT_EQ(produto.Texto(Col::ATIVO), "S");
+  EXPECT_EQ(produto.Texto(Col::TIPOPROD), "R");
+  EXPECT_EQ(produto.Texto(Col::PRODBLOQUEADO), "N");
+  EXPECT_EQ(produto.Data(Col::Data_Ult_Ent1), kDataNaoDefinida);
+  EXPECT_EQ(produto.Inteiro(Col::grade), 0);
+  for (int c = 0; c < produto::kQuantidadeColunas; ++c) {
+    const auto& coluna = produto::kColunas[c];
+    if (coluna.tipo == produto::Tipo::Numero) {
+      EXPECT_EQ(produto.Numero(static_cast<Col>(c)), 0) << coluna.campo;
+    }
+  }
+  EXPECT_EQ(Regional().formatoDataCurta, "dd/mm/yyyy");
+}
+
+TEST_F(ProdutoTest, OsSettersAplicamSeusPassos) {
+  const struct {
+    void (TConverteProduto::*setter)(std::string_view);
+    Col campo;
+    std::string entrada, esperado;
+  } casos[] = {
+      {&TConverteProduto::SetCODPROD, Col::CODPROD, "  42 ", "000042"},
+      {&TConverteProduto::SetCODPROD, Col::CODPROD, "1234567", "123456"},
+      {&TConverteProduto::SetCODPROD, Col::CODPROD, "", "000000"},
+      {&TConverteProduto::SetCODPROD, Col::CODPROD, "   ", "000000"},
+      {&TConverteProduto::SetCODGRUPO, Col::CODGRUPO, " 7", "007"},
+      {&TConverteProduto::SetCODGRUPO, Col::CODGRUPO, "12345", "123"},
+      {&TConverteProduto::SetCODGRUPO, Col::CODGRUPO, "   ", ""},
+      {&TConverteProduto::SetPRINCIPALFORNEC, Col::PRINCIPALFORNEC, "12", "000012"},
+      {&TConverteProduto::SetPRINCIPALFORNEC, Col::PRINCIPALFORNEC, "1234567", "1234567"},
+      {&TConverteProduto::SetCODTRIBUT00, Col::CODTRIBUT00, " 5 ", "005"},
+      {&TConverteProduto::SetCODTRIBUT00, Col::CODTRIBUT00, "1234", "1234"},
+      {&TConverteProduto::SetCODCLASFIS, Col::CODCLASFIS, " 5 ", "005"},
+      {&TConverteProduto::SetCodTributDiversos, Col::CodTributDiversos, "", ""},
+      {&TConverteProduto::SetCODSUBGRUPO, Col::CODSUBGRUPO, "5", "005"},
+      {&TConverteProduto::SetCODSUBGRUPO, Col::CODSUBGRUPO, " 5", "0 5"},
+      {&TConverteProduto::SetCODSUBGRUPO, Col::CODSUBGRUPO, "   ", "   "},
+      {&TConverteProduto::SetDESCRICAO, Col::DESCRICAO, "  Parafuso  ", "Parafuso"},
+      {&TConverteProduto::SetDESCRICAO, Col::DESCRICAO, std::string(49, 'a') + " " + std::string(10, 'b'),
+       std::string(49, 'a')},
+      {&TConverteProduto::SetDESCRICAO, Col::DESCRICAO, "D'AGUA", "D'AGUA"},
+      {&TConverteProduto::SetATIVO, Col::ATIVO, "Sim", "S"},
+      {&TConverteProduto::SetTIPOPROD, Col::TIPOPROD, "Revenda", "Revenda"},
+      {&TConverteProduto::SetUNIDADEENT, Col::UNIDADEENT, "UNIDADES", "UNIDAD"},
+      {&TConverteProduto::SetCodTipoProduto, Col::CodTipoProduto, "00", "00"},
+      {&TConverteProduto::SetCodTipoProduto, Col::CodTipoProduto, "123", "12"},
+      {&TConverteProduto::SetREFFABRICANTE, Col::REFFABRICANTE, "  " + std::string(25, 'r'), std::string(20, 'r')},
+      {&TConverteProduto::SetEMBALAGEM, Col::EMBALAGEM, " CX 12 ", "CX 12"},
+      {&TConverteProduto::SetCAMPOLIVRE3, Col::CAMPOLIVRE3, std::string(60, 'c'), std::string(50, 'c')},
+      {&TConverteProduto::SetDESCRICAO2, Col::DESCRICAO2, "  sem aparar  ", "  sem aparar  "},
+      {&TConverteProduto::SetOBSERVACAO, Col::OBSERVACAO, std::string(300, 'o'), std::string(300, 'o')},
+  };
+  for (const auto& caso : casos) {
+    (produto.*caso.setter)(caso.entrada);
+    EXPECT_EQ(produto.Texto(caso.campo), caso.esperado) << produto::kColunas[caso.campo].campo << " '" << caso.entrada << "'";
+  }
+}
+
+TEST_F(ProdutoTest, LimparDevolveCadaCampoAoPadrao) {
+  produto.SetCODPROD("42");
+  produto.SetDESCRICAO("x");
+  produto.SetUNIDADEENT("CX");
+  produto.SetPRECO(9.5);
+  produto.Setgrade(-3);
+  produto.SetDT_CADASTRO("01.02.2024");
+  const std::string padrao = [] {
+    ScriptSql outro((std::filesystem::temp_directory_path() / "padrao.sql").string());
+    return TConverteProduto(outro).MontarInsert();
+  }();
+  EXPECT_NE(produto.MontarInsert(), padrao);
+  produto.Limpar();
+  EXPECT_EQ(produto.MontarInsert(), padrao);
+}
+
+TEST_F(ProdutoTest, OInsertNosPadroesTem95ColunasE95Valores) {
+  const std::string sql = produto.MontarInsert();
+  EXPECT_EQ(sql.find(" Insert Into Produto ( Produto.CODPROD"), 0u);
+  EXPECT_EQ(sql.find('\n'), std::string::npos);
+  EXPECT_EQ(sql.substr(sql.size() - 2), ") ");
+  const auto [colunas, valores] = Listas(sql);
+  ASSERT_EQ(colunas.size(), 95u);
+  ASSERT_EQ(valores.size(), 95u);
+  EXPECT_EQ(std::vector<std::string>(valores.begin(), valores.begin() + 5),
+            (std::vector<std::string>{"'000000'", "'R'", "'S'", "'N'", "''"}));
+  EXPECT_EQ(colunas.back(), "produto.grade");
+  EXPECT_EQ(valores.back(), "0");
+  for (size_t i = 0; i < colunas.size(); ++i) {
+    const std::string nome = colunas[i].substr(colunas[i].find('.') + 1);
+    if (nome == "UNIDADEENT" || nome == "UNIDADESAIDA") {
+      EXPECT_EQ(valores[i], "'UN'");
+    }
+    for (const auto& coluna : produto::kColunas) {
+      if (coluna.campo == nome && coluna.tipo == produto::Tipo::Numero) {
+        EXPECT_EQ(valores[i], "0") << nome;
+      }
+    }
+  }
+  EXPECT_EQ(sql.find("DT_CADASTRO"), std::string::npos);
+  EXPECT_EQ(sql.find("Data_Ult"), std::string::npos);
+}
+
+TEST_F(ProdutoTest, DtCadastroPreenchidaEntraLogoAposPrecoPromo) {
+  produto.SetPrecoPromo(1.5);
+  produto.SetDT_CADASTRO("15.01.2024");
+  const std::string sql = produto.MontarInsert();
+  EXPECT_NE(sql.find("Produto.PrecoPromo, Produto.DT_CADASTRO     , Produto.Fracionado"), std::string::npos) << sql;
+  EXPECT_NE(sql.find(", 1.5, '15.01.2024','', "), std::string::npos) << sql;
+  const auto [colunas, valores] = Listas(sql);
+  EXPECT_EQ(colunas.size(), 96u);
+  EXPECT_EQ(valores.size(), 96u);
+}
+
+TEST_F(ProdutoTest, ValoresSaoEscritosPeloTipo) {
+  produto.SetDESCRICAO("D'AGUA");
+  produto.SetPRECO(12.5);
+  produto.SetPRECO2(1234567890123456);
+  produto.SetPESO(0.00001);
+  produto.Setgrade(-7);
+  Regional().separadorDecimal = ',';  // the statement keeps its '.' whatever the locale
+  const std::string sql = produto.MontarInsert();
+  EXPECT_NE(sql.find("'D''AGUA'"), std::string::npos);
+  const auto [colunas, valores] = Listas(sql);
+  const auto valor = [&, &colunas = colunas, &valores = valores](const std::string& coluna) {
+    for (size_t i = 0; i < colunas.size(); ++i)
+      if (colunas[i] == coluna) return valores[i];
+    return std::string("?");
+  };
+  EXPECT_EQ(valor("Produto.PRECO"), "12.5");
+  EXPECT_EQ(valor("Produto.PRECO2"), "1.23456789012346E15");
+  EXPECT_EQ(valor("Produto.PESO"), "1E-5");
+  EXPECT_EQ(valor("produto.grade"), "-7");
+}
+
+}  // namespace
+}  // namespace caldoria
