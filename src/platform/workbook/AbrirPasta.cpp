@@ -1,9 +1,12 @@
 #include <algorithm>
+#include <cctype>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 
 #include "platform/text/Erro.h"
 #include "platform/text/Texto.h"
+#include "platform/text/Windows1252.h"
 #include "platform/workbook/Pasta.h"
 #include "platform/workbook/csv/PastaCsv.h"
 #include "platform/workbook/xls/PastaXls.h"
@@ -12,29 +15,65 @@
 namespace caldoria::planilha {
 namespace {
 
-bool TerminaEm(std::string nome, std::string_view fim) {
-  std::transform(nome.begin(), nome.end(), nome.begin(), [](unsigned char c) { return std::tolower(c); });
-  return nome.size() >= fim.size() && nome.compare(nome.size() - fim.size(), fim.size(), fim) == 0;
+std::string Minusculas(std::string_view texto) {
+  std::string saida(texto);
+  std::transform(saida.begin(), saida.end(), saida.begin(), [](unsigned char c) { return std::tolower(c); });
+  return saida;
+}
+
+bool TerminaEm(const std::string& nome, std::string_view fim) {
+  return Minusculas(nome).ends_with(fim);
+}
+
+// Web pages and XML spreadsheets that other programs save under an Excel name: they get a message
+// that says what to do, since the name makes the operator expect a workbook.
+void RecusarMarcacao(std::string_view inicio, const std::string& nome) {
+  if (inicio.starts_with("\xEF\xBB\xBF")) inicio.remove_prefix(3);
+  while (!inicio.empty() && static_cast<unsigned char>(inicio.front()) <= ' ') inicio.remove_prefix(1);
+  if (!inicio.starts_with("<")) return;
+  const std::string texto = Minusculas(inicio);
+  if (texto.find("<html") != std::string::npos || texto.find("<!doctype html") != std::string::npos ||
+      texto.find("<table") != std::string::npos)
+    throw Erro(Formatar(
+        "O arquivo '%s' é uma página da web (HTML) salva com nome de planilha, não uma pasta do Excel. "
+        "Abra-o no Excel e salve-o como Pasta de Trabalho do Excel (.xlsx).",
+        {nome}));
+  if (texto.starts_with("<?xml"))
+    throw Erro(Formatar(
+        "O arquivo '%s' é um documento XML (como a Planilha XML 2003 do Excel), não uma pasta do Excel. "
+        "Abra-o no Excel e salve-o como Pasta de Trabalho do Excel (.xlsx).",
+        {nome}));
 }
 
 }  // namespace
 
 std::unique_ptr<Pasta> AbrirPasta(const std::string& caminho) {
+  // File names come as the system's bytes, UTF-8 on Linux; messages are Windows-1252.
+  const std::string nome = Utf8Valido(caminho) ? Utf8ParaWin1252(caminho) : caminho;
+  std::error_code erro;
+  const auto situacao = std::filesystem::status(caminho, erro);
+  if (!std::filesystem::exists(situacao)) throw Erro(Formatar("O arquivo '%s' não foi encontrado.", {nome}));
+  if (std::filesystem::is_directory(situacao))
+    throw Erro(Formatar("'%s' é uma pasta do sistema, não um arquivo de planilha.", {nome}));
   std::ifstream arquivo(caminho, std::ios::binary);
-  if (!arquivo) throw Erro(Formatar("Não foi possível abrir o arquivo '%s'.", {caminho}));
-  char inicio[8] = {};
-  arquivo.read(inicio, sizeof inicio);
-  const auto lidos = static_cast<size_t>(arquivo.gcount());
-  if (lidos == 0 && !TerminaEm(caminho, ".csv"))
-    throw Erro(Formatar("O arquivo '%s' está vazio.", {caminho}));
+  if (!arquivo)
+    throw Erro(
+        Formatar("Não foi possível abrir o arquivo '%s': confira se há permissão para lê-lo.", {nome}));
+  char bytes[512];
+  arquivo.read(bytes, sizeof bytes);
+  const std::string_view inicio(bytes, static_cast<size_t>(arquivo.gcount()));
 
-  if (lidos >= 4 && std::memcmp(inicio, "PK", 2) == 0) return AbrirXlsx(caminho);
-  if (lidos == 8 && std::memcmp(inicio, "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) == 0) return AbrirXls(caminho);
-  if (TerminaEm(caminho, ".csv")) return AbrirCsv(caminho);
-  throw Erro(Formatar(
-      "O arquivo '%s' não é uma planilha que o conversor saiba ler: esperava-se uma pasta do Excel "
-      "(xlsx, xlsm ou xls) ou um arquivo csv.",
-      {caminho}));
+  // A zip package's first record is a local file header, or the end record of an empty archive;
+  // "PK" alone would also take a CSV whose first heading starts so.
+  if (inicio.starts_with("PK\x03\x04") || inicio.starts_with("PK\x05\x06")) return AbrirXlsx(caminho);
+  if (inicio.starts_with("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1")) return AbrirXls(caminho);
+  if (TerminaEm(caminho, ".csv")) return AbrirCsv(caminho);  // an empty one is an empty worksheet
+  if (inicio.empty()) throw Erro(Formatar("O arquivo '%s' está vazio.", {nome}));
+  RecusarMarcacao(inicio, nome);
+  throw Erro(
+      Formatar("O arquivo '%s' não é uma planilha que o conversor saiba ler: esperava-se uma pasta do Excel "
+               "(xlsx, xlsm ou xls) ou um arquivo csv.",
+               {nome}));
 }
 
 }  // namespace caldoria::planilha

@@ -1,12 +1,366 @@
 #include "platform/workbook/csv/PastaCsv.h"
 
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <limits>
+#include <optional>
+
 #include "platform/text/Erro.h"
 #include "platform/text/Texto.h"
+#include "platform/text/Windows1252.h"
 
 namespace caldoria::planilha {
+namespace {
+
+constexpr size_t kBloco = 256 * 1024;
+// A field keeps the bytes of 32,767 characters of up to four bytes each; the rest is skipped
+// unread, so a runaway quote costs no memory.
+constexpr size_t kMaxBytesCampo = 4 * kMaxTextoCelula;
+// The delimiter is chosen from the first records, read from at most this many bytes.
+constexpr size_t kRegistrosAmostra = 20;
+constexpr size_t kBytesAmostra = 1024 * 1024;
+constexpr int64_t kSemLimite = std::numeric_limits<int64_t>::max();
+
+// File names come as the system's bytes, UTF-8 on Linux.
+std::string EmWin1252(const std::string& nome) {
+  return Utf8Valido(nome) ? Utf8ParaWin1252(nome) : nome;
+}
+
+class Arquivo {
+ public:
+  Arquivo(const std::string& caminho, const std::string& nome, size_t inicio)
+      : f_(std::fopen(caminho.c_str(), "rb")), nome_(nome) {
+    if (!f_ || std::fseek(f_.get(), static_cast<long>(inicio), SEEK_SET) != 0)
+      throw Erro(Formatar("Não foi possível abrir o arquivo '%s'.", {nome}));
+  }
+
+  // Up to n bytes; 0 at the end of the file.
+  size_t Ler(char* destino, size_t n) {
+    const size_t lidos = std::fread(destino, 1, n, f_.get());
+    if (lidos < n && std::ferror(f_.get()))
+      throw Erro(Formatar("Não foi possível ler o arquivo '%s'.", {nome_}));
+    return lidos;
+  }
+
+ private:
+  struct Fechar {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+  };
+  std::unique_ptr<std::FILE, Fechar> f_;
+  const std::string nome_;
+};
+
+size_t PularAscii(const char* p, size_t i, size_t fim) {
+  for (uint64_t bytes; i + 8 <= fim; i += 8) {
+    std::memcpy(&bytes, p + i, 8);
+    if (bytes & 0x8080808080808080ULL) break;
+  }
+  while (i < fim && static_cast<unsigned char>(p[i]) < 0x80) ++i;
+  return i;
+}
+
+struct Codificacao {
+  bool utf8 = false;
+  size_t inicio = 0;  // the byte where the text starts: 3 after a UTF-8 byte order mark
+};
+
+// UTF-8 when the whole file is well-formed UTF-8, else Windows-1252. ASCII is skipped eight
+// bytes at a time; a character cut by the end of a block is carried over to the next one.
+Codificacao DescobrirCodificacao(const std::string& caminho, const std::string& nome) {
+  Arquivo arquivo(caminho, nome, 0);
+  std::vector<char> bloco(kBloco + 4);
+  std::optional<bool> marca;  // whether the file starts with a byte order mark
+  size_t guardados = 0;
+  for (;;) {
+    const size_t lidos = arquivo.Ler(bloco.data() + guardados, kBloco);
+    if (lidos == 0) break;
+    const size_t tamanho = guardados + lidos;
+    if (!marca) marca = tamanho >= 3 && std::memcmp(bloco.data(), "\xEF\xBB\xBF", 3) == 0;
+    size_t i = 0;
+    for (;;) {
+      i = PularAscii(bloco.data(), i, tamanho);
+      if (i == tamanho) break;
+      const auto lider = static_cast<unsigned char>(bloco[i]);
+      const size_t n = lider < 0xE0 ? 2 : lider < 0xF0 ? 3 : 4;  // a bad lead byte fails Utf8Valido
+      if (i + n > tamanho) break;
+      if (!Utf8Valido({bloco.data() + i, n})) return {};
+      i += n;
+    }
+    guardados = tamanho - i;
+    std::memmove(bloco.data(), bloco.data() + i, guardados);
+  }
+  if (guardados != 0) return {};  // the file ends inside a character
+  return {true, marca.value_or(false) ? 3u : 0u};
+}
+
+// Splits the file's records into fields after RFC 4180, reading it in blocks. A field that
+// starts with a quote runs to the closing quote ("" inside is one quote) and may hold the
+// delimiter and line breaks; anything after the closing quote is kept as written. Elsewhere a
+// quote is an ordinary character. CR LF, LF and a lone CR each end a record.
+class Analisador {
+ public:
+  Analisador(const std::string& caminho, const std::string& nome, size_t inicio, char delimitador)
+      : arquivo_(caminho, nome, inicio), bloco_(kBloco), delimitador_(delimitador) {
+    campo_.reserve(kMaxBytesCampo);
+    parada_.fill(false);
+    for (const char c : {delimitador, '\r', '\n'}) parada_[static_cast<unsigned char>(c)] = true;
+  }
+
+  // Passes each field, unquoted, to campo(linha, coluna, bytes) until it returns false, record
+  // `ateLinha` ends, `limiteBytes` have been read or the file ends. True when it reached the end
+  // of the file; a line break there does not start another record.
+  template <class Campo>
+  bool Percorrer(Campo&& campo, int64_t ateLinha = kSemLimite, size_t limiteBytes = SIZE_MAX) {
+    enum class Estado { InicioCampo, Simples, Aspeado, AspaNoAspeado, DepoisCR };
+    Estado estado = Estado::InicioCampo;
+    int64_t linha = 1, coluna = 1;
+    const auto entregar = [&] {
+      const bool segue = campo(linha, coluna, std::string_view(campo_));
+      campo_.clear();
+      return segue;
+    };
+    for (size_t total = 0;;) {
+      if (total >= limiteBytes) return false;
+      const size_t lidos = arquivo_.Ler(bloco_.data(), std::min(kBloco, limiteBytes - total));
+      if (lidos == 0) break;
+      total += lidos;
+      const char* p = bloco_.data();
+      const char* const fim = p + lidos;
+      while (p < fim) {
+        switch (estado) {
+          case Estado::DepoisCR:
+            estado = Estado::InicioCampo;
+            if (*p == '\n') {
+              ++p;
+              continue;
+            }
+            [[fallthrough]];
+          case Estado::InicioCampo:
+            if (*p == '"') {
+              ++p;
+              estado = Estado::Aspeado;
+              continue;
+            }
+            estado = Estado::Simples;
+            [[fallthrough]];
+          case Estado::Simples: {
+            const char* q = p;
+            while (q < fim && !parada_[static_cast<unsigned char>(*q)]) ++q;
+            Guardar(p, q);
+            p = q;
+            if (p == fim) continue;
+            if (!entregar()) return false;
+            const char fimCampo = *p++;
+            if (fimCampo == delimitador_) {
+              ++coluna;
+              estado = Estado::InicioCampo;
+              continue;
+            }
+            if (linha == ateLinha) return false;
+            ++linha;
+            coluna = 1;
+            estado = fimCampo == '\r' ? Estado::DepoisCR : Estado::InicioCampo;
+            continue;
+          }
+          case Estado::Aspeado: {
+            const auto* q = static_cast<const char*>(std::memchr(p, '"', fim - p));
+            Guardar(p, q ? q : fim);
+            p = q ? q + 1 : fim;
+            if (q) estado = Estado::AspaNoAspeado;
+            continue;
+          }
+          case Estado::AspaNoAspeado:
+            if (*p == '"') {
+              Guardar(p, p + 1);
+              ++p;
+              estado = Estado::Aspeado;
+            } else {
+              estado = Estado::Simples;
+            }
+            continue;
+        }
+      }
+    }
+    // An unterminated quote ends here too, its field holding the rest of the file.
+    if (estado == Estado::DepoisCR || (estado == Estado::InicioCampo && coluna == 1)) return true;
+    entregar();
+    return true;
+  }
+
+ private:
+  void Guardar(const char* de, const char* ate) {
+    campo_.append(de, std::min(static_cast<size_t>(ate - de), kMaxBytesCampo - campo_.size()));
+  }
+
+  Arquivo arquivo_;
+  std::vector<char> bloco_;
+  std::string campo_;
+  std::array<bool, 256> parada_;
+  const char delimitador_;
+};
+
+// How many records share the most common field count (the larger count on a tie); none when
+// that count is one.
+size_t Constancia(std::vector<int64_t> campos) {
+  std::sort(campos.begin(), campos.end());
+  size_t moda = 0;
+  int64_t contagemModa = 0;
+  for (auto i = campos.begin(); i != campos.end();) {
+    const auto fim = std::upper_bound(i, campos.end(), *i);
+    if (static_cast<size_t>(fim - i) >= moda) moda = fim - i, contagemModa = *i;
+    i = fim;
+  }
+  return contagemModa > 1 ? moda : 0;
+}
+
+// The candidate that splits the first records into more than one field most consistently. Ties
+// go to ';', the list separator of the shops' Excel, whose decimal comma sits inside its fields;
+// then to TAB, since commas are common inside descriptions. Blank lines say nothing.
+char DescobrirDelimitador(const std::string& caminho, const std::string& nome, size_t inicio) {
+  char escolhido = ';';
+  size_t melhor = 0;
+  for (const char candidato : {';', '\t', ','}) {
+    std::vector<int64_t> campos;  // per record
+    int64_t linhaAtual = 0, colunas = 0;
+    bool vazio = true;
+    const auto fechar = [&] {
+      if (linhaAtual != 0 && (colunas > 1 || !vazio)) campos.push_back(colunas);
+    };
+    const auto contar = [&](int64_t linha, int64_t coluna, std::string_view bytes) {
+      if (linha != linhaAtual) {
+        fechar();
+        if (campos.size() == kRegistrosAmostra) return false;
+        linhaAtual = linha;
+        vazio = true;
+      }
+      colunas = coluna;
+      vazio = vazio && bytes.empty();
+      return true;
+    };
+    // A record cut by the byte limit is left out.
+    if (Analisador(caminho, nome, inicio, candidato).Percorrer(contar, kSemLimite, kBytesAmostra)) fechar();
+    const size_t pontos = Constancia(std::move(campos));
+    if (pontos > melhor) melhor = pontos, escolhido = candidato;
+  }
+  return escolhido;
+}
+
+// The field's UTF-8 bytes as Windows-1252, cut at 32,767 characters, into a buffer that keeps its
+// capacity. The file is well-formed UTF-8: only a field cut at its byte limit may end inside a
+// character.
+void Utf8ParaWin1252Em(std::string_view utf8, std::string& destino) {
+  destino.clear();
+  for (size_t i = 0; i < utf8.size() && destino.size() < kMaxTextoCelula;) {
+    const auto lider = static_cast<unsigned char>(utf8[i]);
+    const size_t n = lider < 0x80 ? 1 : lider < 0xE0 ? 2 : lider < 0xF0 ? 3 : 4;
+    if (i + n > utf8.size()) break;
+    char32_t codigo = n == 1 ? lider : lider & (0x7F >> n);
+    for (size_t k = 1; k < n; ++k) codigo = (codigo << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
+    AcrescentarWin1252(destino, codigo);
+    i += n;
+  }
+}
+
+class PastaCsv final : public Pasta {
+ public:
+  explicit PastaCsv(const std::string& caminho) : caminho_(caminho), nome_(EmWin1252(caminho)) {
+    Arquivo(caminho_, nome_, 0);  // an unreadable file fails now, not at the first reading
+    abas_.push_back(EmWin1252(std::filesystem::path(caminho_).stem().string()));
+    texto_.reserve(kMaxTextoCelula);
+  }
+
+  const std::vector<std::string>& Abas() const override { return abas_; }
+
+  UltimaCelula Ultima(int aba) override {
+    ConferirAba(aba);
+    if (!ultima_) {
+      Preparar();
+      UltimaCelula ultima;
+      Analisador(caminho_, nome_, codificacao_.inicio, delimitador_)
+          .Percorrer([&](int64_t linha, int64_t coluna, std::string_view bytes) {
+            if (bytes.empty()) return true;
+            ConferirLimites(linha, coluna);
+            ultima.linha = static_cast<int32_t>(linha);
+            ultima.coluna = std::max(ultima.coluna, static_cast<int32_t>(coluna));
+            return true;
+          });
+      ultima_ = ultima;
+    }
+    return *ultima_;
+  }
+
+  void Ler(int aba, int32_t ateLinha, LeitorCelulas& leitor) override {
+    ConferirAba(aba);
+    if (ateLinha < 1) return;
+    Preparar();
+    Celula celula;
+    Analisador(caminho_, nome_, codificacao_.inicio, delimitador_)
+        .Percorrer(
+            [&](int64_t linha, int64_t coluna, std::string_view bytes) {
+              if (linha > kMaxLinhas || coluna > kMaxColunas) {
+                if (!bytes.empty()) ConferirLimites(linha, coluna);
+                return true;  // empty fields past Excel's edge are dropped, as Excel drops them
+              }
+              celula.tipo = bytes.empty() ? Celula::Tipo::Vazia : Celula::Tipo::Texto;
+              celula.texto = Texto(bytes);
+              return leitor.Celula(static_cast<int32_t>(linha), static_cast<int32_t>(coluna), celula);
+            },
+            ateLinha);
+  }
+
+ private:
+  void ConferirAba(int aba) const {
+    if (aba != 1)
+      throw Erro(Formatar("A planilha número %d não existe no arquivo '%s', que tem uma só planilha.",
+                          {std::to_string(aba), nome_}));
+  }
+
+  // A value past Excel's last row or column is refused rather than lost without a word.
+  void ConferirLimites(int64_t linha, int64_t coluna) const {
+    if (linha > kMaxLinhas)
+      throw Erro(Formatar(
+          "O arquivo '%s' tem mais de 1.048.576 linhas, o máximo de uma planilha do Excel: divida-o em "
+          "arquivos menores.",
+          {nome_}));
+    if (coluna > kMaxColunas)
+      throw Erro(Formatar(
+          "A linha %d do arquivo '%s' tem mais de 16.384 colunas, o máximo de uma planilha do Excel: "
+          "confira o separador das colunas e as aspas.",
+          {std::to_string(linha), nome_}));
+  }
+
+  void Preparar() {
+    if (preparado_) return;
+    codificacao_ = DescobrirCodificacao(caminho_, nome_);
+    delimitador_ = DescobrirDelimitador(caminho_, nome_, codificacao_.inicio);
+    preparado_ = true;
+  }
+
+  std::string_view Texto(std::string_view bytes) {
+    if (codificacao_.utf8 && std::any_of(bytes.begin(), bytes.end(),
+                                         [](char c) { return static_cast<unsigned char>(c) >= 0x80; })) {
+      Utf8ParaWin1252Em(bytes, texto_);
+      return texto_;
+    }
+    return bytes.substr(0, kMaxTextoCelula);
+  }
+
+  const std::string caminho_, nome_;
+  std::vector<std::string> abas_;
+  bool preparado_ = false;
+  Codificacao codificacao_;
+  char delimitador_ = ';';
+  std::optional<UltimaCelula> ultima_;
+  std::string texto_;
+};
+
+}  // namespace
 
 std::unique_ptr<Pasta> AbrirCsv(const std::string& caminho) {
-  throw Erro(Formatar("O formato do arquivo '%s' ainda não é lido.", {caminho}));
+  return std::make_unique<PastaCsv>(caminho);
 }
 
 }  // namespace caldoria::planilha

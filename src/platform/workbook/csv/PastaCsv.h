@@ -7,7 +7,11 @@
 
 namespace caldoria::planilha {
 
-// Opens a workbook in the format CSV (texto com separadores).
+// Opens a CSV file as a workbook of one worksheet, named after the file without its folder and
+// extension. The delimiter (';', TAB or ',') is found from the first records; the bytes are UTF-8
+// when the whole file is well-formed UTF-8 (a byte order mark is dropped), else Windows-1252. Every
+// non-empty field is a text cell holding the field as written, never a number. The file is read in
+// blocks on every pass; nothing but the last used cell is kept.
 std::unique_ptr<Pasta> AbrirCsv(const std::string& caminho);
 
 }  // namespace caldoria::planilha

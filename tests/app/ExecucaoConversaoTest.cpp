@@ -1,0 +1,189 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "app/ExecucaoConversao.h"
+#include "conversion/DestinoFirebird.h"
+#include "conversion/TConverteProduto.h"
+#include "platform/firebird/Banco.h"
+#include "platform/text/Windows1252.h"
+#include "support/ApresentacaoGravada.h"
+#include "support/BancoDeTeste.h"
+
+namespace caldoria {
+namespace {
+
+using teste::ApresentacaoGravada;
+using teste::BancoDeTeste;
+
+// A product list of `produtos` rows after the eight heading rows, as a csv file.
+class RodadaTest : public ::testing::Test {
+ protected:
+  std::string Lista(const std::vector<std::pair<std::string, std::string>>& produtos) {
+    const std::string caminho = (std::filesystem::path(banco.Pasta()) / "lista.csv").string();
+    std::ofstream csv(caminho, std::ios::binary);
+    for (int i = 1; i <= 8; ++i) csv << "Cabecalho " << i << ";;;;;\r\n";
+    for (const auto& [descricao, preco] : produtos) {
+      std::string aspas;
+      for (char c : descricao) aspas += c == '"' ? std::string("\"\"") : std::string(1, c);
+      csv << "c1;c2;\"" << aspas << "\";c4;c5;" << preco << "\r\n";
+    }
+    return caminho;
+  }
+
+  ResultadoConversao Rodar(const std::string& lista) {
+    TDMCotrolaExcel excel;
+    excel.AbrirPlanilha(lista);
+    excel.ObterAbas();
+    excel.LiberarAbas();
+    excel.SelecionarAba(1);
+    DestinoFirebird destino(banco.Conexao());
+    return ExecutarRodada(excel, 1, std::to_string(excel.UltimaLinha()), tabela, destino, tela);
+  }
+
+  // CODPROD, DESCRICAO and PRECO of every product, in code order.
+  std::vector<firebird::Banco::Linha> Produtos(firebird::Banco& conexao) {
+    auto linhas = conexao.Consultar("SELECT CODPROD, DESCRICAO, PRECO FROM PRODUTO ORDER BY CODPROD");
+    conexao.Confirmar();
+    return linhas;
+  }
+
+  void Semear(const std::vector<std::string>& codigos) {
+    for (const auto& c : codigos)
+      banco.Conexao().Executar("INSERT INTO PRODUTO (CODPROD, DESCRICAO, PRECO) VALUES ('" + c + "', 'antigo', 1)");
+    banco.Conexao().Confirmar();
+  }
+
+  BancoDeTeste banco;
+  TabelaMemoria tabela{"cdsTabelaTemp"};
+  ApresentacaoGravada tela;
+};
+
+firebird::Banco::Linha L(std::string cod, std::string desc, std::string preco) {
+  return {std::move(cod), std::move(desc), std::move(preco)};
+}
+
+TEST_F(RodadaTest, GravaExatamenteOsProdutosDaLista) {
+  Semear({"999999", "000001"});
+  const auto resultado = Rodar(Lista({{"  Parafuso  ", "12.50"},
+                                      {Win1252("Água D'ÁGUA"), "1,5"},
+                                      {std::string(60, 'x'), ""},
+                                      {"Prego", " 3.5 "}}));
+  ASSERT_TRUE(resultado.sucesso) << resultado.mensagem;
+  EXPECT_EQ(resultado.produtos, 4);
+  EXPECT_EQ(tela.caixas, std::vector<std::string>{"Informacao: " + Win1252("Conversão concluída com sucesso!")});
+  EXPECT_EQ(Produtos(banco.Conexao()),
+            (std::vector<firebird::Banco::Linha>{L("000001", "Parafuso", "12.5"),
+                                                 L("000002", Win1252("Água D'ÁGUA"), "1.5"),
+                                                 L("000003", std::string(50, 'x'), "0"),
+                                                 L("000004", "Prego", "3.5")}));
+  // Every column the mapping does not set holds the record's default.
+  const auto linhas = banco.Conexao().Consultar(
+      "SELECT TIPOPROD, ATIVO, PRODBLOQUEADO, UNIDADEENT, UNIDADESAIDA, CODTIPOPRODUTO, CONTROLESERIE, "
+      "PRECO2, GRADE, DT_CADASTRO, DATA_ULT_ENT1, FRACIONADO, MULTDIVIDE FROM PRODUTO WHERE CODPROD = '000002'");
+  EXPECT_EQ(linhas, (std::vector<firebird::Banco::Linha>{
+                        {"R", "S", "N", "UN", "UN", "00", "", "0", "0", std::nullopt, std::nullopt, "", ""}}));
+  // The progress ends cleared.
+  EXPECT_EQ(tela.fase, "");
+  EXPECT_EQ(tela.status, "");
+  EXPECT_EQ(tela.posicao, 0);
+  ASSERT_GE(tela.statusVistos.size(), 2u);
+  EXPECT_EQ(tela.statusVistos[tela.statusVistos.size() - 2], "Processando Registro 4 de 12");
+}
+
+TEST_F(RodadaTest, PrecoInvalidoNoPrimeiroProdutoDeixaATabelaComoEstava) {
+  Semear({"000007", "000008"});
+  const auto antes = Produtos(banco.Conexao());
+  const auto resultado = Rodar(Lista({{"A", "R$ 5"}, {"B", "1"}}));
+  EXPECT_FALSE(resultado.sucesso);
+  EXPECT_EQ(resultado.mensagem, Win1252("Houve um erro ao realizar a conversão. Motivo: \r'R$ 5' is not a valid "
+                                        "floating point value\nLinha 9 da planilha."));
+  EXPECT_EQ(tela.caixas, std::vector<std::string>{"Erro: " + resultado.mensagem});
+  EXPECT_EQ(Produtos(banco.Conexao()), antes);
+  EXPECT_FALSE(banco.Conexao().TransacaoAberta());
+  EXPECT_EQ(tela.fase, "");
+  EXPECT_EQ(tela.posicao, 0);
+}
+
+TEST_F(RodadaTest, ErroDoBancoNumProdutoPosteriorDesfazTudo) {
+  Semear({"000001"});
+  // The shop's database refuses what this one would take: a constraint on the description.
+  banco.Conexao().Executar("ALTER TABLE PRODUTO ADD CONSTRAINT SEM_X CHECK (DESCRICAO <> 'proibido')");
+  banco.Conexao().Confirmar();
+  const auto antes = Produtos(banco.Conexao());
+  std::vector<std::pair<std::string, std::string>> lista(60, {"ok", "1"});
+  lista[49] = {"proibido", "2"};
+  const auto resultado = Rodar(Lista(lista));
+  EXPECT_FALSE(resultado.sucesso);
+  EXPECT_NE(resultado.mensagem.find("SEM_X"), std::string::npos) << resultado.mensagem;
+  EXPECT_NE(resultado.mensagem.find("\nLinha 58 da planilha."), std::string::npos) << resultado.mensagem;
+  EXPECT_EQ(Produtos(banco.Conexao()), antes);
+}
+
+TEST_F(RodadaTest, OutraConexaoVeOsProdutosAntigosAteOCommit) {
+  Semear({"000100", "000200"});
+  firebird::Banco outra;
+  outra.DefinirNome(banco.Caminho());
+  outra.Conectar();
+  const auto antes = Produtos(outra);
+
+  // Watch from the other connection while the run is between its last insert and its commit.
+  struct Espiao : DestinoFirebird {
+    using DestinoFirebird::DestinoFirebird;
+    void Confirmar() override {
+      visto = espiar();
+      DestinoFirebird::Confirmar();
+    }
+    std::function<std::vector<firebird::Banco::Linha>()> espiar;
+    std::vector<firebird::Banco::Linha> visto;
+  } destino(banco.Conexao());
+  destino.espiar = [&] { return Produtos(outra); };
+
+  TDMCotrolaExcel excel;
+  excel.AbrirPlanilha(Lista({{"novo", "1"}}));
+  excel.ObterAbas();
+  const auto resultado = ExecutarRodada(excel, 1, "9", tabela, destino, tela);
+  ASSERT_TRUE(resultado.sucesso) << resultado.mensagem;
+  EXPECT_EQ(destino.visto, antes);
+  EXPECT_EQ(Produtos(outra), std::vector<firebird::Banco::Linha>{L("000001", "novo", "1")});
+}
+
+TEST_F(RodadaTest, TextoComAspasESqlEGravadoComoEscrito) {
+  Semear({"000050"});
+  const std::string perigosos[] = {"'); DELETE FROM PRODUTO; --", "O'Brien \"aspas\" ''", "a;b -- c /* d */"};
+  const auto resultado = Rodar(Lista({{perigosos[0], "1"}, {perigosos[1], "2"}, {perigosos[2], "3"}}));
+  ASSERT_TRUE(resultado.sucesso) << resultado.mensagem;
+  EXPECT_EQ(Produtos(banco.Conexao()), (std::vector<firebird::Banco::Linha>{L("000001", perigosos[0], "1"),
+                                                                           L("000002", perigosos[1], "2"),
+                                                                           L("000003", perigosos[2], "3")}));
+}
+
+TEST_F(RodadaTest, SemConexaoAMensagemEDoComponente) {
+  firebird::Banco desconectado;
+  DestinoFirebird destino(desconectado);
+  TDMCotrolaExcel excel;
+  excel.AbrirPlanilha(Lista({{"A", "1"}}));
+  excel.ObterAbas();
+  const auto resultado = ExecutarRodada(excel, 1, "9", tabela, destino, tela);
+  EXPECT_FALSE(resultado.sucesso);
+  EXPECT_EQ(resultado.mensagem,
+            Win1252("Houve um erro ao realizar a conversão. Motivo: \rCannot perform operation -- DB is not open"));
+}
+
+TEST_F(RodadaTest, PlanilhaSoDeCabecalhosApagaENaoGravaNada) {
+  Semear({"000001", "000002"});
+  for (const char* linhas : {"0", "1", "8"}) {
+    TDMCotrolaExcel excel;
+    excel.AbrirPlanilha(Lista({{"A", "1"}}));
+    excel.ObterAbas();
+    DestinoFirebird destino(banco.Conexao());
+    const auto resultado = ExecutarRodada(excel, 1, linhas, tabela, destino, tela);
+    EXPECT_TRUE(resultado.sucesso) << linhas << resultado.mensagem;
+    EXPECT_EQ(resultado.produtos, 0);
+    EXPECT_TRUE(Produtos(banco.Conexao()).empty());
+  }
+}
+
+}  // namespace
+}  // namespace caldoria

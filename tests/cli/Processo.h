@@ -1,0 +1,21 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace caldoria::teste {
+
+// What a run of the program gave.
+struct Saida {
+  int codigo = -1;
+  std::string out, err;
+};
+
+// Runs conversor-caldoria with these words, standard input closed, and gathers what it printed.
+Saida Executar(const std::vector<std::string>& palavras, const std::vector<std::string>& ambiente = {});
+
+// A whole file's bytes; writes bytes to a file.
+std::string LerArquivo(const std::string& caminho);
+void GravarArquivo(const std::string& caminho, const std::string& bytes);
+
+}  // namespace caldoria::teste

@@ -1,0 +1,120 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/text/Erro.h"
+#include "platform/text/Windows1252.h"
+#include "platform/workbook/Pasta.h"
+#include "platform/workbook/PastaTemporaria.h"
+#include "platform/workbook/xls/PastaXls.h"
+#include "platform/workbook/xlsx/PastaXlsx.h"
+
+namespace caldoria::planilha {
+namespace {
+
+std::string Conteudo(const std::string& caminho) {
+  std::ifstream arquivo(caminho, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << arquivo.rdbuf();
+  return bytes.str();
+}
+
+// What opening a file gives: its worksheets' names, or the error's message.
+std::string Resultado(const std::function<std::unique_ptr<Pasta>()>& abrir) {
+  try {
+    std::string abas = "abas:";
+    for (const auto& aba : abrir()->Abas()) abas += " " + aba;
+    return abas;
+  } catch (const Erro& e) {
+    return std::string("erro: ") + e.what();
+  }
+}
+
+// The content decides the reader, whatever the name says: a zip package goes to the xlsx reader and
+// a compound file to the xls reader, with the outcome that reader gives.
+TEST(AbrirPasta, ZipVaiParaOLeitorXlsxECompostoParaOXls) {
+  const struct {
+    const char* corpus;
+    std::unique_ptr<Pasta> (*leitor)(const std::string&);
+  } casos[] = {{"any_sheets.xlsx", AbrirXlsx}, {"vba.xlsm", AbrirXlsx}, {"any_sheets.xls", AbrirXls}};
+  teste::PastaTemporaria pasta;
+  for (const auto& caso : casos) {
+    const std::string bytes = Conteudo(std::string(CALDORIA_CORPUS_DIR) + "/" + caso.corpus);
+    ASSERT_FALSE(bytes.empty()) << caso.corpus;
+    for (const char* nome : {"pasta.xlsx", "pasta.xls", "pasta.csv", "pasta"}) {
+      const std::string caminho = pasta.Gravar(nome, bytes);
+      EXPECT_EQ(Resultado([&] { return AbrirPasta(caminho); }),
+                Resultado([&] { return caso.leitor(caminho); }))
+          << caso.corpus << " como " << nome;
+    }
+  }
+}
+
+TEST(AbrirPasta, TextoComNomeCsvVaiParaOLeitorCsv) {
+  teste::PastaTemporaria pasta;
+  // "PK" opens this text as it opens a zip package; only the full signature marks a package.
+  for (const char* nome : {"Lista de preços.CSV", "pk.csv"}) {
+    auto csv = AbrirPasta(pasta.Gravar(nome, "PK;Preço\n00123;12,50\n"));
+    EXPECT_EQ(csv->Abas(), std::vector<std::string>{Win1252(std::filesystem::path(nome).stem().string())});
+    EXPECT_EQ(csv->Ultima(1).linha, 2);
+    EXPECT_EQ(csv->Ultima(1).coluna, 2);
+  }
+  auto vazio = AbrirPasta(pasta.Gravar("vazio.csv", ""));  // Excel opens it as an empty worksheet
+  EXPECT_EQ(vazio->Abas(), std::vector<std::string>{"vazio"});
+  EXPECT_EQ(vazio->Ultima(1).linha, 1);
+  EXPECT_EQ(vazio->Ultima(1).coluna, 1);
+}
+
+TEST(AbrirPasta, ArquivosQueNaoSaoPlanilhasFalhamNomeandoOArquivo) {
+  const struct {
+    const char* nome;
+    const char* bytes;  // nullptr: nothing is written
+    const char* trecho;
+  } casos[] = {
+      {"relatório.xls", "<html><body><table><tr><td>1</td></tr></table></body></html>",
+       "página da web (HTML)"},
+      {"exportado.xls", "\xEF\xBB\xBF\r\n  <!DOCTYPE html>\n<html lang=\"pt\">", "página da web (HTML)"},
+      {"só tabela.xls", "<TABLE border=1><TR><TD>a</TD></TR></TABLE>", "página da web (HTML)"},
+      {"planilha 2003.xls",
+       "<?xml version=\"1.0\"?>\n<Workbook xmlns=\"urn:schemas-microsoft-com:office:spreadsheet\">",
+       "documento XML"},
+      {"vazio.xlsx", "", "está vazio"},
+      {"vazio.xls", "", "está vazio"},
+      {"ausente.xlsx", nullptr, "não foi encontrado"},
+      {"texto.xls", "Código\tPreço\n1\t2\n", "não é uma planilha que o conversor saiba ler"},
+      {"lista.txt", "a;b\n1;2\n", "não é uma planilha que o conversor saiba ler"},
+      {"imagem.xlsx", "\x89PNG\r\n\x1A\n\0\0\0", "não é uma planilha que o conversor saiba ler"},
+  };
+  teste::PastaTemporaria pasta;
+  for (const auto& caso : casos) {
+    const std::string caminho = caso.bytes ? pasta.Gravar(caso.nome, caso.bytes) : pasta.Caminho(caso.nome);
+    try {
+      AbrirPasta(caminho);
+      ADD_FAILURE() << caso.nome << " abriu";
+    } catch (const Erro& e) {
+      const std::string mensagem = e.what();
+      EXPECT_NE(mensagem.find("'" + Win1252(caminho) + "'"), std::string::npos) << Win1252ParaUtf8(mensagem);
+      EXPECT_NE(mensagem.find(Win1252(caso.trecho)), std::string::npos) << Win1252ParaUtf8(mensagem);
+    }
+  }
+}
+
+TEST(AbrirPasta, PastaDoSistemaNaoEArquivo) {
+  teste::PastaTemporaria pasta;
+  const std::string caminho = pasta.Caminho("dados.csv");
+  std::filesystem::create_directory(caminho);
+  try {
+    AbrirPasta(caminho);
+    ADD_FAILURE() << "abriu uma pasta";
+  } catch (const Erro& e) {
+    EXPECT_EQ(std::string(e.what()),
+              Win1252("'" + caminho + "' é uma pasta do sistema, não um arquivo de planilha."));
+  }
+}
+
+}  // namespace
+}  // namespace caldoria::planilha
