@@ -125,7 +125,10 @@ IAttachment* Abrir(const std::string& nome, const std::string& usuario, const st
     }
   } catch (const FbException& e) {
     *falha = TextoDoStatus(e.getStatus());
-    *semSenha = TemCodigo(e.getStatus(), isc_login) && !senha;
+    const bool recusado = TemCodigo(e.getStatus(), isc_login);
+    *semSenha = recusado && !senha;
+    if (recusado)
+      *falha = Formatar("O servidor recusou o usuário '%s' ou a senha.", {Utf8ParaWin1252(usuario)}) + "\n" + *falha;
     // Another process holding the file with its own embedded engine.
     if (falha->find("Database already opened with engine instance") != std::string::npos ||
         falha->find("incompatible with current") != std::string::npos)
@@ -326,7 +329,7 @@ void CriarBanco(const std::string& nome, const std::string& usuario, const std::
     while (semComentario.rfind("/*", 0) == 0) semComentario = Aparar(semComentario.substr(semComentario.find("*/") + 2));
     if (!semComentario.empty()) banco.Executar(semComentario);
   }
-  banco.Confirmar();
+  if (banco.TransacaoAberta()) banco.Confirmar();
 }
 
 }  // namespace caldoria::firebird
