@@ -58,6 +58,17 @@ void EscreverLista(const fs::path& caminho, int produtos) {
         << (i % 1000) << "." << (i % 100) << "\r\n";
 }
 
+// A whole run of the list's first worksheet, as the command line does it; the products written.
+int64_t Rodar(const fs::path& lista, DestinoSql& destino, Apresentacao& tela) {
+  TabelaMemoria tabela("cdsTabelaTemp");
+  TDMCotrolaExcel excel;
+  excel.AbrirPlanilha(lista.string());
+  excel.ObterAbas();
+  excel.SelecionarAba(1);
+  const auto resultado = ExecutarRodada(excel, 1, std::to_string(excel.UltimaLinha()), tabela, destino, tela);
+  return resultado.sucesso ? resultado.produtos : -1;
+}
+
 double Segundos(std::chrono::steady_clock::time_point inicio) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count();
 }
@@ -89,30 +100,17 @@ int main(int argc, char** argv) {
       banco.DefinirNome(bancoRodada);
       banco.Conectar();
       DestinoFirebird destino(banco);
-      TabelaMemoria tabela("cdsTabelaTemp");
       const auto inicio = std::chrono::steady_clock::now();
-      TDMCotrolaExcel excel;
-      excel.AbrirPlanilha(lista.string());
-      excel.ObterAbas();
-      excel.SelecionarAba(1);
-      const std::string numLinha = std::to_string(excel.UltimaLinha());
-      const auto resultado = ExecutarRodada(excel, 1, numLinha, tabela, destino, tela);
+      const int64_t gravados = Rodar(lista, destino, tela);
       tempoRodada.push_back(Segundos(inicio));
-      if (!resultado.sucesso || resultado.produtos != produtos) return 1;
+      if (gravados != produtos) return 1;
     }
 
     // What the run costs beside the database: the same run into a destination that only keeps texts.
     Gravador gravador;
-    {
-      TabelaMemoria tabela("cdsTabelaTemp");
-      const auto inicio = std::chrono::steady_clock::now();
-      TDMCotrolaExcel excel;
-      excel.AbrirPlanilha(lista.string());
-      excel.ObterAbas();
-      excel.SelecionarAba(1);
-      ExecutarRodada(excel, 1, std::to_string(excel.UltimaLinha()), tabela, gravador, tela);
-      tempoLeitura.push_back(Segundos(inicio));
-    }
+    const auto inicio = std::chrono::steady_clock::now();
+    Rodar(lista, gravador, tela);
+    tempoLeitura.push_back(Segundos(inicio));
 
     // The floor: the same texts through the client library in one transaction.
     const std::string bancoPiso = (pasta / ("piso" + std::to_string(r) + ".fdb")).string();
@@ -127,12 +125,13 @@ int main(int argc, char** argv) {
       banco.Confirmar();
       tempoPiso.push_back(Segundos(inicio));
     }
-    std::printf("round %d: run %.3f s, floor %.3f s, run without database %.3f s\n", r + 1, tempoRodada.back(),
-                tempoPiso.back(), tempoLeitura.back());
+    std::printf("round %d: run %.3f s, floor %.3f s, run without database %.3f s\n", r + 1,
+                tempoRodada.back(), tempoPiso.back(), tempoLeitura.back());
   }
   const double rodada = Mediana(tempoRodada), piso = Mediana(tempoPiso), leitura = Mediana(tempoLeitura);
   std::printf("%d products, median of %d rounds:\n", produtos, rodadas);
-  std::printf("  run (read, stage, build, send, commit) %.3f s  %.0f products/s\n", rodada, produtos / rodada);
+  std::printf("  run (read, stage, build, send, commit) %.3f s  %.0f products/s\n", rodada,
+              produtos / rodada);
   std::printf("  floor (send the same texts, commit)    %.3f s  %.0f products/s\n", piso, produtos / piso);
   std::printf("  run without a database                 %.3f s\n", leitura);
   std::printf("  speed of the run / speed of the floor  %.2f\n", piso / rodada);

@@ -12,11 +12,20 @@ namespace {
 void AcrescentarEscapado(std::string& linha, std::string_view texto) {
   for (const char c : texto) {
     switch (c) {
-      case '\\': linha += "\\\\"; break;
-      case '\t': linha += "\\t"; break;
-      case '\r': linha += "\\r"; break;
-      case '\n': linha += "\\n"; break;
-      default: linha += c;
+      case '\\':
+        linha += "\\\\";
+        break;
+      case '\t':
+        linha += "\\t";
+        break;
+      case '\r':
+        linha += "\\r";
+        break;
+      case '\n':
+        linha += "\\n";
+        break;
+      default:
+        linha += c;
     }
   }
 }

@@ -16,7 +16,9 @@ void Escrever(std::FILE* saida, std::string_view texto) {
 
 ApresentacaoTerminal::ApresentacaoTerminal() : mostrarProgresso_(isatty(STDERR_FILENO) != 0) {}
 
-ApresentacaoTerminal::~ApresentacaoTerminal() { Apagar(); }
+ApresentacaoTerminal::~ApresentacaoTerminal() {
+  Apagar();
+}
 
 void ApresentacaoTerminal::Fase(const std::string& texto) {
   fase_ = texto;

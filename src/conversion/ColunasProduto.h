@@ -126,13 +126,19 @@ struct Passo {
   uint8_t n = 0;
 };
 inline constexpr Passo Aparar{Passo::Op::Aparar};
-constexpr Passo Primeiros(uint8_t n) { return {Passo::Op::Primeiros, n}; }
-constexpr Passo Zeros(uint8_t n) { return {Passo::Op::Zeros, n}; }
-constexpr Passo ZerosSeNaoVazio(uint8_t n) { return {Passo::Op::ZerosSeNaoVazio, n}; }
+constexpr Passo Primeiros(uint8_t n) {
+  return {Passo::Op::Primeiros, n};
+}
+constexpr Passo Zeros(uint8_t n) {
+  return {Passo::Op::Zeros, n};
+}
+constexpr Passo ZerosSeNaoVazio(uint8_t n) {
+  return {Passo::Op::ZerosSeNaoVazio, n};
+}
 
 struct Coluna {
-  std::string_view campo;   // the record's field, named after the column
-  std::string_view nome;    // as the statement spells it
+  std::string_view campo;  // the record's field, named after the column
+  std::string_view nome;   // as the statement spells it
   Tipo tipo;
   std::string_view padrao;  // the default, before the setter's steps
   bool temSetter;
@@ -159,7 +165,8 @@ constexpr Coluna Montar(std::string_view campo, std::string_view nome, Tipo tipo
 inline constexpr std::array<Coluna, kQuantidadeColunas> kColunas = {{
 #define CALDORIA_COM_SETTER(campo, nome, tipo, padrao, ...) \
   detalhe::Montar(#campo, nome, Tipo::tipo, padrao, true __VA_OPT__(, ) __VA_ARGS__),
-#define CALDORIA_SEM_SETTER(campo, nome, tipo, padrao) detalhe::Montar(#campo, nome, Tipo::tipo, padrao, false),
+#define CALDORIA_SEM_SETTER(campo, nome, tipo, padrao) \
+  detalhe::Montar(#campo, nome, Tipo::tipo, padrao, false),
     CALDORIA_COLUNAS_PRODUTO(CALDORIA_COM_SETTER, CALDORIA_SEM_SETTER)
 #undef CALDORIA_COM_SETTER
 #undef CALDORIA_SEM_SETTER

@@ -9,7 +9,8 @@ namespace caldoria {
 // two statement holders every statement of a converter runs through. It sends nothing by itself.
 class TConversao {
  public:
-  explicit TConversao(DestinoSql& database) : Database(database), qryGravar(database), qryAuxiliar(database) {}
+  explicit TConversao(DestinoSql& database)
+      : Database(database), qryGravar(database), qryAuxiliar(database) {}
   virtual ~TConversao() = default;
   TConversao(const TConversao&) = delete;
   TConversao& operator=(const TConversao&) = delete;

@@ -100,7 +100,8 @@ void TConverteProduto::AcrescentarValor(std::string& sql, Col c) const {
 
 std::string TConverteProduto::MontarInsert() const {
   const auto presente = [&](int c) {
-    return kColunas[c].tipo == Tipo::Data ? Data(static_cast<Col>(c)) != kDataNaoDefinida : !textos_[c].empty();
+    return kColunas[c].tipo == Tipo::Data ? Data(static_cast<Col>(c)) != kDataNaoDefinida
+                                          : !textos_[c].empty();
   };
 
   std::string sql;

@@ -25,12 +25,15 @@ class TConverteProduto : public TConversao {
   explicit TConverteProduto(DestinoSql& database);
 
   // One setter per field that has one: SetCODPROD(text), SetPRECO(number), Setgrade(integer)...
-#define CALDORIA_SETTER(campo, nome, tipo, ...) \
-  void Set##campo(Argumento<produto::Tipo::tipo> valor) { Definir(produto::Col::campo, valor); }
+#define CALDORIA_SETTER(campo, nome, tipo, ...)           \
+  void Set##campo(Argumento<produto::Tipo::tipo> valor) { \
+    Definir(produto::Col::campo, valor);                  \
+  }
 #define CALDORIA_SEM_SETTER(...)
   template <produto::Tipo T>
-  using Argumento = std::conditional_t<T == produto::Tipo::Numero, double,
-                                       std::conditional_t<T == produto::Tipo::Inteiro, int32_t, std::string_view>>;
+  using Argumento =
+      std::conditional_t<T == produto::Tipo::Numero, double,
+                         std::conditional_t<T == produto::Tipo::Inteiro, int32_t, std::string_view>>;
   CALDORIA_COLUNAS_PRODUTO(CALDORIA_SETTER, CALDORIA_SEM_SETTER)
 #undef CALDORIA_SETTER
 #undef CALDORIA_SEM_SETTER
@@ -46,15 +49,27 @@ class TConverteProduto : public TConversao {
   std::string MontarInsert() const;
 
   // What a field holds, for the statement and the tests.
-  const std::string& Texto(produto::Col c) const { return textos_[c]; }
-  double Numero(produto::Col c) const { return numeros_[c]; }
-  int32_t Inteiro(produto::Col c) const { return static_cast<int32_t>(numeros_[c]); }
-  const DataHora& Data(produto::Col c) const { return c == produto::Data_Ult_Ent1 ? datas_[0] : datas_[1]; }
+  const std::string& Texto(produto::Col c) const {
+    return textos_[c];
+  }
+  double Numero(produto::Col c) const {
+    return numeros_[c];
+  }
+  int32_t Inteiro(produto::Col c) const {
+    return static_cast<int32_t>(numeros_[c]);
+  }
+  const DataHora& Data(produto::Col c) const {
+    return c == produto::Data_Ult_Ent1 ? datas_[0] : datas_[1];
+  }
 
  private:
   void Definir(produto::Col c, std::string_view texto);
-  void Definir(produto::Col c, double numero) { numeros_[c] = numero; }
-  void Definir(produto::Col c, int32_t inteiro) { numeros_[c] = inteiro; }
+  void Definir(produto::Col c, double numero) {
+    numeros_[c] = numero;
+  }
+  void Definir(produto::Col c, int32_t inteiro) {
+    numeros_[c] = inteiro;
+  }
   void AcrescentarValor(std::string& sql, produto::Col c) const;
 
   std::array<std::string, produto::kQuantidadeColunas> textos_;

@@ -25,7 +25,9 @@ const std::vector<std::string>& TDMCotrolaExcel::ObterAbas() {
   return abas_;
 }
 
-void TDMCotrolaExcel::LiberarAbas() { abas_.clear(); }
+void TDMCotrolaExcel::LiberarAbas() {
+  abas_.clear();
+}
 
 void TDMCotrolaExcel::SelecionarAba(int index) {
   const auto quantidade = static_cast<int>(PastaAberta().Abas().size());
@@ -85,9 +87,11 @@ std::string TDMCotrolaExcel::LerCelula(int32_t coluna, int32_t linha) {
 
 std::string TDMCotrolaExcel::LetraColuna(int32_t coluna) {
   if (coluna < 1 || coluna > planilha::kMaxColunas)
-    throw Erro(Formatar("A coluna %d não existe numa planilha do Excel (de 1 a 16384).", {std::to_string(coluna)}));
+    throw Erro(
+        Formatar("A coluna %d não existe numa planilha do Excel (de 1 a 16384).", {std::to_string(coluna)}));
   std::string letras;
-  for (int32_t n = coluna; n > 0; n = (n - 1) / 26) letras.insert(letras.begin(), static_cast<char>('A' + (n - 1) % 26));
+  for (int32_t n = coluna; n > 0; n = (n - 1) / 26)
+    letras.insert(letras.begin(), static_cast<char>('A' + (n - 1) % 26));
   return letras;
 }
 

@@ -51,7 +51,8 @@ class RodadaTest : public ::testing::Test {
 
   void Semear(const std::vector<std::string>& codigos) {
     for (const auto& c : codigos)
-      banco.Conexao().Executar("INSERT INTO PRODUTO (CODPROD, DESCRICAO, PRECO) VALUES ('" + c + "', 'antigo', 1)");
+      banco.Conexao().Executar("INSERT INTO PRODUTO (CODPROD, DESCRICAO, PRECO) VALUES ('" + c +
+                               "', 'antigo', 1)");
     banco.Conexao().Confirmar();
   }
 
@@ -72,18 +73,19 @@ TEST_F(RodadaTest, GravaExatamenteOsProdutosDaLista) {
                                       {"Prego", " 3.5 "}}));
   ASSERT_TRUE(resultado.sucesso) << resultado.mensagem;
   EXPECT_EQ(resultado.produtos, 4);
-  EXPECT_EQ(tela.caixas, std::vector<std::string>{"Informacao: " + Win1252("Conversão concluída com sucesso!")});
+  EXPECT_EQ(tela.caixas,
+            std::vector<std::string>{"Informacao: " + Win1252("Conversão concluída com sucesso!")});
   EXPECT_EQ(Produtos(banco.Conexao()),
-            (std::vector<firebird::Banco::Linha>{L("000001", "Parafuso", "12.5"),
-                                                 L("000002", Win1252("Água D'ÁGUA"), "1.5"),
-                                                 L("000003", std::string(50, 'x'), "0"),
-                                                 L("000004", "Prego", "3.5")}));
+            (std::vector<firebird::Banco::Linha>{
+                L("000001", "Parafuso", "12.5"), L("000002", Win1252("Água D'ÁGUA"), "1.5"),
+                L("000003", std::string(50, 'x'), "0"), L("000004", "Prego", "3.5")}));
   // Every column the mapping does not set holds the record's default.
   const auto linhas = banco.Conexao().Consultar(
       "SELECT TIPOPROD, ATIVO, PRODBLOQUEADO, UNIDADEENT, UNIDADESAIDA, CODTIPOPRODUTO, CONTROLESERIE, "
-      "PRECO2, GRADE, DT_CADASTRO, DATA_ULT_ENT1, FRACIONADO, MULTDIVIDE FROM PRODUTO WHERE CODPROD = '000002'");
-  EXPECT_EQ(linhas, (std::vector<firebird::Banco::Linha>{
-                        {"R", "S", "N", "UN", "UN", "00", "", "0", "0", std::nullopt, std::nullopt, "", ""}}));
+      "PRECO2, GRADE, DT_CADASTRO, DATA_ULT_ENT1, FRACIONADO, MULTDIVIDE FROM PRODUTO WHERE CODPROD = "
+      "'000002'");
+  EXPECT_EQ(linhas, (std::vector<firebird::Banco::Linha>{{"R", "S", "N", "UN", "UN", "00", "", "0", "0",
+                                                          std::nullopt, std::nullopt, "", ""}}));
   // The progress ends cleared.
   EXPECT_EQ(tela.fase, "");
   EXPECT_EQ(tela.status, "");
@@ -97,8 +99,9 @@ TEST_F(RodadaTest, PrecoInvalidoNoPrimeiroProdutoDeixaATabelaComoEstava) {
   const auto antes = Produtos(banco.Conexao());
   const auto resultado = Rodar(Lista({{"A", "R$ 5"}, {"B", "1"}}));
   EXPECT_FALSE(resultado.sucesso);
-  EXPECT_EQ(resultado.mensagem, Win1252("Houve um erro ao realizar a conversão. Motivo: \r'R$ 5' is not a valid "
-                                        "floating point value\nLinha 9 da planilha."));
+  EXPECT_EQ(resultado.mensagem,
+            Win1252("Houve um erro ao realizar a conversão. Motivo: \r'R$ 5' is not a valid "
+                    "floating point value\nLinha 9 da planilha."));
   EXPECT_EQ(tela.caixas, std::vector<std::string>{"Erro: " + resultado.mensagem});
   EXPECT_EQ(Produtos(banco.Conexao()), antes);
   EXPECT_FALSE(banco.Conexao().TransacaoAberta());
@@ -155,8 +158,8 @@ TEST_F(RodadaTest, TextoComAspasESqlEGravadoComoEscrito) {
   const auto resultado = Rodar(Lista({{perigosos[0], "1"}, {perigosos[1], "2"}, {perigosos[2], "3"}}));
   ASSERT_TRUE(resultado.sucesso) << resultado.mensagem;
   EXPECT_EQ(Produtos(banco.Conexao()), (std::vector<firebird::Banco::Linha>{L("000001", perigosos[0], "1"),
-                                                                           L("000002", perigosos[1], "2"),
-                                                                           L("000003", perigosos[2], "3")}));
+                                                                            L("000002", perigosos[1], "2"),
+                                                                            L("000003", perigosos[2], "3")}));
 }
 
 TEST_F(RodadaTest, SemConexaoAMensagemEDoComponente) {
@@ -167,8 +170,9 @@ TEST_F(RodadaTest, SemConexaoAMensagemEDoComponente) {
   excel.ObterAbas();
   const auto resultado = ExecutarRodada(excel, 1, "9", tabela, destino, tela);
   EXPECT_FALSE(resultado.sucesso);
-  EXPECT_EQ(resultado.mensagem,
-            Win1252("Houve um erro ao realizar a conversão. Motivo: \rCannot perform operation -- DB is not open"));
+  EXPECT_EQ(
+      resultado.mensagem,
+      Win1252("Houve um erro ao realizar a conversão. Motivo: \rCannot perform operation -- DB is not open"));
 }
 
 TEST_F(RodadaTest, PlanilhaSoDeCabecalhosApagaENaoGravaNada) {

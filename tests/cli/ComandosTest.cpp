@@ -84,11 +84,14 @@ TEST_F(ComandosTest, SqlEscreveOsTextosExatosDeUmaRodada) {
   EXPECT_EQ(saida.out, "Conversão concluída com sucesso!\nProdutos gravados: 2\n");
 
   const std::string texto = LerArquivo(script);
-  EXPECT_EQ(texto.rfind("SET SQL DIALECT 1;\nDelete from PRODUTO;\n Insert Into Produto ( Produto.CODPROD, ", 0), 0u)
+  EXPECT_EQ(
+      texto.rfind("SET SQL DIALECT 1;\nDelete from PRODUTO;\n Insert Into Produto ( Produto.CODPROD, ", 0),
+      0u)
       << texto.substr(0, 200);
   EXPECT_EQ(texto.substr(texto.size() - 12), ") ;\nCOMMIT;\n");
   // Windows-1252 bytes, quotes doubled, prices with a point, the second product at its defaults.
-  EXPECT_NE(texto.find(" Values ( '000001', 'R', 'S', 'N', '', '', '', '\xC1gua D''\xC1GUA', "), std::string::npos);
+  EXPECT_NE(texto.find(" Values ( '000001', 'R', 'S', 'N', '', '', '', '\xC1gua D''\xC1GUA', "),
+            std::string::npos);
   EXPECT_NE(texto.find(", 12.5, "), std::string::npos);
   EXPECT_NE(texto.find(" Values ( '000002', 'R', 'S', 'N', '', '', '', 'Prego', "), std::string::npos);
   size_t inserts = 0;
@@ -117,7 +120,8 @@ TEST_F(ComandosTest, PlanilhaComPoucasColunasFalhaAoProcurarOCampo) {
 }
 
 TEST_F(ComandosTest, ArquivoQueNaoEPlanilhaTemMensagemClara) {
-  const std::string html = Arquivo("pagina.xls", "<html><body><table><tr><td>1</td></tr></table></body></html>");
+  const std::string html =
+      Arquivo("pagina.xls", "<html><body><table><tr><td>1</td></tr></table></body></html>");
   const Saida saida = Executar({"converter", "--planilha", html, "--sql", (pasta / "s.sql").string()});
   EXPECT_EQ(saida.codigo, 1);
   EXPECT_NE(saida.err.find("pagina.xls"), std::string::npos) << saida.err;

@@ -37,14 +37,14 @@ TEST(ConverterBanco, GravaAListaDeExemploNumBancoReal) {
   ASSERT_EQ(saida.codigo, 0) << saida.err;
   EXPECT_EQ(saida.out, "Conversão concluída com sucesso!\nProdutos gravados: 12\n");
   const auto linhas = banco.Conexao().Consultar(
-      "SELECT CODPROD, DESCRICAO, PRECO FROM PRODUTO WHERE CODPROD IN ('000001', '000006', '000007', '000012') "
+      "SELECT CODPROD, DESCRICAO, PRECO FROM PRODUTO WHERE CODPROD IN ('000001', '000006', '000007', "
+      "'000012') "
       "ORDER BY CODPROD");
-  EXPECT_EQ(linhas, (std::vector<firebird::Banco::Linha>{
-                        {"000001", "Parafuso sextavado 1/4\" x 2\"", "0.35"},
-                        {"000006", Win1252("Água sanitária D'ÁGUA 2L"), "8.49"},
-                        {"000007", "Mangueira de jardim 15m", "0"},
-                        {"000012", Win1252("Lixa d'água grão 220"),
-                         "1.8"}}));
+  EXPECT_EQ(linhas,
+            (std::vector<firebird::Banco::Linha>{{"000001", "Parafuso sextavado 1/4\" x 2\"", "0.35"},
+                                                 {"000006", Win1252("Água sanitária D'ÁGUA 2L"), "8.49"},
+                                                 {"000007", "Mangueira de jardim 15m", "0"},
+                                                 {"000012", Win1252("Lixa d'água grão 220"), "1.8"}}));
   EXPECT_EQ(Tabela(banco.Conexao()).size(), 12u);
 }
 

@@ -14,8 +14,8 @@ using produto::Col;
 // The converter sends nothing until Gravar; a script destination stands by for it.
 class ProdutoTest : public ::testing::Test {
  protected:
-  std::filesystem::path script = std::filesystem::temp_directory_path() /
-                                 ("produto-" + std::to_string(::getpid()) + ".sql");
+  std::filesystem::path script =
+      std::filesystem::temp_directory_path() / ("produto-" + std::to_string(::getpid()) + ".sql");
   ScriptSql destino{script.string()};
   TConverteProduto produto{destino};
 };
@@ -90,7 +90,8 @@ TEST_F(ProdutoTest, OsSettersAplicamSeusPassos) {
       {&TConverteProduto::SetUNIDADEENT, Col::UNIDADEENT, "UNIDADES", "UNIDAD"},
       {&TConverteProduto::SetCodTipoProduto, Col::CodTipoProduto, "00", "00"},
       {&TConverteProduto::SetCodTipoProduto, Col::CodTipoProduto, "123", "12"},
-      {&TConverteProduto::SetREFFABRICANTE, Col::REFFABRICANTE, "  " + std::string(25, 'r'), std::string(20, 'r')},
+      {&TConverteProduto::SetREFFABRICANTE, Col::REFFABRICANTE, "  " + std::string(25, 'r'),
+       std::string(20, 'r')},
       {&TConverteProduto::SetEMBALAGEM, Col::EMBALAGEM, " CX 12 ", "CX 12"},
       {&TConverteProduto::SetCAMPOLIVRE3, Col::CAMPOLIVRE3, std::string(60, 'c'), std::string(50, 'c')},
       {&TConverteProduto::SetDESCRICAO2, Col::DESCRICAO2, "  sem aparar  ", "  sem aparar  "},
@@ -98,7 +99,8 @@ TEST_F(ProdutoTest, OsSettersAplicamSeusPassos) {
   };
   for (const auto& caso : casos) {
     (produto.*caso.setter)(caso.entrada);
-    EXPECT_EQ(produto.Texto(caso.campo), caso.esperado) << produto::kColunas[caso.campo].campo << " '" << caso.entrada << "'";
+    EXPECT_EQ(produto.Texto(caso.campo), caso.esperado)
+        << produto::kColunas[caso.campo].campo << " '" << caso.entrada << "'";
   }
 }
 
@@ -149,7 +151,8 @@ TEST_F(ProdutoTest, DtCadastroPreenchidaEntraLogoAposPrecoPromo) {
   produto.SetPrecoPromo(1.5);
   produto.SetDT_CADASTRO("15.01.2024");
   const std::string sql = produto.MontarInsert();
-  EXPECT_NE(sql.find("Produto.PrecoPromo, Produto.DT_CADASTRO     , Produto.Fracionado"), std::string::npos) << sql;
+  EXPECT_NE(sql.find("Produto.PrecoPromo, Produto.DT_CADASTRO     , Produto.Fracionado"), std::string::npos)
+      << sql;
   EXPECT_NE(sql.find(", 1.5, '15.01.2024','', "), std::string::npos) << sql;
   const auto [colunas, valores] = Listas(sql);
   EXPECT_EQ(colunas.size(), 96u);

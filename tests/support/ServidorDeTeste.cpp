@@ -18,7 +18,8 @@ std::optional<ServidorDeTeste> ServidorDeTeste::Encontrar() {
     const std::string chave = "ISC_PASSWORD=";
     if (linha.rfind(chave, 0) != 0) continue;
     std::string senha = linha.substr(chave.size());
-    if (senha.size() >= 2 && senha.front() == '"' && senha.back() == '"') senha = senha.substr(1, senha.size() - 2);
+    if (senha.size() >= 2 && senha.front() == '"' && senha.back() == '"')
+      senha = senha.substr(1, senha.size() - 2);
     return ServidorDeTeste{host, senha};
   }
   return std::nullopt;

@@ -22,10 +22,10 @@ struct ServidorDeTeste {
 }  // namespace caldoria::teste
 
 // Skips a server test outside CI; in CI a missing server is a failure, never a silent pass.
-#define CALDORIA_EXIGIR_SERVIDOR(servidor)                                                          \
-  const auto servidor##_encontrado = ::caldoria::teste::ServidorDeTeste::Encontrar();              \
-  if (!servidor##_encontrado) {                                                                    \
+#define CALDORIA_EXIGIR_SERVIDOR(servidor)                                                           \
+  const auto servidor##_encontrado = ::caldoria::teste::ServidorDeTeste::Encontrar();                \
+  if (!servidor##_encontrado) {                                                                      \
     if (std::getenv("CI")) FAIL() << "CI sem servidor Firebird: rode scripts/start-firebird-server"; \
-    GTEST_SKIP() << "sem servidor Firebird em loopback (scripts/start-firebird-server)";           \
-  }                                                                                                \
+    GTEST_SKIP() << "sem servidor Firebird em loopback (scripts/start-firebird-server)";             \
+  }                                                                                                  \
   const ::caldoria::teste::ServidorDeTeste& servidor = *servidor##_encontrado

@@ -14,7 +14,7 @@ class Apresentacao {
 
   virtual void Fase(const std::string& texto) = 0;    // the phase caption ("..." at start)
   virtual void Status(const std::string& texto) = 0;  // the status line
-  virtual void MaximoBarra(int32_t maximo) = 0;  // the gauge
+  virtual void MaximoBarra(int32_t maximo) = 0;       // the gauge
   virtual void PosicaoBarra(int32_t posicao) = 0;
   // Lets the window repaint and handle its messages between two rows of a long loop.
   virtual void ProcessarMensagens() {}

@@ -19,7 +19,9 @@ namespace {
 
 constexpr unsigned kDialeto = 1;
 
-IMaster* Mestre() { return fb_get_master_interface(); }
+IMaster* Mestre() {
+  return fb_get_master_interface();
+}
 
 // The library's own text for a failure: each line of its status vector, joined by line feeds.
 std::string TextoDoStatus(IStatus* status) {
@@ -91,20 +93,30 @@ void Banco::DefinirNome(const std::string& nome) {
   estado_->nome = nome;
 }
 
-const std::string& Banco::Nome() const { return estado_->nome; }
-void Banco::DefinirUsuario(const std::string& usuario) { estado_->usuario = usuario; }
-const std::string& Banco::Usuario() const { return estado_->usuario; }
-void Banco::DefinirSenha(const std::string& senha) { estado_->senha = senha; }
+const std::string& Banco::Nome() const {
+  return estado_->nome;
+}
+void Banco::DefinirUsuario(const std::string& usuario) {
+  estado_->usuario = usuario;
+}
+const std::string& Banco::Usuario() const {
+  return estado_->usuario;
+}
+void Banco::DefinirSenha(const std::string& senha) {
+  estado_->senha = senha;
+}
 void Banco::DefinirPedidoDeSenha(std::function<std::optional<std::string>()> pedido) {
   estado_->pedidoDeSenha = std::move(pedido);
 }
-bool Banco::Conectado() const { return estado_->conexao != nullptr; }
+bool Banco::Conectado() const {
+  return estado_->conexao != nullptr;
+}
 
 namespace {
 
 // Opens (or creates) a database: dialect 1, no character set, the user and the password if any.
-IAttachment* Abrir(const std::string& nome, const std::string& usuario, const std::optional<std::string>& senha,
-                   bool criar, std::string* falha, bool* semSenha) {
+IAttachment* Abrir(const std::string& nome, const std::string& usuario,
+                   const std::optional<std::string>& senha, bool criar, std::string* falha, bool* semSenha) {
   ThrowStatusWrapper status(Mestre()->getStatus());
   IXpbBuilder* dpb = nullptr;
   IProvider* provedor = Mestre()->getDispatcher();
@@ -128,13 +140,16 @@ IAttachment* Abrir(const std::string& nome, const std::string& usuario, const st
     const bool recusado = TemCodigo(e.getStatus(), isc_login);
     *semSenha = recusado && !senha;
     if (recusado)
-      *falha = Formatar("O servidor recusou o usuário '%s' ou a senha.", {Utf8ParaWin1252(usuario)}) + "\n" + *falha;
+      *falha = Formatar("O servidor recusou o usuário '%s' ou a senha.", {Utf8ParaWin1252(usuario)}) + "\n" +
+               *falha;
     // Another process holding the file with its own embedded engine.
     if (falha->find("Database already opened with engine instance") != std::string::npos ||
         falha->find("incompatible with current") != std::string::npos)
-      *falha = Formatar("O banco de dados '%s' está em uso por outro programa. Feche esse programa e tente de novo.",
-                        {Utf8ParaWin1252(nome)}) +
-               "\n" + *falha;
+      *falha =
+          Formatar(
+              "O banco de dados '%s' está em uso por outro programa. Feche esse programa e tente de novo.",
+              {Utf8ParaWin1252(nome)}) +
+          "\n" + *falha;
   }
   if (dpb) dpb->dispose();
   provedor->release();
@@ -174,7 +189,8 @@ void Banco::Desconectar() {
 void Banco::IniciarTransacao() {
   if (!Conectado()) throw Erro("Cannot perform operation -- DB is not open");
   if (TransacaoAberta()) throw Erro("Transaction is active");
-  estado_->transacao = Chamar([&](ThrowStatusWrapper* s) { return estado_->conexao->startTransaction(s, 0, nullptr); });
+  estado_->transacao =
+      Chamar([&](ThrowStatusWrapper* s) { return estado_->conexao->startTransaction(s, 0, nullptr); });
 }
 
 void Banco::Confirmar() {
@@ -190,7 +206,9 @@ void Banco::Desfazer() {
   estado_->transacao = nullptr;
 }
 
-bool Banco::TransacaoAberta() const { return estado_->transacao != nullptr; }
+bool Banco::TransacaoAberta() const {
+  return estado_->transacao != nullptr;
+}
 
 void Banco::Executar(std::string_view sql) {
   if (!TransacaoAberta()) IniciarTransacao();
@@ -213,7 +231,8 @@ std::string TextoEscalado(int64_t valor, int escala) {
   std::string digitos = std::to_string(valor < 0 ? -valor : valor);
   const size_t casas = -escala;
   if (digitos.size() <= casas) digitos.insert(0, casas - digitos.size() + 1, '0');
-  return (valor < 0 ? "-" : "") + digitos.substr(0, digitos.size() - casas) + "." + digitos.substr(digitos.size() - casas);
+  return (valor < 0 ? "-" : "") + digitos.substr(0, digitos.size() - casas) + "." +
+         digitos.substr(digitos.size() - casas);
 }
 
 std::string TextoData(ISC_DATE data) {
@@ -233,7 +252,8 @@ std::string TextoHora(ISC_TIME hora) {
 }
 
 // One column of a fetched row as text.
-std::optional<std::string> Valor(IMessageMetadata* meta, ThrowStatusWrapper* s, unsigned i, const unsigned char* linha) {
+std::optional<std::string> Valor(IMessageMetadata* meta, ThrowStatusWrapper* s, unsigned i,
+                                 const unsigned char* linha) {
   if (*reinterpret_cast<const short*>(linha + meta->getNullOffset(s, i))) return std::nullopt;
   const unsigned char* dado = linha + meta->getOffset(s, i);
   const int escala = meta->getScale(s, i);
@@ -278,8 +298,9 @@ std::vector<Banco::Linha> Banco::Consultar(std::string_view sql) {
   if (!TransacaoAberta()) IniciarTransacao();
   return Chamar([&](ThrowStatusWrapper* s) {
     std::vector<Linha> linhas;
-    IStatement* comando = estado_->conexao->prepare(s, estado_->transacao, static_cast<unsigned>(sql.size()),
-                                                     sql.data(), kDialeto, IStatement::PREPARE_PREFETCH_METADATA);
+    IStatement* comando =
+        estado_->conexao->prepare(s, estado_->transacao, static_cast<unsigned>(sql.size()), sql.data(),
+                                  kDialeto, IStatement::PREPARE_PREFETCH_METADATA);
     IMessageMetadata* meta = comando->getOutputMetadata(s);
     IResultSet* cursor = nullptr;
     try {
@@ -326,7 +347,8 @@ void CriarBanco(const std::string& nome, const std::string& usuario, const std::
     const std::string comando = Aparar(resto.substr(0, fim));
     resto.remove_prefix(std::min(fim + 1, resto.size()));
     std::string semComentario = comando;
-    while (semComentario.rfind("/*", 0) == 0) semComentario = Aparar(semComentario.substr(semComentario.find("*/") + 2));
+    while (semComentario.rfind("/*", 0) == 0)
+      semComentario = Aparar(semComentario.substr(semComentario.find("*/") + 2));
     if (!semComentario.empty()) banco.Executar(semComentario);
   }
   if (banco.TransacaoAberta()) banco.Confirmar();

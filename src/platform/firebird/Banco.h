@@ -57,19 +57,6 @@ class Banco {
   std::unique_ptr<Estado> estado_;
 };
 
-// A statement holder bound to a database: the role of the original's query component.
-class Consulta {
- public:
-  explicit Consulta(Banco& banco) : banco_(banco) {}
-  void DefinirSQL(std::string sql) { sql_ = std::move(sql); }
-  const std::string& SQL() const { return sql_; }
-  void Executar() { banco_.Executar(sql_); }
-
- private:
-  Banco& banco_;
-  std::string sql_;
-};
-
 // Creates a database file (dialect 1, character set NONE) and runs a script of DDL statements
 // separated by ';' in it, committing at the end. For the demo, the tests and the benchmarks.
 void CriarBanco(const std::string& nome, const std::string& usuario, const std::string& senha,

@@ -135,9 +135,8 @@ TabelaMemoria::Registro TabelaMemoria::Guardar(std::string_view codificado) {
 void TabelaMemoria::AlterarTexto(size_t registro, size_t indiceCampo, std::string_view texto) {
   ValidarCampo(indiceCampo);
   std::map<size_t, std::string_view> textos;
-  Percorrer(Bytes(registros_.at(registro)), [&](size_t c, std::string_view t) {
-    return textos.emplace(c, t), true;
-  });
+  Percorrer(Bytes(registros_.at(registro)),
+            [&](size_t c, std::string_view t) { return textos.emplace(c, t), true; });
   textos[indiceCampo] = texto.substr(0, campos_[indiceCampo].tamanho);
   std::string codificado;
   for (const auto& [c, t] : textos)
@@ -149,13 +148,17 @@ std::string_view TabelaMemoria::Bytes(const Registro& r) const {
   return std::string_view(blocos_[r.bloco]).substr(r.inicio, r.tamanho);
 }
 
-void TabelaMemoria::Primeiro() { cursor_ = 0; }
+void TabelaMemoria::Primeiro() {
+  cursor_ = 0;
+}
 
 void TabelaMemoria::Proximo() {
   if (cursor_ < registros_.size()) ++cursor_;
 }
 
-bool TabelaMemoria::Fim() const { return cursor_ >= registros_.size(); }
+bool TabelaMemoria::Fim() const {
+  return cursor_ >= registros_.size();
+}
 
 size_t TabelaMemoria::IndiceCampo(const std::string& nome) const {
   const auto achado = indicePorNome_.find(nome);
@@ -163,7 +166,9 @@ size_t TabelaMemoria::IndiceCampo(const std::string& nome) const {
   return achado->second;
 }
 
-std::string_view TabelaMemoria::Texto(const std::string& campo) const { return Texto(IndiceCampo(campo)); }
+std::string_view TabelaMemoria::Texto(const std::string& campo) const {
+  return Texto(IndiceCampo(campo));
+}
 
 std::string_view TabelaMemoria::Texto(size_t indiceCampo) const {
   std::string_view achado;

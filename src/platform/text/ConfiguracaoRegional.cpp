@@ -8,13 +8,13 @@ namespace {
 
 // Languages whose numbers are written with a decimal point (CLDR). Everything else takes the comma.
 constexpr std::array<std::string_view, 27> kLinguasComPonto = {
-    "en", "ja", "zh", "ko", "th", "he", "hi", "bn", "ta", "te", "mr", "gu", "kn", "ml",
+    "en", "ja", "zh", "ko", "th", "he",  "hi", "bn", "ta", "te", "mr", "gu", "kn", "ml",
     "pa", "ga", "cy", "mt", "ms", "fil", "tl", "sw", "my", "ne", "si", "am", "yue"};
 
 // Places where a comma language still writes a decimal point.
-constexpr std::array<std::string_view, 13> kLocaisComPonto = {
-    "de_CH", "it_CH", "de_LI", "es_MX", "es_US", "es_PR", "es_DO", "es_GT",
-    "es_HN", "es_NI", "es_PA", "es_SV", "ar_SA"};
+constexpr std::array<std::string_view, 13> kLocaisComPonto = {"de_CH", "it_CH", "de_LI", "es_MX", "es_US",
+                                                              "es_PR", "es_DO", "es_GT", "es_HN", "es_NI",
+                                                              "es_PA", "es_SV", "ar_SA"};
 
 }  // namespace
 

@@ -4,7 +4,9 @@
 
 namespace caldoria {
 namespace {
-bool EhBranco(char c) { return static_cast<unsigned char>(c) <= 32; }
+bool EhBranco(char c) {
+  return static_cast<unsigned char>(c) <= 32;
+}
 }  // namespace
 
 std::string Aparar(std::string_view texto) {

@@ -13,7 +13,9 @@ std::string Aparar(std::string_view texto);
 std::string ZerosEsquerda(std::string texto, int tamanho);
 
 // The first `n` characters of the text; a shorter text stays whole.
-inline std::string Primeiros(std::string_view texto, size_t n) { return std::string(texto.substr(0, n)); }
+inline std::string Primeiros(std::string_view texto, size_t n) {
+  return std::string(texto.substr(0, n));
+}
 
 // Fills each "%s" or "%d" of a message written in UTF-8 with the next argument, which is already
 // Windows-1252 text; the result is Windows-1252.

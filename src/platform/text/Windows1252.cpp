@@ -48,7 +48,9 @@ size_t DecodificarUtf8(std::string_view texto, size_t i, char32_t& codigo) {
 
 }  // namespace
 
-void AcrescentarWin1252(std::string& destino, char32_t codigo) { destino.push_back(ByteDe(codigo)); }
+void AcrescentarWin1252(std::string& destino, char32_t codigo) {
+  destino.push_back(ByteDe(codigo));
+}
 
 std::string Utf8ParaWin1252(std::string_view utf8) {
   std::string saida;

@@ -19,6 +19,8 @@ std::string Win1252ParaUtf8(std::string_view texto);
 bool Utf8Valido(std::string_view bytes);
 
 // The tool's own literals are written in UTF-8 in the sources; this gives their Windows-1252 text.
-inline std::string Win1252(std::string_view utf8) { return Utf8ParaWin1252(utf8); }
+inline std::string Win1252(std::string_view utf8) {
+  return Utf8ParaWin1252(utf8);
+}
 
 }  // namespace caldoria

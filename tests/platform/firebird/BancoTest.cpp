@@ -33,12 +33,14 @@ TEST(Banco, MensagensDoComponenteDeBanco) {
   BancoDeTeste teste;
   Banco banco;
   EXPECT_EQ(Mensagem([&] { banco.IniciarTransacao(); }), "Cannot perform operation -- DB is not open");
-  EXPECT_EQ(Mensagem([&] { banco.Executar("DELETE FROM PRODUTO"); }), "Cannot perform operation -- DB is not open");
+  EXPECT_EQ(Mensagem([&] { banco.Executar("DELETE FROM PRODUTO"); }),
+            "Cannot perform operation -- DB is not open");
   banco.DefinirNome(teste.Caminho());
   banco.Conectar();
   banco.Conectar();  // connected already: nothing happens
   EXPECT_EQ(Mensagem([&] { banco.DefinirNome(teste.Caminho()); }), "(nenhum erro)");
-  EXPECT_EQ(Mensagem([&] { banco.DefinirNome("/tmp/outro.fdb"); }), "Cannot perform operation -- DB is currently open");
+  EXPECT_EQ(Mensagem([&] { banco.DefinirNome("/tmp/outro.fdb"); }),
+            "Cannot perform operation -- DB is currently open");
   EXPECT_EQ(banco.Nome(), teste.Caminho());
   banco.Desconectar();
   EXPECT_FALSE(banco.Conectado());
@@ -73,7 +75,8 @@ TEST(Banco, TextosViajamComoOsBytesDaPaginaDeCodigo) {
   const std::string descricao = Win1252("D'ÁGUA ção € ‰ «»");
   std::string literal;
   for (char c : descricao) literal += c == '\'' ? std::string("''") : std::string(1, c);
-  banco.Executar("INSERT INTO PRODUTO (CODPROD, DESCRICAO, PRECO, GRADE) VALUES ('1', '" + literal + "', 12.5, -3)");
+  banco.Executar("INSERT INTO PRODUTO (CODPROD, DESCRICAO, PRECO, GRADE) VALUES ('1', '" + literal +
+                 "', 12.5, -3)");
   banco.Confirmar();
   const auto linhas = banco.Consultar("SELECT DESCRICAO, PRECO, GRADE, DT_CADASTRO FROM PRODUTO");
   EXPECT_EQ(linhas, (std::vector<Banco::Linha>{{descricao, "12.5", "-3", std::nullopt}}));
@@ -86,7 +89,8 @@ TEST(Banco, ErrosTrazemOTextoDaBiblioteca) {
   EXPECT_NE(tabela.find("Table unknown\nNAO_EXISTE"), std::string::npos) << tabela;
   banco.Desfazer();
   banco.Executar("INSERT INTO PRODUTO (CODPROD) VALUES ('000001')");
-  const std::string chave = Mensagem([&] { banco.Executar("INSERT INTO PRODUTO (CODPROD) VALUES ('000001')"); });
+  const std::string chave =
+      Mensagem([&] { banco.Executar("INSERT INTO PRODUTO (CODPROD) VALUES ('000001')"); });
   EXPECT_NE(chave.find("PK_PRODUTO"), std::string::npos) << chave;
   EXPECT_TRUE(banco.TransacaoAberta());  // a failed statement leaves the transaction to the caller
   const std::string longo =
@@ -118,10 +122,10 @@ TEST(Banco, ArquivoPresoPorOutroProgramaTemMensagemClara) {
     usleep(100000);
   }
   pclose(outro);
-  EXPECT_EQ(mensagem.rfind(Win1252("O banco de dados '") + teste.Caminho() +
-                               Win1252("' está em uso por outro programa."),
-                           0),
-            0u)
+  EXPECT_EQ(
+      mensagem.rfind(
+          Win1252("O banco de dados '") + teste.Caminho() + Win1252("' está em uso por outro programa."), 0),
+      0u)
       << mensagem;
 }
 
@@ -144,7 +148,8 @@ TEST(Banco, ServidorEmLoopbackComSenha) {
   errado.DefinirNome(nome);
   errado.DefinirSenha("senha-errada");
   const std::string mensagem = Mensagem([&] { errado.Conectar(); });
-  EXPECT_EQ(mensagem.rfind(Win1252("O servidor recusou o usuário 'SYSDBA' ou a senha.\n"), 0), 0u) << mensagem;
+  EXPECT_EQ(mensagem.rfind(Win1252("O servidor recusou o usuário 'SYSDBA' ou a senha.\n"), 0), 0u)
+      << mensagem;
   EXPECT_EQ(mensagem.find("senha-errada"), std::string::npos);
   EXPECT_FALSE(errado.Conectado());
   std::filesystem::remove_all(pasta);

@@ -51,16 +51,17 @@ TEST(TextoParaDouble, LeNumerosComOSeparadorDoLocal) {
     char separador;
     double valor;
   } casos[] = {
-      {"12,5", ',', 12.5}, {" 12,5 ", ',', 12.5}, {"-3,75", ',', -3.75}, {"+7", ',', 7},
+      {"12,5", ',', 12.5}, {" 12,5 ", ',', 12.5},  {"-3,75", ',', -3.75}, {"+7", ',', 7},
       {"1E3", ',', 1000},  {"2,5e-2", ',', 0.025}, {",5", ',', 0.5},      {"5,", ',', 5},
       {"12.5", '.', 12.5}, {"0", ',', 0},          {"1e-400", ',', 0},
   };
-  for (const auto& caso : casos) EXPECT_DOUBLE_EQ(TextoParaDouble(caso.texto, caso.separador), caso.valor) << caso.texto;
+  for (const auto& caso : casos)
+    EXPECT_DOUBLE_EQ(TextoParaDouble(caso.texto, caso.separador), caso.valor) << caso.texto;
 }
 
 TEST(TextoParaDouble, RecusaOQueNaoENumeroComAMensagemDoSistema) {
-  for (const char* texto : {"", " ", "abc", "R$ 5", "1,234,56", "12.5", "1,2,3", "1E", "1e+", "--1", "1 2", "1E400",
-                            ",", "12,5\t"}) {
+  for (const char* texto : {"", " ", "abc", "R$ 5", "1,234,56", "12.5", "1,2,3", "1E", "1e+", "--1", "1 2",
+                            "1E400", ",", "12,5\t"}) {
     try {
       TextoParaDouble(texto, ',');
       ADD_FAILURE() << "aceitou '" << texto << "'";
@@ -105,7 +106,9 @@ TEST(Windows1252, ConverteIdaEVolta) {
   EXPECT_EQ(Win1252("Ação €"), "A\xE7\xE3o \x80");
   EXPECT_EQ(Win1252ParaUtf8("A\xE7\xE3o \x80 \x81"), "Ação € \xC2\x81");
   EXPECT_EQ(Utf8ParaWin1252("日本"), "??");
-  EXPECT_EQ(Utf8ParaWin1252("a\xFF" "b"), "a?b");  // a malformed byte
+  EXPECT_EQ(Utf8ParaWin1252("a\xFF"
+                            "b"),
+            "a?b");  // a malformed byte
   EXPECT_EQ(Utf16ParaWin1252(u"Çé\u2019\U0001F600"), "\xC7\xE9\x92?");
   for (int b = 0; b < 256; ++b) {
     const std::string byte(1, static_cast<char>(b));
@@ -126,10 +129,11 @@ TEST(ConfiguracaoRegional, SeparadorDecimalVemDoNomeDoLocal) {
   const struct {
     const char* nome;
     char separador;
-  } casos[] = {{"", ','},          {"C", ','},         {"POSIX", ','},       {"C.UTF-8", ','},
-               {"pt_BR.UTF-8", ','}, {"pt_PT", ','},     {"de_DE@euro", ','},  {"fr_FR.UTF-8", ','},
-               {"en_US.UTF-8", '.'}, {"en_GB", '.'},     {"ja_JP.eucJP", '.'}, {"de_CH.UTF-8", '.'},
-               {"es_MX", '.'},       {"es_ES.UTF-8", ','}};
+  } casos[] = {{"", ','},           {"C", ','},           {"POSIX", ','},
+               {"C.UTF-8", ','},    {"pt_BR.UTF-8", ','}, {"pt_PT", ','},
+               {"de_DE@euro", ','}, {"fr_FR.UTF-8", ','}, {"en_US.UTF-8", '.'},
+               {"en_GB", '.'},      {"ja_JP.eucJP", '.'}, {"de_CH.UTF-8", '.'},
+               {"es_MX", '.'},      {"es_ES.UTF-8", ','}};
   for (const auto& caso : casos) EXPECT_EQ(SeparadorDecimalDoLocal(caso.nome), caso.separador) << caso.nome;
 }
 

@@ -1,12 +1,527 @@
 #include "platform/workbook/xlsx/PastaXlsx.h"
 
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <limits>
+#include <optional>
+
 #include "platform/text/Erro.h"
 #include "platform/text/Texto.h"
+#include "platform/text/Windows1252.h"
+#include "platform/workbook/xlsx/PacoteXlsx.h"
+#include "platform/workbook/xlsx/TextoXlsx.h"
 
 namespace caldoria::planilha {
+namespace {
+
+using xlsx::Espaco;
+using xlsx::Pacote;
+
+// The elements the reader looks at, all of the spreadsheet namespace.
+enum class Elemento : uint8_t {
+  Documento,
+  Outro,
+  Workbook,
+  WorkbookPr,
+  Sheets,
+  Sheet,
+  Worksheet,
+  SheetData,
+  Row,
+  C,
+  V,
+  Is,
+  Sst,
+  Si,
+  R,
+  T,
+  RPh
+};
+
+Elemento Classificar(const char* nome) {
+  const xlsx::NomeXml n = xlsx::SepararNome(nome);
+  if (n.espaco != Espaco::Planilha) return Elemento::Outro;
+  const std::string_view l = n.local;
+  switch (l.size()) {
+    case 1:
+      return l[0] == 'c'   ? Elemento::C
+             : l[0] == 'v' ? Elemento::V
+             : l[0] == 't' ? Elemento::T
+             : l[0] == 'r' ? Elemento::R
+                           : Elemento::Outro;
+    case 2:
+      return l == "is" ? Elemento::Is : l == "si" ? Elemento::Si : Elemento::Outro;
+    case 3:
+      return l == "row"   ? Elemento::Row
+             : l == "rPh" ? Elemento::RPh
+             : l == "sst" ? Elemento::Sst
+                          : Elemento::Outro;
+    default:
+      if (l == "sheetData") return Elemento::SheetData;
+      if (l == "worksheet") return Elemento::Worksheet;
+      if (l == "workbook") return Elemento::Workbook;
+      if (l == "workbookPr") return Elemento::WorkbookPr;
+      if (l == "sheets") return Elemento::Sheets;
+      if (l == "sheet") return Elemento::Sheet;
+      return Elemento::Outro;
+  }
+}
+
+// The kinds of the open elements down to a fixed depth: a handler knows an element by its kind and
+// its parent's. Anything deeper than the parts' own structure counts as Outro.
+class Pilha {
+ public:
+  Elemento Entrar(const char* nome) {
+    ++nivel_;
+    return nivel_ < kNiveis ? (tipos_[nivel_] = Classificar(nome)) : Elemento::Outro;
+  }
+  void Sair() { --nivel_; }
+  Elemento Atual() const { return Tipo(nivel_); }
+  Elemento Pai(int acima = 1) const { return Tipo(nivel_ - acima); }
+  int Nivel() const { return nivel_; }
+
+ private:
+  static constexpr int kNiveis = 32;
+  Elemento Tipo(int nivel) const { return nivel >= 0 && nivel < kNiveis ? tipos_[nivel] : Elemento::Outro; }
+  std::array<Elemento, kNiveis> tipos_{};  // tipos_[0] is the document itself
+  int nivel_ = 0;
+};
+
+// Text of a string item (<si>) or an inline string (<is>): its runs <t>, whole or inside <r>, but
+// not the phonetic guides <rPh>, which have runs of their own.
+bool TextoDeCelula(const Pilha& pilha, Elemento dono) {
+  return pilha.Pai() == dono || (pilha.Pai() == Elemento::R && pilha.Pai(2) == dono);
+}
+
+std::string_view Aparado(std::string_view texto) {
+  const auto espaco = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+  while (!texto.empty() && espaco(texto.front())) texto.remove_prefix(1);
+  while (!texto.empty() && espaco(texto.back())) texto.remove_suffix(1);
+  return texto;
+}
+
+[[noreturn]] void NaoEPasta(const std::string& nome) {
+  throw Erro(Formatar("O arquivo '%s' não é uma pasta de trabalho do Excel.", {nome}));
+}
+
+// The shared strings, already in Windows-1252: all their bytes in one buffer, and where each ends.
+class TabelaTextos {
+ public:
+  size_t Tamanho() const { return fins_.size(); }
+  std::string_view Texto(size_t i) const {
+    const uint32_t inicio = i == 0 ? 0 : fins_[i - 1];
+    return std::string_view(bytes_).substr(inicio, fins_[i] - inicio);
+  }
+
+ private:
+  friend class LeitorTextos;
+  std::string bytes_;
+  std::vector<uint32_t> fins_;
+};
+
+class LeitorTextos final : public xlsx::ManipuladorXml {
+ public:
+  LeitorTextos(const Pacote& pacote, const std::string& parte, TabelaTextos& tabela)
+      : pacote_(pacote), parte_(parte), tabela_(tabela) {
+    coleta_.reserve(xlsx::kMaxBytesTexto);
+  }
+
+  void Inicio(const char* nome, const char**) override {
+    const Elemento e = pilha_.Entrar(nome);
+    if (pilha_.Nivel() == 1 && e != Elemento::Sst)
+      pacote_.Danificado("a parte '%s' não é uma tabela de textos.", {xlsx::NomeParte(parte_)});
+    if (e == Elemento::Si && pilha_.Pai() == Elemento::Sst) {
+      coleta_.clear();
+      dentroItem_ = true;
+    } else if (e == Elemento::T && dentroItem_ && TextoDeCelula(pilha_, Elemento::Si)) {
+      alvo_ = &coleta_;
+    }
+  }
+
+  void Fim(const char*) override {
+    const Elemento e = pilha_.Atual();
+    if (e == Elemento::T) {
+      alvo_ = nullptr;
+    } else if (e == Elemento::Si && dentroItem_) {
+      dentroItem_ = false;
+      xlsx::AcrescentarTexto(tabela_.bytes_, coleta_);
+      if (tabela_.bytes_.size() > std::numeric_limits<uint32_t>::max())
+        pacote_.Danificado("a tabela de textos passa de 4 GB.", {});
+      tabela_.fins_.push_back(static_cast<uint32_t>(tabela_.bytes_.size()));
+    }
+    pilha_.Sair();
+  }
+
+ private:
+  const Pacote& pacote_;
+  const std::string& parte_;
+  TabelaTextos& tabela_;
+  Pilha pilha_;
+  std::string coleta_;
+  bool dentroItem_ = false;
+};
+
+struct AbaDeclarada {
+  std::string nome;  // UTF-8
+  std::string relacao;
+};
+
+class LeitorLivro final : public xlsx::ManipuladorXml {
+ public:
+  explicit LeitorLivro(const Pacote& pacote) : pacote_(pacote) {}
+
+  void Inicio(const char* nome, const char** atributos) override {
+    const Elemento e = pilha_.Entrar(nome);
+    if (pilha_.Nivel() == 1 && e != Elemento::Workbook) NaoEPasta(pacote_.Nome());
+    if (e == Elemento::WorkbookPr && pilha_.Pai() == Elemento::Workbook) {
+      const char* sistema = xlsx::Atributo(atributos, "date1904");
+      data1904 = sistema && (std::string_view(sistema) == "1" || std::string_view(sistema) == "true");
+    } else if (e == Elemento::Sheet && pilha_.Pai() == Elemento::Sheets) {
+      const char* nomeAba = xlsx::Atributo(atributos, "name");
+      const char* relacao = nullptr;
+      for (const char** a = atributos; *a; a += 2) {
+        const xlsx::NomeXml n = xlsx::SepararNome(a[0]);
+        if (n.espaco == Espaco::Relacoes && n.local == "id") relacao = a[1];
+      }
+      if (!nomeAba || !relacao) pacote_.Danificado("uma aba da pasta não tem nome ou não diz onde está.", {});
+      abas.push_back({nomeAba, relacao});
+    }
+  }
+  void Fim(const char*) override { pilha_.Sair(); }
+
+  std::vector<AbaDeclarada> abas;
+  bool data1904 = false;
+
+ private:
+  const Pacote& pacote_;
+  Pilha pilha_;
+};
+
+enum class TipoCelula : uint8_t { Numero, Compartilhado, Inline, Formula, Logico, Erro, Data, Desconhecido };
+
+TipoCelula ClassificarTipo(const char* t) {
+  if (!t) return TipoCelula::Numero;
+  const std::string_view tipo = t;
+  if (tipo == "s") return TipoCelula::Compartilhado;
+  if (tipo == "n") return TipoCelula::Numero;
+  if (tipo == "str") return TipoCelula::Formula;
+  if (tipo == "inlineStr") return TipoCelula::Inline;
+  if (tipo == "b") return TipoCelula::Logico;
+  if (tipo == "e") return TipoCelula::Erro;
+  if (tipo == "d") return TipoCelula::Data;
+  return TipoCelula::Desconhecido;
+}
+
+// Reads one worksheet: counts its cells for the last used one, and hands them to `leitor` when
+// there is one. Cells without a reference follow the previous cell of their row, rows without
+// one the previous row.
+class LeitorAba final : public xlsx::ManipuladorXml {
+ public:
+  LeitorAba(const Pacote& pacote, const std::string& aba, const std::string& parte,
+            const TabelaTextos* textos, bool data1904, LeitorCelulas* leitor, int32_t ateLinha)
+      : pacote_(pacote),
+        aba_(aba),
+        parte_(parte),
+        textos_(textos),
+        data1904_(data1904),
+        leitor_(leitor),
+        ateLinha_(ateLinha) {
+    if (leitor_) {
+      valor_.reserve(xlsx::kMaxBytesTexto);
+      inline_.reserve(xlsx::kMaxBytesTexto);
+      convertido_.reserve(kMaxTextoCelula);
+    }
+  }
+
+  UltimaCelula Ultima() const { return {std::max(1, maxLinha_), std::max(1, maxColuna_)}; }
+
+  void Inicio(const char* nome, const char** atributos) override {
+    const Elemento e = pilha_.Entrar(nome);
+    if (pilha_.Nivel() == 1 && e != Elemento::Worksheet)
+      pacote_.Danificado("a parte '%s' da aba '%s' não é uma planilha.", {xlsx::NomeParte(parte_), aba_});
+    switch (e) {
+      case Elemento::Row:
+        if (pilha_.Pai() == Elemento::SheetData) IniciarLinha(atributos);
+        break;
+      case Elemento::C:
+        if (dentroLinha_ && pilha_.Pai() == Elemento::Row) IniciarCelula(atributos);
+        break;
+      case Elemento::V:
+        if (dentroCelula_ && pilha_.Pai() == Elemento::C) {
+          valor_.clear();
+          temValor_ = true;
+          alvo_ = &valor_;
+        }
+        break;
+      case Elemento::Is:
+        if (dentroCelula_ && pilha_.Pai() == Elemento::C) {
+          inline_.clear();
+          temInline_ = true;
+        }
+        break;
+      case Elemento::T:
+        if (temInline_ && dentroCelula_ && TextoDeCelula(pilha_, Elemento::Is)) alvo_ = &inline_;
+        break;
+      default:
+        break;
+    }
+  }
+
+  void Fim(const char*) override {
+    switch (pilha_.Atual()) {
+      case Elemento::V:
+      case Elemento::T:
+        alvo_ = nullptr;
+        break;
+      case Elemento::C:
+        if (dentroCelula_ && pilha_.Nivel() == nivelCelula_) TerminarCelula();
+        break;
+      case Elemento::Row:
+        if (pilha_.Nivel() == nivelLinha_) dentroLinha_ = false;
+        break;
+      default:
+        break;
+    }
+    pilha_.Sair();
+  }
+
+ private:
+  void IniciarLinha(const char** atributos) {
+    int32_t linha = linha_ + 1;
+    if (const char* r = xlsx::Atributo(atributos, "r")) {
+      const std::string_view texto = r;
+      const auto [fim, erro] = std::from_chars(texto.data(), texto.data() + texto.size(), linha);
+      if (erro != std::errc() || fim != texto.data() + texto.size()) linha = 0;
+    }
+    if (linha < 1 || linha > kMaxLinhas)
+      pacote_.Danificado("a aba '%s' tem uma linha fora dos limites do Excel (1 a 1048576).", {aba_});
+    linha_ = linhaCelula_ = linha;
+    colunaCelula_ = 0;
+    dentroLinha_ = true;
+    nivelLinha_ = pilha_.Nivel();
+    if (leitor_ && linha > ateLinha_) Parar();
+  }
+
+  void IniciarCelula(const char** atributos) {
+    const char* r = nullptr;
+    const char* t = nullptr;
+    for (const char** a = atributos; *a; a += 2) {
+      if (a[0][0] != 0 && a[0][1] == 0) {
+        if (a[0][0] == 'r') r = a[1];
+        if (a[0][0] == 't') t = a[1];
+      }
+    }
+    int32_t linha = linhaCelula_, coluna = colunaCelula_ + 1;
+    if (r ? !xlsx::LerReferencia(r, linha, coluna) : coluna > kMaxColunas)
+      pacote_.Danificado(
+          "a aba '%s' tem a célula '%s', fora dos limites do Excel (A1 a XFD1048576).",
+          {aba_, r ? Utf8ParaWin1252(std::string_view(r).substr(0, 40)) : "XFD" + std::to_string(linha)});
+    linhaCelula_ = linha;
+    colunaCelula_ = coluna;
+    maxLinha_ = std::max(maxLinha_, linha);
+    maxColuna_ = std::max(maxColuna_, coluna);
+    if (!leitor_) return;
+    tipo_ = ClassificarTipo(t);
+    if (tipo_ == TipoCelula::Desconhecido)
+      tipoDesconhecido_ = Utf8ParaWin1252(std::string_view(t).substr(0, 20));
+    temValor_ = temInline_ = false;
+    dentroCelula_ = true;
+    nivelCelula_ = pilha_.Nivel();
+  }
+
+  void TerminarCelula() {
+    dentroCelula_ = false;
+    if (linhaCelula_ > ateLinha_) return;
+    Celula celula;
+    const std::string_view valor = Aparado(valor_);
+    switch (tipo_) {
+      case TipoCelula::Numero:
+        if (temValor_ && !valor.empty()) {
+          celula.tipo = Celula::Tipo::Numero;
+          if (!xlsx::LerNumero(valor, celula.numero)) ValorInvalido("guarda '%s', que não é um número.");
+        }
+        break;
+      case TipoCelula::Compartilhado:
+        if (temValor_ && !valor.empty()) {
+          size_t indice = 0;
+          const auto [fim, erro] = std::from_chars(valor.data(), valor.data() + valor.size(), indice);
+          if (erro != std::errc() || fim != valor.data() + valor.size() || indice >= textos_->Tamanho())
+            ValorInvalido("aponta o texto compartilhado '%s', que não existe.");
+          celula.tipo = Celula::Tipo::Texto;
+          celula.texto = textos_->Texto(indice);
+        }
+        break;
+      case TipoCelula::Inline:
+        if (temInline_ || temValor_) {
+          celula.tipo = Celula::Tipo::Texto;
+          celula.texto = Converter(temInline_ ? inline_ : valor_);
+        }
+        break;
+      case TipoCelula::Formula:
+        if (temValor_) {
+          celula.tipo = Celula::Tipo::Texto;
+          celula.texto = Converter(valor_);
+        }
+        break;
+      case TipoCelula::Logico:
+        if (temValor_ && !valor.empty()) {
+          celula.tipo = Celula::Tipo::Logico;
+          if (valor == "1" || valor == "true") {
+            celula.numero = 1;
+          } else if (valor != "0" && valor != "false") {
+            ValorInvalido("guarda '%s', que não é um valor lógico.");
+          }
+        }
+        break;
+      case TipoCelula::Erro:
+        if (temValor_) {
+          celula.tipo = Celula::Tipo::Erro;
+          celula.texto = Converter(valor);
+        }
+        break;
+      case TipoCelula::Data:
+        if (temValor_ && !valor.empty()) {
+          celula.tipo = Celula::Tipo::Numero;
+          if (!xlsx::DataIsoParaSerial(valor, data1904_, celula.numero))
+            ValorInvalido("guarda '%s', que não é uma data.");
+        }
+        break;
+      case TipoCelula::Desconhecido:
+        pacote_.Danificado("a célula %s da aba '%s' tem o tipo '%s', que o Excel não conhece.",
+                           {xlsx::NomeCelula(linhaCelula_, colunaCelula_), aba_, tipoDesconhecido_});
+    }
+    if (!leitor_->Celula(linhaCelula_, colunaCelula_, celula)) Parar();
+  }
+
+  std::string_view Converter(std::string_view utf8) {
+    convertido_.clear();
+    xlsx::AcrescentarTexto(convertido_, utf8);
+    return convertido_;
+  }
+
+  // `problema` is a message with one %s, the value.
+  [[noreturn]] void ValorInvalido(const char* problema) {
+    pacote_.Danificado("a célula %s da aba '%s' %s",
+                       {xlsx::NomeCelula(linhaCelula_, colunaCelula_), aba_,
+                        Formatar(problema, {Utf8ParaWin1252(Aparado(valor_).substr(0, 40))})});
+  }
+
+  const Pacote& pacote_;
+  const std::string& aba_;
+  const std::string& parte_;
+  const TabelaTextos* textos_;
+  const bool data1904_;
+  LeitorCelulas* const leitor_;
+  const int32_t ateLinha_;
+
+  Pilha pilha_;
+  int32_t maxLinha_ = 0, maxColuna_ = 0;
+  int32_t linha_ = 0;                           // of the current or last <row>
+  int32_t linhaCelula_ = 0, colunaCelula_ = 0;  // of the current or last <c>
+  bool dentroLinha_ = false, dentroCelula_ = false;
+  int nivelLinha_ = 0, nivelCelula_ = 0;
+  TipoCelula tipo_ = TipoCelula::Numero;
+  bool temValor_ = false, temInline_ = false;
+  std::string valor_, inline_, convertido_, tipoDesconhecido_;
+};
+
+class PastaXlsx final : public Pasta {
+ public:
+  PastaXlsx(const std::string& caminho, const std::string& nome) : pacote_(caminho, nome) {
+    std::string parteLivro;
+    for (const auto& relacao : pacote_.Relacoes(""))
+      if (xlsx::TipoRelacao(relacao.tipo, "officeDocument")) {
+        parteLivro = relacao.parte;
+        break;
+      }
+    if (parteLivro.empty()) NaoEPasta(nome);
+    if (parteLivro.ends_with(".bin"))
+      throw Erro(
+          Formatar("O arquivo '%s' é uma pasta binária do Excel (xlsb), formato que o conversor não lê. "
+                   "Abra-o no Excel e salve-o como Pasta de Trabalho do Excel (.xlsx).",
+                   {nome}));
+    LeitorLivro livro(pacote_);
+    pacote_.Ler(parteLivro, livro, false);
+    data1904_ = livro.data1904;
+
+    const std::vector<xlsx::Relacao> relacoes = pacote_.Relacoes(parteLivro);
+    for (const auto& declarada : livro.abas) {
+      const auto relacao = std::find_if(relacoes.begin(), relacoes.end(),
+                                        [&](const xlsx::Relacao& r) { return r.id == declarada.relacao; });
+      std::string aba;
+      xlsx::AcrescentarTexto(aba, declarada.nome);
+      if (relacao == relacoes.end()) pacote_.Danificado("não se acha onde está a aba '%s'.", {aba});
+      // Chart sheets, dialog sheets and macro sheets are no worksheets.
+      if (!xlsx::TipoRelacao(relacao->tipo, "worksheet")) continue;
+      if (!pacote_.Tem(relacao->parte))
+        pacote_.Danificado("falta a parte '%s', da aba '%s'.", {xlsx::NomeParte(relacao->parte), aba});
+      abas_.push_back(std::move(aba));
+      partes_.push_back(relacao->parte);
+    }
+    for (const auto& relacao : relacoes)
+      if (xlsx::TipoRelacao(relacao.tipo, "sharedStrings")) {
+        parteTextos_ = relacao.parte;
+        break;
+      }
+    ultimas_.resize(abas_.size());
+  }
+
+  const std::vector<std::string>& Abas() const override { return abas_; }
+
+  UltimaCelula Ultima(int aba) override {
+    Conferir(aba);
+    auto& ultima = ultimas_[static_cast<size_t>(aba - 1)];
+    if (!ultima) {
+      LeitorAba leitor(pacote_, abas_[aba - 1], partes_[aba - 1], nullptr, data1904_, nullptr, kMaxLinhas);
+      pacote_.Ler(partes_[aba - 1], leitor, false);
+      ultima = leitor.Ultima();
+    }
+    return *ultima;
+  }
+
+  void Ler(int aba, int32_t ateLinha, LeitorCelulas& celulas) override {
+    Conferir(aba);
+    if (ateLinha < 1) return;
+    CarregarTextos();
+    LeitorAba leitor(pacote_, abas_[aba - 1], partes_[aba - 1], &textos_, data1904_, &celulas, ateLinha);
+    auto& ultima = ultimas_[static_cast<size_t>(aba - 1)];
+    if (pacote_.Ler(partes_[aba - 1], leitor, true) && !ultima) ultima = leitor.Ultima();
+  }
+
+ private:
+  void Conferir(int aba) const {
+    if (aba < 1 || static_cast<size_t>(aba) > abas_.size())
+      throw Erro(Formatar("A pasta '%s' não tem a aba %d.", {pacote_.Nome(), std::to_string(aba)}));
+  }
+
+  // The shared strings are read once, at the first sheet read, and kept: cells point into them
+  // in any order.
+  void CarregarTextos() {
+    if (textosCarregados_) return;
+    if (!parteTextos_.empty()) {
+      LeitorTextos leitor(pacote_, parteTextos_, textos_);
+      pacote_.Ler(parteTextos_, leitor, true);
+    }
+    textosCarregados_ = true;
+  }
+
+  Pacote pacote_;
+  bool data1904_ = false;
+  std::vector<std::string> abas_;  // Windows-1252
+  std::vector<std::string> partes_;
+  std::vector<std::optional<UltimaCelula>> ultimas_;
+  std::string parteTextos_;
+  TabelaTextos textos_;
+  bool textosCarregados_ = false;
+};
+
+}  // namespace
 
 std::unique_ptr<Pasta> AbrirXlsx(const std::string& caminho) {
-  throw Erro(Formatar("O formato do arquivo '%s' ainda não é lido.", {caminho}));
+  // File names come as the system's bytes, UTF-8 on Linux; messages are Windows-1252.
+  const std::string nome = Utf8Valido(caminho) ? Utf8ParaWin1252(caminho) : caminho;
+  return std::make_unique<PastaXlsx>(caminho, nome);
 }
 
 }  // namespace caldoria::planilha
