@@ -69,6 +69,16 @@ TEST(ConverterBanco, OScriptDaOpcaoSqlDaAMesmaTabelaQueUmaRodadaDireta) {
   EXPECT_EQ(Tabela(porScript.Conexao()), esperado);
 }
 
+TEST(ConverterBanco, UmaPastaXlsxDaOsMesmosProdutosQueOCsvDaMesmaLista) {
+  BancoDeTeste doCsv, doXlsx;
+  ASSERT_EQ(ConverterEm(doCsv).codigo, 0);
+  doXlsx.Conexao().Desconectar();
+  const Saida saida = Executar({"converter", "--planilha", CALDORIA_AMOSTRA_XLSX, "--banco", doXlsx.Caminho()});
+  ASSERT_EQ(saida.codigo, 0) << saida.err;
+  doXlsx.Conexao().Conectar();
+  EXPECT_EQ(Tabela(doXlsx.Conexao()), Tabela(doCsv.Conexao()));
+}
+
 TEST(ConverterBanco, ServidorEmLoopbackComSenhaCertaEErrada) {
   CALDORIA_EXIGIR_SERVIDOR(servidor);
   const std::string pasta = servidor.NovaPasta();
