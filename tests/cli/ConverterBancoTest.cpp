@@ -70,13 +70,18 @@ TEST(ConverterBanco, OScriptDaOpcaoSqlDaAMesmaTabelaQueUmaRodadaDireta) {
 }
 
 TEST(ConverterBanco, UmaPastaXlsxDaOsMesmosProdutosQueOCsvDaMesmaLista) {
-  BancoDeTeste doCsv, doXlsx;
+  BancoDeTeste doCsv;
   ASSERT_EQ(ConverterEm(doCsv).codigo, 0);
-  doXlsx.Conexao().Desconectar();
-  const Saida saida = Executar({"converter", "--planilha", CALDORIA_AMOSTRA_XLSX, "--banco", doXlsx.Caminho()});
-  ASSERT_EQ(saida.codigo, 0) << saida.err;
-  doXlsx.Conexao().Conectar();
-  EXPECT_EQ(Tabela(doXlsx.Conexao()), Tabela(doCsv.Conexao()));
+  // Number cells read with the locale's separator, and the prices come out the same under any.
+  for (const char* local : {"LC_ALL=pt_BR.UTF-8", "LC_ALL=en_US.UTF-8", "LC_ALL=C"}) {
+    BancoDeTeste doXlsx;
+    doXlsx.Conexao().Desconectar();
+    const Saida saida =
+        Executar({"converter", "--planilha", CALDORIA_AMOSTRA_XLSX, "--banco", doXlsx.Caminho()}, {local});
+    ASSERT_EQ(saida.codigo, 0) << local << saida.err;
+    doXlsx.Conexao().Conectar();
+    EXPECT_EQ(Tabela(doXlsx.Conexao()), Tabela(doCsv.Conexao())) << local;
+  }
 }
 
 TEST(ConverterBanco, ServidorEmLoopbackComSenhaCertaEErrada) {
