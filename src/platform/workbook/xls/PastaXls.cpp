@@ -33,7 +33,9 @@ constexpr uint8_t kPlanilha = 0;  // the sheet type of a worksheet in BOUNDSHEET
 constexpr uint16_t kColunasBiff = 256;
 
 // File names come as the system's bytes, UTF-8 on Linux.
-std::string EmWin1252(const std::string& nome) { return Utf8Valido(nome) ? Utf8ParaWin1252(nome) : nome; }
+std::string EmWin1252(const std::string& nome) {
+  return Utf8Valido(nome) ? Utf8ParaWin1252(nome) : nome;
+}
 
 Erro ErroSenha(const std::string& nome) {
   return Erro(Formatar("A pasta '%s' está protegida por senha; salve-a sem senha e tente de novo.", {nome}));
@@ -60,21 +62,37 @@ double ValorRk(uint32_t rk) {
 
 std::string_view NomeErro(uint8_t codigo) {
   switch (codigo) {
-    case 0x00: return "#NULL!";
-    case 0x07: return "#DIV/0!";
-    case 0x0F: return "#VALUE!";
-    case 0x17: return "#REF!";
-    case 0x1D: return "#NAME?";
-    case 0x24: return "#NUM!";
-    case 0x2B: return "#GETTING_DATA";
-    default: return "#N/A";
+    case 0x00:
+      return "#NULL!";
+    case 0x07:
+      return "#DIV/0!";
+    case 0x0F:
+      return "#VALUE!";
+    case 0x17:
+      return "#REF!";
+    case 0x1D:
+      return "#NAME?";
+    case 0x24:
+      return "#NUM!";
+    case 0x2B:
+      return "#GETTING_DATA";
+    default:
+      return "#N/A";
   }
 }
 
-Celula Numero(double valor) { return {Celula::Tipo::Numero, valor, {}}; }
-Celula Texto(std::string_view texto) { return {Celula::Tipo::Texto, 0, texto}; }
-Celula Logico(bool valor) { return {Celula::Tipo::Logico, valor ? 1.0 : 0.0, {}}; }
-Celula ValorErro(uint8_t codigo) { return {Celula::Tipo::Erro, 0, NomeErro(codigo)}; }
+Celula Numero(double valor) {
+  return {Celula::Tipo::Numero, valor, {}};
+}
+Celula Texto(std::string_view texto) {
+  return {Celula::Tipo::Texto, 0, texto};
+}
+Celula Logico(bool valor) {
+  return {Celula::Tipo::Logico, valor ? 1.0 : 0.0, {}};
+}
+Celula ValorErro(uint8_t codigo) {
+  return {Celula::Tipo::Erro, 0, NomeErro(codigo)};
+}
 
 class PastaXls final : public Pasta {
  public:
@@ -140,10 +158,10 @@ class PastaXls final : public Pasta {
     Registro registro;
     if (!registros.Proximo(registro) || registro.tipo != kBof) {
       if (std::find(std::begin(kBofAntigos), std::end(kBofAntigos), registro.tipo) != std::end(kBofAntigos))
-        throw Erro(Formatar(
-            "A pasta '%s' foi salva por uma versão do Excel anterior à 5.0, que o conversor não lê. "
-            "Abra-a no Excel e salve-a como Pasta de Trabalho do Excel (.xlsx).",
-            {nome_}));
+        throw Erro(
+            Formatar("A pasta '%s' foi salva por uma versão do Excel anterior à 5.0, que o conversor não lê. "
+                     "Abra-a no Excel e salve-a como Pasta de Trabalho do Excel (.xlsx).",
+                     {nome_}));
       Danificado("os dados da pasta não começam por um registro de início (BOF)");
     }
     if (registro.dados.size() >= 2) {
@@ -288,13 +306,19 @@ class PastaXls final : public Pasta {
           if (U16(d + 12) != 0xFFFF) {
             celula(linha, coluna, Numero(Real(d + 6)));
           } else {
-            switch (d[6]) {
+            switch (static_cast<uint8_t>(d[6])) {
               case 0:
-                if (celula(linha, coluna, {}) && segue) formulaTexto.emplace(linha, coluna);
+                if (celula(linha, coluna, {})) formulaTexto.emplace(linha, coluna);
                 break;
-              case 1: celula(linha, coluna, Logico(d[8] != 0)); break;
-              case 2: celula(linha, coluna, ValorErro(d[8])); break;
-              default: celula(linha, coluna, Texto({})); break;  // 3: an empty text
+              case 1:
+                celula(linha, coluna, Logico(d[8] != 0));
+                break;
+              case 2:
+                celula(linha, coluna, ValorErro(d[8]));
+                break;
+              default:  // 3: an empty text
+                celula(linha, coluna, Texto({}));
+                break;
             }
           }
           break;
@@ -322,6 +346,8 @@ class PastaXls final : public Pasta {
 
 }  // namespace
 
-std::unique_ptr<Pasta> AbrirXls(const std::string& caminho) { return std::make_unique<PastaXls>(caminho); }
+std::unique_ptr<Pasta> AbrirXls(const std::string& caminho) {
+  return std::make_unique<PastaXls>(caminho);
+}
 
 }  // namespace caldoria::planilha
