@@ -1,0 +1,123 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "excel/CopiaPlanilha.h"
+#include "excel/TDMCotrolaExcel.h"
+#include "platform/text/Erro.h"
+#include "platform/text/Windows1252.h"
+#include "support/ApresentacaoGravada.h"
+#include "support/BancoDeTeste.h"
+
+namespace caldoria {
+namespace {
+
+class ExcelTest : public ::testing::Test {
+ protected:
+  void TearDown() override { std::filesystem::remove_all(pasta); }
+
+  std::string Csv(const std::string& conteudo) {
+    const std::string caminho = pasta + "/lista.csv";
+    std::ofstream(caminho, std::ios::binary) << conteudo;
+    return caminho;
+  }
+
+  TDMCotrolaExcel& Aberto(const std::string& conteudo) {
+    excel.AbrirPlanilha(Csv(conteudo));
+    excel.ObterAbas();
+    excel.LiberarAbas();
+    excel.SelecionarAba(1);
+    return excel;
+  }
+
+  std::string Mensagem(const std::function<void()>& acao) {
+    try {
+      acao();
+    } catch (const Erro& e) {
+      return e.what();
+    }
+    return "(nenhum erro)";
+  }
+
+  std::string pasta = teste::NovaPasta("caldoria-excel");
+  TDMCotrolaExcel excel;
+  TabelaMemoria tabela{"cdsTabelaTemp"};
+  teste::ApresentacaoGravada tela;
+};
+
+TEST(LetraColuna, DaAsLetrasDoExcelAteXfd) {
+  const std::pair<int, const char*> casos[] = {{1, "A"},    {26, "Z"},    {27, "AA"},
+                                               {52, "AZ"},  {53, "BA"},   {256, "IV"},
+                                               {702, "ZZ"}, {703, "AAA"}, {16384, "XFD"}};
+  for (const auto& [coluna, letras] : casos)
+    EXPECT_EQ(TDMCotrolaExcel::LetraColuna(coluna), letras) << coluna;
+  EXPECT_THROW(TDMCotrolaExcel::LetraColuna(0), Erro);
+  EXPECT_THROW(TDMCotrolaExcel::LetraColuna(16385), Erro);
+}
+
+TEST_F(ExcelTest, LeCelulasUmaAUmaEAbasForaDoIntervaloFalham) {
+  std::string linha;
+  for (int c = 1; c <= 28; ++c) linha += (c > 1 ? ";" : "") + TDMCotrolaExcel::LetraColuna(c) + "1";
+  Aberto(linha + "\n;;x\n");
+  EXPECT_EQ(excel.LerCelula(28, 1), "AB1");
+  EXPECT_EQ(excel.LerCelula(3, 2), "x");
+  EXPECT_EQ(excel.LerCelula(2, 2), "");
+  EXPECT_EQ(excel.LerCelula(5, 40), "");
+  EXPECT_EQ(excel.UltimaLinha(), 2);
+  EXPECT_EQ(excel.UltimaColuna(), 28);
+  EXPECT_EQ(Mensagem([&] { excel.SelecionarAba(2); }),
+            Win1252("A planilha número 2 não existe: a pasta tem 1 planilha(s)."));
+  EXPECT_EQ(Mensagem([&] { excel.SelecionarAba(0); }),
+            Win1252("A planilha número 0 não existe: a pasta tem 1 planilha(s)."));
+  TDMCotrolaExcel novo;
+  EXPECT_EQ(Mensagem([&] { novo.ObterAbas(); }), Win1252("Nenhuma planilha foi aberta."));
+}
+
+TEST_F(ExcelTest, AberturaQueFalhaMantemAPastaAnterior) {
+  Aberto("a;b\n");
+  EXPECT_THROW(excel.AbrirPlanilha(pasta + "/nao-existe.xlsx"), Erro);
+  EXPECT_EQ(excel.ObterAbas(), std::vector<std::string>{"lista"});
+}
+
+TEST_F(ExcelTest, CopiaCadaLinhaParaUmRegistroComCamposNumerados) {
+  Aberto("t1;;t3\n;" + std::string(150, 'x') + "\n\nd1;d2;d3\n");
+  CarregarDadosExcel(excel, "6", tabela, tela);
+  ASSERT_EQ(tabela.QuantidadeCampos(), 3u);
+  EXPECT_EQ(tabela.NomeCampo(0), "1");
+  EXPECT_EQ(tabela.NomeCampo(2), "3");
+  ASSERT_EQ(tabela.QuantidadeRegistros(), 6);  // rows past the last used one are staged empty
+  std::vector<std::string> linhas;
+  for (tabela.Primeiro(); !tabela.Fim(); tabela.Proximo())
+    linhas.push_back(std::string(tabela.Texto("1")) + "|" + std::string(tabela.Texto("2")) + "|" +
+                     std::string(tabela.Texto("3")));
+  EXPECT_EQ(linhas, (std::vector<std::string>{"t1||t3", "|" + std::string(100, 'x') + "|", "||", "d1|d2|d3",
+                                              "||", "||"}));
+  EXPECT_EQ(tela.fase, Win1252("Carregando dados do Excel, aguarde!"));
+  EXPECT_EQ(tela.statusVistos.front(), "Processando Registro 1 de 6");
+  EXPECT_EQ(tela.statusVistos.back(), "Processando Registro 6 de 6");
+  EXPECT_EQ(tela.maximo, 6);
+  EXPECT_EQ(tela.posicao, 6);
+  EXPECT_EQ(tela.mensagensProcessadas, 6);
+
+  CarregarDadosExcel(excel, "2", tabela, tela);  // fewer rows than the sheet: the rest is not staged
+  EXPECT_EQ(tabela.QuantidadeRegistros(), 2);
+  CarregarDadosExcel(excel, "0", tabela, tela);
+  EXPECT_EQ(tabela.QuantidadeRegistros(), 0);
+  EXPECT_EQ(tabela.QuantidadeCampos(), 3u);
+}
+
+TEST_F(ExcelTest, NumeroDeLinhasInvalidoFalhaAntesDeTocarNaTabela) {
+  Aberto("a;b\n");
+  CarregarDadosExcel(excel, "1", tabela, tela);
+  EXPECT_EQ(Mensagem([&] { CarregarDadosExcel(excel, "12x", tabela, tela); }),
+            Win1252("'12x' não é um valor inteiro válido"));
+  EXPECT_EQ(Mensagem([&] { CarregarDadosExcel(excel, "99999999999", tabela, tela); }),
+            Win1252("'99999999999' não é um valor inteiro válido"));
+  EXPECT_EQ(Mensagem([&] { CarregarDadosExcel(excel, "-1", tabela, tela); }),
+            "Value must be between 1 and 2147483647");
+  EXPECT_EQ(tabela.QuantidadeRegistros(), 1);
+}
+
+}  // namespace
+}  // namespace caldoria
