@@ -27,7 +27,8 @@ std::string Conteudo(const std::string& caminho) {
 std::string Resultado(const std::function<std::unique_ptr<Pasta>()>& abrir) {
   try {
     std::string abas = "abas:";
-    for (const auto& aba : abrir()->Abas()) abas += " " + aba;
+    const auto pasta = abrir();
+    for (const auto& aba : pasta->Abas()) abas += " " + aba;
     return abas;
   } catch (const Erro& e) {
     return std::string("erro: ") + e.what();

@@ -313,10 +313,13 @@ class LeitorAba final : public xlsx::ManipuladorXml {
       }
     }
     int32_t linha = linhaCelula_, coluna = colunaCelula_ + 1;
-    if (r ? !xlsx::LerReferencia(r, linha, coluna) : coluna > kMaxColunas)
+    if (r && !xlsx::LerReferencia(r, linha, coluna))
+      pacote_.Danificado("a aba '%s' tem a célula '%s', fora dos limites do Excel (A1 a XFD1048576).",
+                         {aba_, Utf8ParaWin1252(std::string_view(r).substr(0, 40))});
+    if (coluna > kMaxColunas)
       pacote_.Danificado(
-          "a aba '%s' tem a célula '%s', fora dos limites do Excel (A1 a XFD1048576).",
-          {aba_, r ? Utf8ParaWin1252(std::string_view(r).substr(0, 40)) : "XFD" + std::to_string(linha)});
+          "a aba '%s' tem uma célula depois da XFD%s, fora dos limites do Excel (A1 a XFD1048576).",
+          {aba_, std::to_string(linha)});
     linhaCelula_ = linha;
     colunaCelula_ = coluna;
     maxLinha_ = std::max(maxLinha_, linha);

@@ -1,0 +1,407 @@
+#include "platform/workbook/xlsx/PacoteXlsx.h"
+
+#include <expat.h>
+#include <zip.h>
+
+#include <algorithm>
+#include <array>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <new>
+#include <thread>
+
+#include "platform/text/Erro.h"
+#include "platform/text/Texto.h"
+#include "platform/text/Windows1252.h"
+#include "platform/workbook/xlsx/TextoXlsx.h"
+
+namespace caldoria::planilha::xlsx {
+namespace {
+
+constexpr std::string_view kPlanilha = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+constexpr std::string_view kPlanilhaEstrita = "http://purl.oclc.org/ooxml/spreadsheetml/main";
+constexpr std::string_view kRelacoes = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+constexpr std::string_view kRelacoesEstrita = "http://purl.oclc.org/ooxml/officeDocument/relationships";
+constexpr std::string_view kPacote = "http://schemas.openxmlformats.org/package/2006/relationships";
+
+// Bytes inflated from the zip at a time.
+constexpr size_t kBloco = 256 * 1024;
+// Parts larger than this are inflated on a thread of their own while expat parses.
+constexpr uint64_t kParaleloAPartirDe = 4 * kBloco;
+
+// Deflate packs at most about 1,030 bytes into one, so a part that inflates past 1,000 times its
+// packed size is a zip bomb; below a few hundred megabytes it does no harm and is read anyway.
+// No part is read past 8 GiB at all.
+constexpr uint64_t kRazaoMaxima = 1000;
+constexpr uint64_t kPisoLimite = uint64_t{256} << 20;
+constexpr uint64_t kTetoLimite = uint64_t{8} << 30;
+
+uint64_t LimiteDescompactado(uint64_t compactado) {
+  const uint64_t proporcional =
+      compactado > kTetoLimite / kRazaoMaxima ? kTetoLimite : compactado * kRazaoMaxima;
+  return std::min(kTetoLimite, std::max(kPisoLimite, proporcional));
+}
+
+// A DOCTYPE met in a part.
+struct DtdRecusada {};
+
+}  // namespace
+
+// Expat calls C functions; nothing may be thrown through it, so a failure is kept and the reading
+// stopped, and Pacote::Ler throws it once expat has returned.
+struct PonteXml {
+  static void XMLCALL Inicio(void* dados, const XML_Char* nome, const XML_Char** atributos) {
+    auto* m = static_cast<ManipuladorXml*>(dados);
+    if (Parado(*m)) return;
+    try {
+      m->Inicio(nome, atributos);
+    } catch (...) {
+      Falhar(*m, std::current_exception());
+    }
+  }
+  static void XMLCALL Fim(void* dados, const XML_Char* nome) {
+    auto* m = static_cast<ManipuladorXml*>(dados);
+    if (Parado(*m)) return;
+    try {
+      m->Fim(nome);
+    } catch (...) {
+      Falhar(*m, std::current_exception());
+    }
+  }
+  static void XMLCALL Texto(void* dados, const XML_Char* texto, int tamanho) {
+    auto* m = static_cast<ManipuladorXml*>(dados);
+    if (!m->alvo_ || m->parado_) return;
+    const size_t cabe = kMaxBytesTexto - std::min(kMaxBytesTexto, m->alvo_->size());
+    try {
+      m->alvo_->append(texto, std::min(static_cast<size_t>(tamanho), cabe));
+    } catch (...) {
+      Falhar(*m, std::current_exception());
+    }
+  }
+  // A package holds no DTD; refusing them keeps entity expansion out altogether.
+  static void XMLCALL Doctype(void* dados, const XML_Char*, const XML_Char*, const XML_Char*, int) {
+    auto* m = static_cast<ManipuladorXml*>(dados);
+    if (!m->parado_) Falhar(*m, std::make_exception_ptr(DtdRecusada{}));
+  }
+
+  static bool Parado(const ManipuladorXml& m) { return m.parado_; }
+  static void Falhar(ManipuladorXml& m, std::exception_ptr erro) {
+    m.erro_ = std::move(erro);
+    m.Parar();
+  }
+};
+
+namespace {
+
+// The inflated bytes of one part, a block at a time. A large part is inflated by a thread of its
+// own a few blocks ahead of the parser, so that inflating and parsing share the cores; only those
+// few blocks are ever held.
+class Fluxo {
+ public:
+  enum class Estado { Bom, Danificado, Grande };
+  struct Bloco {
+    std::string_view bytes;  // empty at the end of the part
+    Estado estado = Estado::Bom;
+  };
+
+  Fluxo(zip_file_t* arquivo, uint64_t limite, bool paralelo) : arquivo_(arquivo), limite_(limite) {
+    blocos_[0].dados.reset(new char[kBloco]);
+    if (!paralelo) return;
+    for (auto& bloco : blocos_) bloco.dados.reset(new char[kBloco]);
+    try {
+      trabalhador_ = std::thread([this] { Produzir(); });
+    } catch (const std::system_error&) {
+      // without a thread the part is inflated in turn with the parsing
+    }
+  }
+
+  ~Fluxo() {
+    if (!trabalhador_.joinable()) return;
+    {
+      const std::lock_guard trava(mutex_);
+      parar_ = true;
+    }
+    livre_.notify_one();
+    trabalhador_.join();
+  }
+
+  // The next block; the one before is given back.
+  Bloco Proximo() {
+    if (!trabalhador_.joinable()) {
+      Encher(blocos_[0]);
+      return blocos_[0].Ver();
+    }
+    std::unique_lock trava(mutex_);
+    if (emUso_) {
+      ++consumidos_;
+      livre_.notify_one();
+    }
+    pronto_.wait(trava, [this] { return produzidos_ > consumidos_; });
+    emUso_ = true;
+    return blocos_[consumidos_ % kBlocos].Ver();
+  }
+
+ private:
+  static constexpr size_t kBlocos = 4;
+  struct Memoria {
+    std::unique_ptr<char[]> dados;
+    zip_int64_t tamanho = 0;
+    Estado estado = Estado::Bom;
+    Bloco Ver() const {
+      return {std::string_view(dados.get(), tamanho > 0 ? static_cast<size_t>(tamanho) : 0), estado};
+    }
+  };
+
+  void Encher(Memoria& bloco) {
+    bloco.tamanho = zip_fread(arquivo_, bloco.dados.get(), kBloco);
+    total_ += bloco.tamanho > 0 ? static_cast<uint64_t>(bloco.tamanho) : 0;
+    bloco.estado = bloco.tamanho < 0 ? Estado::Danificado : total_ > limite_ ? Estado::Grande : Estado::Bom;
+  }
+
+  void Produzir() {
+    for (size_t n = 0;; ++n) {
+      {
+        std::unique_lock trava(mutex_);
+        livre_.wait(trava, [&] { return parar_ || n < consumidos_ + kBlocos; });
+        if (parar_) return;
+      }
+      Memoria& bloco = blocos_[n % kBlocos];
+      Encher(bloco);
+      {
+        const std::lock_guard trava(mutex_);
+        produzidos_ = n + 1;
+      }
+      pronto_.notify_one();
+      if (bloco.tamanho <= 0 || bloco.estado != Estado::Bom) return;
+    }
+  }
+
+  zip_file_t* const arquivo_;
+  const uint64_t limite_;
+  uint64_t total_ = 0;
+  std::array<Memoria, kBlocos> blocos_;
+  std::mutex mutex_;
+  std::condition_variable pronto_, livre_;
+  size_t produzidos_ = 0, consumidos_ = 0;
+  bool emUso_ = false, parar_ = false;
+  std::thread trabalhador_;
+};
+
+std::string DecodificarPercentuais(std::string_view parte) {
+  std::string saida;
+  for (size_t i = 0; i < parte.size(); ++i) {
+    auto hex = [](char c) {
+      return std::isxdigit(static_cast<unsigned char>(c)) ? (c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10) : -1;
+    };
+    if (parte[i] == '%' && i + 2 < parte.size() && hex(parte[i + 1]) >= 0 && hex(parte[i + 2]) >= 0) {
+      saida.push_back(static_cast<char>(hex(parte[i + 1]) * 16 + hex(parte[i + 2])));
+      i += 2;
+    } else {
+      saida.push_back(parte[i]);
+    }
+  }
+  return saida;
+}
+
+// The part a relationship of `origem` points to: relative to the folder of `origem`, or absolute
+// from the package's root when it starts with '/'.
+std::string ResolverAlvo(std::string_view origem, std::string_view alvo) {
+  std::string caminho;
+  if (alvo.empty() || alvo.front() != '/') caminho = origem.substr(0, origem.rfind('/') + 1);
+  caminho += alvo;
+  std::replace(caminho.begin(), caminho.end(), '\\', '/');
+  std::vector<std::string_view> segmentos;
+  const std::string_view texto = caminho;
+  for (size_t i = 0; i <= texto.size();) {
+    size_t fim = texto.find('/', i);
+    if (fim == std::string_view::npos) fim = texto.size();
+    const std::string_view segmento = texto.substr(i, fim - i);
+    if (segmento == "..") {
+      if (!segmentos.empty()) segmentos.pop_back();
+    } else if (!segmento.empty() && segmento != ".") {
+      segmentos.push_back(segmento);
+    }
+    i = fim + 1;
+  }
+  std::string parte;
+  for (const auto segmento : segmentos) {
+    if (!parte.empty()) parte += '/';
+    parte += segmento;
+  }
+  return parte;
+}
+
+std::string ParteRelacoes(const std::string& parte) {
+  const size_t barra = parte.rfind('/') + 1;  // 0 when there is none
+  return parte.substr(0, barra) + "_rels/" + parte.substr(barra) + ".rels";
+}
+
+class LeitorRelacoes final : public ManipuladorXml {
+ public:
+  LeitorRelacoes(Pacote& pacote, const std::string& parte, const std::string& origem)
+      : pacote_(pacote), parte_(parte), origem_(origem) {}
+
+  void Inicio(const char* nome, const char** atributos) override {
+    const NomeXml n = SepararNome(nome);
+    ++profundidade_;
+    const bool noPacote = n.espaco == Espaco::Pacote;
+    if (profundidade_ == 1 && !(noPacote && n.local == "Relationships"))
+      pacote_.Danificado("a parte '%s' não é uma lista de relações.", {NomeParte(parte_)});
+    if (profundidade_ != 2 || !noPacote || n.local != "Relationship") return;
+    const char* id = Atributo(atributos, "Id");
+    const char* tipo = Atributo(atributos, "Type");
+    const char* alvo = Atributo(atributos, "Target");
+    const char* modo = Atributo(atributos, "TargetMode");
+    if (!id || !tipo || !alvo || (modo && std::string_view(modo) == "External")) return;
+    relacoes.push_back({id, tipo, ResolverAlvo(origem_, alvo)});
+  }
+  void Fim(const char*) override { --profundidade_; }
+
+  std::vector<Relacao> relacoes;
+
+ private:
+  Pacote& pacote_;
+  const std::string& parte_;
+  const std::string& origem_;
+  int profundidade_ = 0;
+};
+
+}  // namespace
+
+void ManipuladorXml::Parar() {
+  if (parado_) return;
+  parado_ = true;
+  XML_StopParser(parser_, XML_FALSE);
+}
+
+Espaco ClassificarEspaco(std::string_view uri) {
+  if (uri == kPlanilha || uri == kPlanilhaEstrita) return Espaco::Planilha;
+  if (uri == kRelacoes || uri == kRelacoesEstrita) return Espaco::Relacoes;
+  if (uri == kPacote) return Espaco::Pacote;
+  return Espaco::Outro;
+}
+
+const char* Atributo(const char** atributos, std::string_view nome) {
+  for (; *atributos; atributos += 2)
+    if (nome == atributos[0]) return atributos[1];
+  return nullptr;
+}
+
+bool TipoRelacao(std::string_view tipo, std::string_view nome) {
+  for (const std::string_view espaco : {kRelacoes, kRelacoesEstrita})
+    if (tipo.size() == espaco.size() + 1 + nome.size() && tipo.starts_with(espaco) &&
+        tipo[espaco.size()] == '/' && tipo.ends_with(nome))
+      return true;
+  return false;
+}
+
+std::string NomeParte(std::string_view parte) {
+  return Utf8ParaWin1252(parte.substr(0, 200));
+}
+
+Pacote::Pacote(const std::string& caminho, const std::string& nome) : nome_(nome) {
+  int erro = 0;
+  zip_ = zip_open(caminho.c_str(), ZIP_RDONLY, &erro);
+  if (zip_) return;
+  switch (erro) {
+    case ZIP_ER_NOENT:
+    case ZIP_ER_OPEN:
+    case ZIP_ER_READ:
+    case ZIP_ER_SEEK:
+      throw Erro(Formatar("Não foi possível abrir o arquivo '%s'.", {nome_}));
+    case ZIP_ER_MEMORY:
+      throw std::bad_alloc();
+    default:
+      Danificado("não é um pacote zip íntegro (pode estar incompleto).", {});
+  }
+}
+
+Pacote::~Pacote() {
+  if (zip_) zip_discard(zip_);
+}
+
+void Pacote::Danificado(std::string_view detalhe, std::initializer_list<std::string_view> argumentos) const {
+  throw Erro(Formatar("O arquivo '%s' está danificado: %s", {nome_, Formatar(detalhe, argumentos)}));
+}
+
+int64_t Pacote::Localizar(const std::string& parte) const {
+  // Part names are case-insensitive; some writers also store them without percent-encoding.
+  for (const std::string& nome : {parte, DecodificarPercentuais(parte)}) {
+    for (const zip_flags_t modo : {zip_flags_t{0}, zip_flags_t{ZIP_FL_NOCASE}}) {
+      const zip_int64_t indice = zip_name_locate(zip_, nome.c_str(), modo);
+      if (indice >= 0) return indice;
+    }
+  }
+  return -1;
+}
+
+bool Pacote::Ler(const std::string& parte, ManipuladorXml& manipulador, bool comTexto) {
+  const int64_t indice = Localizar(parte);
+  if (indice < 0) Danificado("falta a parte '%s'.", {NomeParte(parte)});
+  zip_stat_t info;
+  zip_stat_init(&info);
+  if (zip_stat_index(zip_, static_cast<zip_uint64_t>(indice), 0, &info) != 0)
+    Danificado("a parte '%s' não pôde ser lida.", {NomeParte(parte)});
+  const uint64_t limite = LimiteDescompactado(info.valid & ZIP_STAT_COMP_SIZE ? info.comp_size : 0);
+  const auto bomba = [&] {
+    Danificado("a parte '%s' se expandiria a mais de %s MB, muito além do seu tamanho compactado.",
+               {NomeParte(parte), std::to_string(limite >> 20)});
+  };
+  if ((info.valid & ZIP_STAT_SIZE) && info.size > limite) bomba();
+
+  const auto fecharArquivo = [](zip_file_t* f) { zip_fclose(f); };
+  const std::unique_ptr<zip_file_t, decltype(fecharArquivo)> arquivo(
+      zip_fopen_index(zip_, static_cast<zip_uint64_t>(indice), 0), fecharArquivo);
+  if (!arquivo) {
+    if (zip_error_code_zip(zip_get_error(zip_)) == ZIP_ER_NOPASSWD ||
+        zip_error_code_zip(zip_get_error(zip_)) == ZIP_ER_ENCRNOTSUPP)
+      throw Erro(Formatar("O arquivo '%s' está protegido por senha.", {nome_}));
+    Danificado("a parte '%s' não pôde ser descompactada.", {NomeParte(parte)});
+  }
+  const auto liberarParser = [](XML_Parser p) { XML_ParserFree(p); };
+  const std::unique_ptr<XML_ParserStruct, decltype(liberarParser)> parser(XML_ParserCreateNS(nullptr, ' '),
+                                                                          liberarParser);
+  if (!parser) throw std::bad_alloc();
+  XML_SetUserData(parser.get(), &manipulador);
+  XML_SetElementHandler(parser.get(), PonteXml::Inicio, PonteXml::Fim);
+  if (comTexto) XML_SetCharacterDataHandler(parser.get(), PonteXml::Texto);
+  XML_SetStartDoctypeDeclHandler(parser.get(), PonteXml::Doctype);
+  manipulador.parser_ = parser.get();
+  manipulador.parado_ = false;
+  manipulador.erro_ = nullptr;
+  manipulador.alvo_ = nullptr;
+
+  Fluxo fluxo(arquivo.get(), limite, (info.valid & ZIP_STAT_SIZE) && info.size > kParaleloAPartirDe);
+  for (;;) {
+    const Fluxo::Bloco bloco = fluxo.Proximo();
+    if (bloco.estado == Fluxo::Estado::Danificado)
+      Danificado("a parte '%s' não pôde ser descompactada.", {NomeParte(parte)});
+    if (bloco.estado == Fluxo::Estado::Grande) bomba();
+    const bool fim = bloco.bytes.empty();
+    if (XML_Parse(parser.get(), bloco.bytes.data(), static_cast<int>(bloco.bytes.size()), fim) !=
+        XML_STATUS_OK) {
+      if (manipulador.erro_) {
+        try {
+          std::rethrow_exception(manipulador.erro_);
+        } catch (const DtdRecusada&) {
+          Danificado("a parte '%s' traz uma declaração DOCTYPE, que um pacote do Office não admite.",
+                     {NomeParte(parte)});
+        }
+      }
+      if (manipulador.parado_) return false;
+      Danificado("a parte '%s' não é um XML válido (linha %s).",
+                 {NomeParte(parte), std::to_string(XML_GetCurrentLineNumber(parser.get()))});
+    }
+    if (fim) return true;
+  }
+}
+
+std::vector<Relacao> Pacote::Relacoes(const std::string& parte) {
+  const std::string partesRelacoes = ParteRelacoes(parte);
+  LeitorRelacoes leitor(*this, partesRelacoes, parte);
+  Ler(partesRelacoes, leitor, false);
+  return std::move(leitor.relacoes);
+}
+
+}  // namespace caldoria::planilha::xlsx

@@ -1,0 +1,206 @@
+#include "platform/workbook/xlsx/TextoXlsx.h"
+
+#include <charconv>
+#include <chrono>
+#include <cmath>
+
+#include "platform/text/Windows1252.h"
+
+namespace caldoria::planilha::xlsx {
+namespace {
+
+int ValorHex(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+// An escape "_xHHHH_" at texto[i]: gives its UTF-16 unit and length 7, or 0 when there is none.
+size_t LerEscape(std::string_view texto, size_t i, char32_t& unidade) {
+  if (texto.size() - i < 7 || texto[i] != '_' || texto[i + 1] != 'x' || texto[i + 6] != '_') return 0;
+  unidade = 0;
+  for (size_t k = i + 2; k < i + 6; ++k) {
+    const int h = ValorHex(texto[k]);
+    if (h < 0) return 0;
+    unidade = unidade << 4 | static_cast<char32_t>(h);
+  }
+  return 7;
+}
+
+// One UTF-8 sequence at texto[i] (at least one byte); its length, 0 when malformed.
+size_t LerUtf8(std::string_view texto, size_t i, char32_t& codigo) {
+  const auto c = static_cast<unsigned char>(texto[i]);
+  size_t n;
+  if (c >= 0xF0 && c < 0xF8) {
+    n = 4, codigo = c & 0x07;
+  } else if (c >= 0xE0) {
+    n = 3, codigo = c & 0x0F;
+  } else if (c >= 0xC0) {
+    n = 2, codigo = c & 0x1F;
+  } else {
+    return 0;
+  }
+  if (texto.size() - i < n) return 0;
+  for (size_t k = 1; k < n; ++k) {
+    const auto b = static_cast<unsigned char>(texto[i + k]);
+    if ((b & 0xC0) != 0x80) return 0;
+    codigo = codigo << 6 | (b & 0x3F);
+  }
+  return n;
+}
+
+bool Espaco(char c) {
+  return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+std::string_view Aparado(std::string_view texto) {
+  while (!texto.empty() && Espaco(texto.front())) texto.remove_prefix(1);
+  while (!texto.empty() && Espaco(texto.back())) texto.remove_suffix(1);
+  return texto;
+}
+
+// Exactly `n` decimal digits at texto[i].
+bool Digitos(std::string_view texto, size_t i, size_t n, int& valor) {
+  if (texto.size() < i + n) return false;
+  valor = 0;
+  for (size_t k = i; k < i + n; ++k) {
+    if (texto[k] < '0' || texto[k] > '9') return false;
+    valor = valor * 10 + (texto[k] - '0');
+  }
+  return true;
+}
+
+}  // namespace
+
+void AcrescentarTexto(std::string& destino, std::string_view utf8) {
+  const size_t fim = destino.size() + kMaxTextoCelula;
+  size_t i = 0;
+  while (i < utf8.size() && destino.size() < fim) {
+    // Plain ASCII goes over in runs.
+    size_t j = i;
+    while (j < utf8.size() && static_cast<unsigned char>(utf8[j]) < 0x80 && utf8[j] != '_') ++j;
+    if (j > i) {
+      destino.append(utf8.data() + i, std::min(j - i, fim - destino.size()));
+      i = j;
+      continue;
+    }
+    char32_t codigo;
+    size_t n;
+    if (utf8[i] == '_') {
+      n = LerEscape(utf8, i, codigo);
+      char32_t baixo;
+      if (n == 0) {
+        codigo = '_', n = 1;
+      } else if (codigo >= 0xD800 && codigo <= 0xDBFF && LerEscape(utf8, i + n, baixo) != 0 &&
+                 baixo >= 0xDC00 && baixo <= 0xDFFF) {
+        codigo = 0x10000, n += 7;  // a surrogate pair is one character, none of them in Windows-1252
+      }
+    } else {
+      n = LerUtf8(utf8, i, codigo);
+      if (n == 0) codigo = '?', n = 1;
+    }
+    AcrescentarWin1252(destino, codigo);
+    i += n;
+  }
+}
+
+bool LerReferencia(std::string_view referencia, int32_t& linha, int32_t& coluna) {
+  size_t i = 0;
+  int32_t c = 0;
+  for (; i < referencia.size() && i < 4; ++i) {
+    const char letra = referencia[i];
+    if (letra >= 'A' && letra <= 'Z') {
+      c = c * 26 + (letra - 'A' + 1);
+    } else if (letra >= 'a' && letra <= 'z') {
+      c = c * 26 + (letra - 'a' + 1);
+    } else {
+      break;
+    }
+  }
+  if (i == 0 || c > kMaxColunas) return false;
+  int32_t l = 0;
+  const size_t inicio = i;
+  for (; i < referencia.size() && i - inicio < 8; ++i) {
+    if (referencia[i] < '0' || referencia[i] > '9') return false;
+    l = l * 10 + (referencia[i] - '0');
+  }
+  if (i == inicio || i != referencia.size() || l < 1 || l > kMaxLinhas) return false;
+  linha = l;
+  coluna = c;
+  return true;
+}
+
+std::string NomeCelula(int32_t linha, int32_t coluna) {
+  std::string letras;
+  for (; coluna > 0; coluna = (coluna - 1) / 26)
+    letras.insert(letras.begin(), static_cast<char>('A' + (coluna - 1) % 26));
+  return letras + std::to_string(linha);
+}
+
+bool LerNumero(std::string_view texto, double& valor) {
+  texto = Aparado(texto);
+  if (!texto.empty() && texto.front() == '+') texto.remove_prefix(1);
+  if (texto.empty() || texto.front() == '+' || (texto.front() == '-' && texto.size() > 1 && texto[1] == '+'))
+    return false;
+  const auto [fim, erro] = std::from_chars(texto.data(), texto.data() + texto.size(), valor);
+  return erro == std::errc() && fim == texto.data() + texto.size() && std::isfinite(valor);
+}
+
+bool DataIsoParaSerial(std::string_view texto, bool data1904, double& serial) {
+  using namespace std::chrono;
+  texto = Aparado(texto);
+  size_t i = 0;
+  double dias = 0;
+  int ano, mes, dia;
+  const bool temData = Digitos(texto, 0, 4, ano) && texto.size() >= 10 && texto[4] == '-' &&
+                       Digitos(texto, 5, 2, mes) && texto[7] == '-' && Digitos(texto, 8, 2, dia);
+  if (temData) {
+    const year_month_day data{year{ano}, month{static_cast<unsigned>(mes)}, day{static_cast<unsigned>(dia)}};
+    if (!data.ok()) return false;
+    const year_month_day epoca = data1904 ? 1904y / January / 1 : 1899y / December / 30;
+    dias = static_cast<double>((sys_days{data} - sys_days{epoca}).count());
+    // Excel counts 29 February 1900, which never was: the days before March are one less.
+    if (!data1904 && dias >= 1 && dias < 61) dias -= 1;
+    i = 10;
+    if (i < texto.size() && texto[i] == 'T') ++i;
+  } else if (i < texto.size() && texto[i] == 'T') {
+    ++i;
+  }
+  int hora = 0, minuto = 0, segundo = 0;
+  double fracao = 0;
+  const bool temHora = Digitos(texto, i, 2, hora) && texto.size() > i + 2 && texto[i + 2] == ':' &&
+                       Digitos(texto, i + 3, 2, minuto);
+  if (temHora) {
+    i += 5;
+    if (i < texto.size() && texto[i] == ':') {
+      if (!Digitos(texto, i + 1, 2, segundo)) return false;
+      i += 3;
+      if (i < texto.size() && (texto[i] == '.' || texto[i] == ',')) {
+        size_t j = i + 1;
+        for (double peso = 0.1; j < texto.size() && texto[j] >= '0' && texto[j] <= '9'; ++j, peso /= 10)
+          fracao += (texto[j] - '0') * peso;
+        if (j == i + 1) return false;
+        i = j;
+      }
+    }
+    if (hora > 24 || minuto > 59 || segundo > 59 || (hora == 24 && (minuto || segundo || fracao)))
+      return false;
+  }
+  if (!temData && !temHora) return false;
+  if (i < texto.size() && texto[i] == 'Z') {
+    ++i;
+  } else if (i < texto.size() && (texto[i] == '+' || texto[i] == '-')) {
+    int zona;
+    if (!Digitos(texto, i + 1, 2, zona)) return false;
+    i += 3;
+    if (i < texto.size() && texto[i] == ':') ++i;
+    if (i < texto.size() && !Digitos(texto, i, 2, zona)) return false;
+    if (i < texto.size()) i += 2;
+  }
+  if (i != texto.size()) return false;
+  serial = dias + (hora * 3600 + minuto * 60 + segundo + fracao) / 86400;
+  return true;
+}
+
+}  // namespace caldoria::planilha::xlsx

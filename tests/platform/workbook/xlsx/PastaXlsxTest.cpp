@@ -1,0 +1,564 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <xlsxwriter.h>
+#include <zip.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "platform/text/Erro.h"
+#include "platform/text/Windows1252.h"
+#include "platform/workbook/PastaTemporaria.h"
+#include "platform/workbook/xlsx/PastaXlsx.h"
+#include "platform/workbook/xlsx/TsvAba.h"
+
+namespace caldoria::planilha {
+namespace {
+
+using teste::PastaTemporaria;
+using testing::HasSubstr;
+
+using Partes = std::vector<std::pair<std::string, std::string>>;
+
+const std::string kPrincipal = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+const std::string kRelacoes = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+
+std::string Relacoes(const std::vector<std::array<std::string, 3>>& relacoes) {
+  std::string xml = "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">";
+  for (const auto& [id, tipo, alvo] : relacoes)
+    xml +=
+        "<Relationship Id=\"" + id + "\" Type=\"" + kRelacoes + "/" + tipo + "\" Target=\"" + alvo + "\"/>";
+  return xml + "</Relationships>";
+}
+
+std::string Aba(const std::string& linhas, const std::string& antes = "") {
+  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><worksheet xmlns=\"" + kPrincipal + "\">" + antes +
+         "<sheetData>" + linhas + "</sheetData></worksheet>";
+}
+
+// A workbook of one worksheet, "Plan1", made of `aba`, with the shared strings `textos` (<si>
+// items, under an absolute target) and `propriedades` as attributes of <workbookPr>.
+Partes Pacote(const std::string& aba, const std::string& textos = "", const std::string& propriedades = "") {
+  Partes partes = {
+      {"_rels/.rels", Relacoes({{"rId1", "officeDocument", "xl/workbook.xml"}})},
+      {"xl/workbook.xml",
+       "<workbook xmlns=\"" + kPrincipal + "\" xmlns:r=\"" + kRelacoes + "\"><workbookPr " + propriedades +
+           "/><sheets><sheet name=\"Plan1\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>"},
+      {"xl/_rels/workbook.xml.rels", Relacoes({{"rId1", "worksheet", "worksheets/sheet1.xml"},
+                                               {"rId2", "sharedStrings", "/xl/sharedStrings.xml"}})},
+      {"xl/worksheets/sheet1.xml", aba},
+      {"xl/sharedStrings.xml", "<sst xmlns=\"" + kPrincipal + "\">" + textos + "</sst>"},
+  };
+  return partes;
+}
+
+// Writes the parts as a zip, deflated, or stored as they are.
+void GravarZip(const std::string& caminho, const Partes& partes, bool armazenar = false) {
+  int erro = 0;
+  zip_t* zip = zip_open(caminho.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &erro);
+  ASSERT_NE(zip, nullptr);
+  for (const auto& [nome, bytes] : partes) {
+    const zip_int64_t i =
+        zip_file_add(zip, nome.c_str(), zip_source_buffer(zip, bytes.data(), bytes.size(), 0), 0);
+    zip_set_file_compression(zip, static_cast<zip_uint64_t>(i), armazenar ? ZIP_CM_STORE : ZIP_CM_DEFLATE, 0);
+  }
+  ASSERT_EQ(zip_close(zip), 0);
+}
+
+struct CelulaLida {
+  int32_t linha, coluna;
+  Celula::Tipo tipo;
+  double numero;
+  std::string texto;
+};
+
+struct Coletor : LeitorCelulas {
+  explicit Coletor(size_t maximo = SIZE_MAX) : maximo(maximo) {}
+  bool Celula(int32_t linha, int32_t coluna, const planilha::Celula& celula) override {
+    lidas.push_back({linha, coluna, celula.tipo, celula.numero, std::string(celula.texto)});
+    return lidas.size() < maximo;
+  }
+  size_t maximo;
+  std::vector<CelulaLida> lidas;
+};
+
+// ---- Values of cells, in packages written by hand for what no library writes.
+
+struct CasoValor {
+  std::string nome;
+  std::string celula;  // the element <c> of A1
+  Celula::Tipo tipo;
+  double numero = 0;
+  std::string texto;  // Windows-1252
+  bool data1904 = false;
+};
+
+void PrintTo(const CasoValor& caso, std::ostream* saida) {
+  *saida << caso.nome;
+}
+
+class ValorCelula : public testing::TestWithParam<CasoValor> {};
+
+TEST_P(ValorCelula, ComoOValue2DoExcel) {
+  const CasoValor& caso = GetParam();
+  PastaTemporaria temporaria;
+  const std::string caminho = temporaria.Caminho("valor.xlsx");
+  const std::string textos =
+      "<si><t>Casa</t></si><si><r><t>Ca</t></r><r><t>sa</t></r><rPh sb=\"0\" eb=\"2\"><t>KASA</t></rPh></si>";
+  GravarZip(caminho, Pacote(Aba("<row r=\"1\">" + caso.celula + "</row>"), textos,
+                            caso.data1904 ? "date1904=\"1\"" : ""));
+  Coletor coletor;
+  AbrirXlsx(caminho)->Ler(1, 1, coletor);
+  ASSERT_EQ(coletor.lidas.size(), 1u);
+  const CelulaLida& lida = coletor.lidas[0];
+  EXPECT_EQ(lida.tipo, caso.tipo);
+  EXPECT_DOUBLE_EQ(lida.numero, caso.numero);
+  EXPECT_EQ(lida.texto, caso.texto);
+}
+
+using Tipo = Celula::Tipo;
+INSTANTIATE_TEST_SUITE_P(
+    Valores, ValorCelula,
+    testing::Values(
+        CasoValor{"NumeroComExpoente", "<c r=\"A1\"><v>1E-3</v></c>", Tipo::Numero, 0.001, ""},
+        CasoValor{"NumeroComoEscrito", "<c r=\"A1\" t=\"n\"><v>12.50000000000001</v></c>", Tipo::Numero,
+                  12.50000000000001, ""},
+        CasoValor{"FormulaDaSeuResultado", "<c r=\"A1\"><f>1+1</f><v>2</v></c>", Tipo::Numero, 2, ""},
+        CasoValor{"SemValorEVazia", "<c r=\"A1\" s=\"3\"/>", Tipo::Vazia, 0, ""},
+        CasoValor{"Logico", "<c r=\"A1\" t=\"b\"><v>1</v></c>", Tipo::Logico, 1, ""},
+        CasoValor{"Erro", "<c r=\"A1\" t=\"e\"><f>1/0</f><v>#DIV/0!</v></c>", Tipo::Erro, 0, "#DIV/0!"},
+        CasoValor{"TextoDeFormula", "<c r=\"A1\" t=\"str\"><f>\"a\"&amp;\"b\"</f><v>ab</v></c>", Tipo::Texto,
+                  0, "ab"},
+        CasoValor{"TextoCompartilhado", "<c r=\"A1\" t=\"s\"><v>0</v></c>", Tipo::Texto, 0, "Casa"},
+        CasoValor{"TextoCompartilhadoSemFonetica", "<c r=\"A1\" t=\"s\"><v>1</v></c>", Tipo::Texto, 0,
+                  "Casa"},
+        CasoValor{"TextoEmLinhaSemFonetica",
+                  "<c r=\"A1\" t=\"inlineStr\"><is><r><t>Ca</t></r><r><t xml:space=\"preserve\">sa </t></r>"
+                  "<rPh sb=\"0\" eb=\"1\"><t>KA</t></rPh></is></c>",
+                  Tipo::Texto, 0, "Casa "},
+        CasoValor{"EscapesDoOffice",
+                  "<c r=\"A1\" t=\"inlineStr\"><is><t>A_x000D__x000a_B_x005F_x0041_ _x41_</t></is></c>",
+                  Tipo::Texto, 0, "A\r\nB_x0041_ _x41_"},
+        CasoValor{"ParSubstitutoEUmCaractere",
+                  "<c r=\"A1\" t=\"inlineStr\"><is><t>_xD83D__xDE00_!</t></is></c>", Tipo::Texto, 0, "?!"},
+        CasoValor{"EntidadesECdata",
+                  "<c r=\"A1\" t=\"inlineStr\"><is><t>&lt;&amp;&#233;<![CDATA[<b>&amp;]]></t></is></c>",
+                  Tipo::Texto, 0, Win1252("<&é<b>&amp;")},
+        CasoValor{"ForaDoWindows1252", "<c r=\"A1\" t=\"inlineStr\"><is><t>€ação 日本</t></is></c>",
+                  Tipo::Texto, 0, Win1252("€ação ??")},
+        CasoValor{"TextoCortadoEm32767",
+                  "<c r=\"A1\" t=\"inlineStr\"><is><t>" + std::string(40000, 'a') + "</t></is></c>",
+                  Tipo::Texto, 0, std::string(kMaxTextoCelula, 'a')},
+        CasoValor{"EscapesAte32767",
+                  "<c r=\"A1\" t=\"str\"><v>" +
+                      [] {
+                        std::string s;
+                        for (int i = 0; i < 40000; ++i) s += "_x00E9_";
+                        return s;
+                      }() +
+                      "</v></c>",
+                  Tipo::Texto, 0, std::string(kMaxTextoCelula, '\xE9')},
+        CasoValor{"DataIso", "<c r=\"A1\" t=\"d\"><v>2024-01-15T12:00:00Z</v></c>", Tipo::Numero, 45306.5,
+                  ""},
+        CasoValor{"DataIsoAntesDe1deMarcoDe1900", "<c r=\"A1\" t=\"d\"><v>1900-02-28</v></c>", Tipo::Numero,
+                  59, ""},
+        CasoValor{"DataIsoNoSistema1904", "<c r=\"A1\" t=\"d\"><v>2024-01-15</v></c>", Tipo::Numero, 43844,
+                  "", true},
+        CasoValor{"DataNoSistema1904ComoGravada", "<c r=\"A1\" s=\"1\"><v>43844</v></c>", Tipo::Numero, 43844,
+                  "", true}),
+    [](const testing::TestParamInfo<CasoValor>& info) { return info.param.nome; });
+
+// ---- Where cells are, and how far a sheet goes.
+
+TEST(PastaXlsx, CelulasSemReferenciaSeguemAAnteriorEADimensaoNaoConta) {
+  PastaTemporaria temporaria;
+  const std::string caminho = temporaria.Caminho("posicoes.xlsx");
+  GravarZip(caminho, Pacote(Aba("<row><c><v>1</v></c><c><v>2</v></c></row>"
+                                "<row r=\"5\"><c r=\"C5\"><v>3</v></c><c><v>4</v></c></row>"
+                                "<row><c s=\"1\"/></row><row r=\"9\"/>",
+                                "<dimension ref=\"A1:Z999\"/>")));
+  const auto pasta = AbrirXlsx(caminho);
+  const UltimaCelula ultima = pasta->Ultima(1);
+  EXPECT_EQ(ultima.linha, 6);
+  EXPECT_EQ(ultima.coluna, 4);
+  Coletor coletor;
+  pasta->Ler(1, 100, coletor);
+  std::vector<std::pair<int32_t, int32_t>> posicoes;
+  for (const auto& lida : coletor.lidas) posicoes.push_back({lida.linha, lida.coluna});
+  EXPECT_EQ(posicoes, (std::vector<std::pair<int32_t, int32_t>>{{1, 1}, {1, 2}, {5, 3}, {5, 4}, {6, 1}}));
+}
+
+TEST(PastaXlsx, LerParaNaLinhaPedidaOuQuandoOLeitorRecusa) {
+  PastaTemporaria temporaria;
+  const std::string caminho = temporaria.Caminho("linhas.xlsx");
+  std::string linhas;
+  for (int i = 1; i <= 5; ++i)
+    linhas += "<row r=\"" + std::to_string(i) + "\"><c r=\"A" + std::to_string(i) + "\"><v>" +
+              std::to_string(i) + "</v></c><c r=\"B" + std::to_string(i) + "\"/></row>";
+  GravarZip(caminho, Pacote(Aba(linhas)));
+  const auto pasta = AbrirXlsx(caminho);
+
+  Coletor ateDois;
+  pasta->Ler(1, 2, ateDois);
+  ASSERT_EQ(ateDois.lidas.size(), 4u);
+  EXPECT_EQ(ateDois.lidas.back().linha, 2);
+
+  Coletor umaSo(1);
+  pasta->Ler(1, 5, umaSo);
+  EXPECT_EQ(umaSo.lidas.size(), 1u);
+
+  EXPECT_EQ(pasta->Ultima(1).linha, 5);
+  EXPECT_THROW(pasta->Ultima(2), Erro);
+}
+
+TEST(PastaXlsx, ContagensEnormesNosAtributosNaoPesam) {
+  PastaTemporaria temporaria;
+  const std::string caminho = temporaria.Caminho("contagens.xlsx");
+  Partes partes = Pacote(Aba("<row r=\"1\" spans=\"1:16384\"><c r=\"A1\" t=\"s\"><v>0</v></c></row>",
+                             "<dimension ref=\"A1:XFD1048576\"/>"));
+  partes[4].second = "<sst xmlns=\"" + kPrincipal +
+                     "\" count=\"4294967295\" uniqueCount=\"4294967295\"><si><t>x</t></si></sst>";
+  GravarZip(caminho, partes);
+  const auto pasta = AbrirXlsx(caminho);
+  EXPECT_EQ(teste::TsvAba(*pasta, 1), "x\n");
+}
+
+// Excel opens a strict package (openpyxl, which made the corpus' expected files, does not).
+TEST(PastaXlsx, PacoteEstritoDoCorpus) {
+  const auto pasta = AbrirXlsx(std::string(CALDORIA_CORPUS_DIR) + "/strict_iso_paths.xlsx");
+  ASSERT_EQ(pasta->Abas(), std::vector<std::string>{"ml_out"});
+  const UltimaCelula ultima = pasta->Ultima(1);
+  EXPECT_EQ(ultima.linha, 76);
+  EXPECT_EQ(ultima.coluna, 18);
+  const teste::TextosCelulas textos = teste::TextosAba(*pasta, 1, 2);
+  EXPECT_EQ(textos.at({1, 1}), "Item");
+  EXPECT_EQ(textos.at({1, 18}), "GoldenRun");
+  EXPECT_EQ(textos.at({2, 1}), "150-031260-001_B");
+  EXPECT_EQ(textos.at({2, 2}), "1,5");
+  EXPECT_EQ(textos.at({2, 10}), "1051527,39333333");
+}
+
+// ---- Workbooks written by libxlsxwriter.
+
+TEST(PastaXlsx, FolhaDeGraficoNaoEAba) {
+  PastaTemporaria temporaria;
+  const std::string caminho = temporaria.Caminho("grafico.xlsx");
+  lxw_workbook* livro = workbook_new(caminho.c_str());
+  lxw_worksheet* primeira = workbook_add_worksheet(livro, "Primeira");
+  lxw_chartsheet* folhaGrafico = workbook_add_chartsheet(livro, "Grafico");
+  lxw_worksheet* segunda = workbook_add_worksheet(livro, "Segunda");
+  worksheet_write_number(primeira, 0, 0, 1, nullptr);
+  worksheet_write_number(primeira, 1, 0, 2, nullptr);
+  worksheet_write_string(segunda, 0, 1, "segunda", nullptr);
+  lxw_chart* grafico = workbook_add_chart(livro, LXW_CHART_COLUMN);
+  chart_add_series(grafico, nullptr, "=Primeira!$A$1:$A$2");
+  chartsheet_set_chart(folhaGrafico, grafico);
+  ASSERT_EQ(workbook_close(livro), LXW_NO_ERROR);
+
+  const auto pasta = AbrirXlsx(caminho);
+  EXPECT_EQ(pasta->Abas(), (std::vector<std::string>{"Primeira", "Segunda"}));
+  EXPECT_EQ(teste::TsvAba(*pasta, 1), "1\n2\n");
+  EXPECT_EQ(teste::TsvAba(*pasta, 2), "\tsegunda\n");
+}
+
+TEST(PastaXlsx, ValoresComoOExcelOsDa) {
+  PastaTemporaria temporaria;
+  const std::string caminho = temporaria.Caminho("valores.xlsx");
+  lxw_workbook* livro = workbook_new(caminho.c_str());
+  lxw_worksheet* aba = workbook_add_worksheet(livro, "Valores");
+  lxw_format* zeros = workbook_add_format(livro);
+  format_set_num_format(zeros, "00000");
+  lxw_format* data = workbook_add_format(livro);
+  format_set_num_format(data, "dd/mm/yyyy");
+  lxw_format* borda = workbook_add_format(livro);
+  format_set_border(borda, LXW_BORDER_THIN);
+  worksheet_write_string(aba, 0, 0, "00123", nullptr);
+  worksheet_write_number(aba, 1, 0, 123, zeros);
+  worksheet_write_boolean(aba, 2, 0, 1, nullptr);
+  worksheet_write_number(aba, 3, 0, 12.5, nullptr);
+  lxw_datetime dia = {2024, 1, 15, 0, 0, 0};
+  worksheet_write_datetime(aba, 4, 0, &dia, data);
+  worksheet_write_formula_num(aba, 5, 0, "=A4*2", nullptr, 25);
+  worksheet_write_string(aba, 0, 27, "longe", nullptr);
+  worksheet_write_blank(aba, 9, 3, borda);  // styled and empty: still the last used row
+  ASSERT_EQ(workbook_close(livro), LXW_NO_ERROR);
+
+  const auto pasta = AbrirXlsx(caminho);
+  const UltimaCelula ultima = pasta->Ultima(1);
+  EXPECT_EQ(ultima.linha, 10);
+  EXPECT_EQ(ultima.coluna, 28);
+  EXPECT_EQ(teste::TextosAba(*pasta, 1, ultima.linha), (teste::TextosCelulas{{{1, 1}, "00123"},
+                                                                             {{1, 28}, "longe"},
+                                                                             {{2, 1}, "123"},
+                                                                             {{3, 1}, "True"},
+                                                                             {{4, 1}, "12,5"},
+                                                                             {{5, 1}, "45306"},
+                                                                             {{6, 1}, "25"},
+                                                                             {{10, 4}, ""}}));
+}
+
+// A sheet of some megabytes is inflated on a second thread while it is parsed; stopping early
+// ends that thread too.
+TEST(PastaXlsx, AbaGrandeLidaInteiraOuEmParte) {
+  PastaTemporaria temporaria;
+  const std::string caminho = temporaria.Caminho("grande.xlsx");
+  lxw_workbook* livro = workbook_new(caminho.c_str());
+  lxw_worksheet* aba = workbook_add_worksheet(livro, nullptr);
+  constexpr int kLinhas = 40000;
+  for (int linha = 0; linha < kLinhas; ++linha) {
+    worksheet_write_number(aba, linha, 0, linha + 1, nullptr);
+    worksheet_write_string(aba, linha, 1, ("produto " + std::to_string(linha + 1)).c_str(), nullptr);
+    worksheet_write_number(aba, linha, 2, (linha + 1) * 0.25, nullptr);
+  }
+  ASSERT_EQ(workbook_close(livro), LXW_NO_ERROR);
+
+  const auto pasta = AbrirXlsx(caminho);
+  EXPECT_EQ(pasta->Ultima(1).linha, kLinhas);
+  Coletor todas;
+  pasta->Ler(1, kLinhas, todas);
+  ASSERT_EQ(todas.lidas.size(), 3u * kLinhas);
+  EXPECT_EQ(todas.lidas[3 * kLinhas - 2].texto, "produto 40000");
+  EXPECT_EQ(todas.lidas[3 * kLinhas - 1].numero, 10000);
+
+  Coletor primeiras;
+  pasta->Ler(1, 10, primeiras);
+  EXPECT_EQ(primeiras.lidas.size(), 30u);
+}
+
+// ---- Damaged and hostile packages: each ends in an Erro that names the file.
+
+// A source of `tamanho` spaces between an opening and a closing text, made as it is read.
+struct Espacos {
+  std::string antes, depois;
+  uint64_t tamanho, lidos = 0;
+};
+
+zip_int64_t FonteEspacos(void* estado, void* dados, zip_uint64_t n, zip_source_cmd_t comando) {
+  auto* e = static_cast<Espacos*>(estado);
+  const uint64_t total = e->antes.size() + e->tamanho + e->depois.size();
+  switch (comando) {
+    case ZIP_SOURCE_OPEN:
+      e->lidos = 0;
+      return 0;
+    case ZIP_SOURCE_READ: {
+      n = std::min<uint64_t>(n, total - e->lidos);
+      auto* saida = static_cast<char*>(dados);
+      for (uint64_t feito = 0, k; feito < n; feito += k) {
+        const uint64_t p = e->lidos + feito, espacos = e->antes.size() + e->tamanho;
+        if (p < e->antes.size()) {
+          k = std::min(n - feito, e->antes.size() - p);
+          std::memcpy(saida + feito, e->antes.data() + p, k);
+        } else if (p < espacos) {
+          k = std::min(n - feito, espacos - p);
+          std::memset(saida + feito, ' ', k);
+        } else {
+          k = std::min(n - feito, e->depois.size() - (p - espacos));
+          std::memcpy(saida + feito, e->depois.data() + (p - espacos), k);
+        }
+      }
+      e->lidos += n;
+      return static_cast<zip_int64_t>(n);
+    }
+    case ZIP_SOURCE_STAT: {
+      auto* info = static_cast<zip_stat_t*>(dados);
+      zip_stat_init(info);
+      info->size = total;
+      info->valid |= ZIP_STAT_SIZE;
+      return sizeof(*info);
+    }
+    case ZIP_SOURCE_CLOSE:
+    case ZIP_SOURCE_FREE:
+    case ZIP_SOURCE_ERROR:
+      return 0;
+    case ZIP_SOURCE_SUPPORTS:
+      return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE,
+                                            ZIP_SOURCE_STAT, ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, -1);
+    default:
+      return -1;
+  }
+}
+
+// A package whose worksheet inflates to 260 MiB, more than 1,000 times its packed size. Deflating
+// that much takes a while, so it is made once and copied.
+void GravarBomba(const std::string& caminho) {
+  static const PastaTemporaria pasta;
+  static const std::string bomba = [] {
+    const std::string caminho = pasta.Caminho("bomba.xlsx");
+    Partes partes = Pacote("");
+    partes.erase(partes.begin() + 3);
+    GravarZip(caminho, partes);
+    int erro = 0;
+    zip_t* zip = zip_open(caminho.c_str(), 0, &erro);
+    static Espacos espacos{"<worksheet xmlns=\"" + kPrincipal + "\"><sheetData>", "</sheetData></worksheet>",
+                           uint64_t{260} << 20};
+    const zip_int64_t i =
+        zip_file_add(zip, "xl/worksheets/sheet1.xml", zip_source_function(zip, FonteEspacos, &espacos), 0);
+    zip_set_file_compression(zip, static_cast<zip_uint64_t>(i), ZIP_CM_DEFLATE, 9);
+    zip_close(zip);
+    return caminho;
+  }();
+  std::filesystem::copy_file(bomba, caminho);
+}
+
+// Rewrites the file's bytes through `alterar`.
+template <typename Alteracao>
+void AlterarArquivo(const std::string& caminho, Alteracao alterar) {
+  std::ifstream entrada(caminho, std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(entrada)), std::istreambuf_iterator<char>());
+  entrada.close();
+  alterar(bytes);
+  std::ofstream(caminho, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+// A package whose worksheet declares a small size in both zip headers but inflates to 260 MiB.
+void GravarBombaDisfarcada(const std::string& caminho) {
+  GravarBomba(caminho);
+  const uint32_t real = (uint32_t{260} << 20) + 100;  // spaces and the tags around them
+  const std::string nome = "xl/worksheets/sheet1.xml";
+  const uint32_t falso = 1000;
+  AlterarArquivo(caminho, [&](std::string& bytes) {
+    for (size_t p = bytes.find(nome); p != std::string::npos; p = bytes.find(nome, p + 1)) {
+      // The uncompressed size is at byte 22 of a local header and 24 of a central one, whose
+      // names start at 30 and 46.
+      for (const size_t antes : {size_t{30 - 22}, size_t{46 - 24}}) {
+        uint32_t tamanho;
+        if (p < antes) continue;
+        std::memcpy(&tamanho, bytes.data() + p - antes, 4);
+        if (tamanho >= real - 200 && tamanho <= real + 200) std::memcpy(bytes.data() + p - antes, &falso, 4);
+      }
+    }
+  });
+  int erro = 0;
+  zip_t* zip = zip_open(caminho.c_str(), ZIP_RDONLY, &erro);
+  ASSERT_NE(zip, nullptr);
+  zip_stat_t info;
+  ASSERT_EQ(zip_stat(zip, nome.c_str(), 0, &info), 0);
+  EXPECT_EQ(info.size, falso);
+  zip_discard(zip);
+}
+
+struct CasoDanificado {
+  std::string nome;
+  void (*gravar)(const std::string& caminho);
+  std::string trecho;  // UTF-8
+};
+
+void PrintTo(const CasoDanificado& caso, std::ostream* saida) {
+  *saida << caso.nome;
+}
+
+class PacoteDanificado : public testing::TestWithParam<CasoDanificado> {};
+
+TEST_P(PacoteDanificado, FalhaComMensagemClara) {
+  const CasoDanificado& caso = GetParam();
+  PastaTemporaria temporaria;
+  const std::string caminho = temporaria.Caminho(caso.nome + ".xlsx");
+  caso.gravar(caminho);
+  try {
+    const auto pasta = AbrirXlsx(caminho);
+    for (int aba = 1; aba <= static_cast<int>(pasta->Abas().size()); ++aba) {
+      Coletor coletor;
+      pasta->Ler(aba, pasta->Ultima(aba).linha, coletor);
+    }
+    ADD_FAILURE() << "a leitura deveria falhar";
+  } catch (const Erro& erro) {
+    EXPECT_THAT(erro.what(), HasSubstr("'" + caminho + "'"));
+    EXPECT_THAT(erro.what(), HasSubstr(Win1252(caso.trecho)));
+  }
+}
+
+std::string UmaCelula(const std::string& celula) {
+  return Aba("<row r=\"1\">" + celula + "</row>");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pacotes, PacoteDanificado,
+    testing::Values(
+        CasoDanificado{"Truncado",
+                       [](const std::string& caminho) {
+                         GravarZip(caminho, Pacote(UmaCelula("<c r=\"A1\"><v>1</v></c>")));
+                         std::filesystem::resize_file(caminho, std::filesystem::file_size(caminho) / 2);
+                       },
+                       "está danificado: não é um pacote zip íntegro"},
+        CasoDanificado{"DadosCorrompidos",
+                       [](const std::string& caminho) {
+                         GravarZip(caminho, Pacote(UmaCelula("<c r=\"A1\"><v>12345</v></c>")), true);
+                         AlterarArquivo(caminho, [](std::string& bytes) {
+                           bytes.replace(bytes.find("12345"), 5, "12346");
+                         });
+                       },
+                       "a parte 'xl/worksheets/sheet1.xml' não pôde ser descompactada"},
+        CasoDanificado{"ParteQueFalta",
+                       [](const std::string& caminho) {
+                         Partes partes = Pacote(UmaCelula(""));
+                         partes[2].second = Relacoes({{"rId1", "worksheet", "/xl/worksheets/sheet2.xml"}});
+                         GravarZip(caminho, partes);
+                       },
+                       "falta a parte 'xl/worksheets/sheet2.xml'"},
+        CasoDanificado{"SemPastaDeTrabalho",
+                       [](const std::string& caminho) {
+                         GravarZip(caminho, {{"leia.txt", "nada"}});
+                       },
+                       "falta a parte '_rels/.rels'"},
+        CasoDanificado{"XmlMalformado",
+                       [](const std::string& caminho) {
+                         GravarZip(caminho,
+                                   Pacote("<worksheet xmlns=\"" + kPrincipal + "\"><sheetData><row>"));
+                       },
+                       "a parte 'xl/worksheets/sheet1.xml' não é um XML válido"},
+        CasoDanificado{"EntidadesEmDoctype",
+                       [](const std::string& caminho) {
+                         GravarZip(
+                             caminho,
+                             Pacote("<!DOCTYPE sst [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;\">]>"
+                                    "<worksheet xmlns=\"" +
+                                    kPrincipal + "\"><sheetData/></worksheet>"));
+                       },
+                       "DOCTYPE"},
+        CasoDanificado{"LinhaAlemDoLimite",
+                       [](const std::string& caminho) {
+                         GravarZip(caminho, Pacote(Aba("<row r=\"1048577\"><c><v>1</v></c></row>")));
+                       },
+                       "a aba 'Plan1' tem uma linha fora dos limites do Excel"},
+        CasoDanificado{
+            "ColunaAlemDeXFD",
+            [](const std::string& caminho) { GravarZip(caminho, Pacote(UmaCelula("<c r=\"XFE1\"/>"))); },
+            "a aba 'Plan1' tem a célula 'XFE1', fora dos limites do Excel"},
+        CasoDanificado{"ReferenciaEnorme",
+                       [](const std::string& caminho) {
+                         GravarZip(caminho, Pacote(UmaCelula("<c r=\"A99999999999999999999\"/>")));
+                       },
+                       "tem a célula 'A99999999999999999999', fora dos limites"},
+        CasoDanificado{"CelulasSemReferenciaAlemDeXFD",
+                       [](const std::string& caminho) {
+                         std::string celulas;
+                         for (int i = 0; i <= kMaxColunas; ++i) celulas += "<c/>";
+                         GravarZip(caminho, Pacote(UmaCelula(celulas)));
+                       },
+                       "fora dos limites do Excel"},
+        CasoDanificado{"TextoCompartilhadoInexistente",
+                       [](const std::string& caminho) {
+                         GravarZip(caminho, Pacote(UmaCelula("<c r=\"B1\" t=\"s\"><v>1</v></c>"),
+                                                   "<si><t>a</t></si>"));
+                       },
+                       "a célula B1 da aba 'Plan1' aponta o texto compartilhado '1', que não existe"},
+        CasoDanificado{"NumeroInvalido",
+                       [](const std::string& caminho) {
+                         GravarZip(caminho, Pacote(UmaCelula("<c r=\"C1\"><v>1,5</v></c>")));
+                       },
+                       "a célula C1 da aba 'Plan1' guarda '1,5', que não é um número"},
+        CasoDanificado{"DataInvalida",
+                       [](const std::string& caminho) {
+                         GravarZip(caminho, Pacote(UmaCelula("<c r=\"A1\" t=\"d\"><v>2024-02-30</v></c>")));
+                       },
+                       "guarda '2024-02-30', que não é uma data"},
+        CasoDanificado{"BombaZip", GravarBomba, "a parte 'xl/worksheets/sheet1.xml' se expandiria a mais de"},
+        CasoDanificado{"BombaZipComTamanhoFalso", GravarBombaDisfarcada,
+                       "a parte 'xl/worksheets/sheet1.xml'"}),
+    [](const testing::TestParamInfo<CasoDanificado>& info) { return info.param.nome; });
+
+}  // namespace
+}  // namespace caldoria::planilha
