@@ -1,5 +1,7 @@
 #include "conversion/ScriptSql.h"
 
+#include <sys/stat.h>
+
 #include <cstdio>
 
 #include "platform/text/Erro.h"
@@ -8,17 +10,32 @@
 
 namespace caldoria {
 
-ScriptSql::ScriptSql(std::string caminho) : caminho_(std::move(caminho)), temporario_(caminho_ + ".parcial") {
+namespace {
+
+// Only a plain file is written aside and put in place at the end. Anything else that exists (a
+// device such as /dev/null, a pipe, a link such as /dev/stdout) is written as the run goes:
+// renaming over it would replace the device or the link itself.
+bool EscreverDireto(const std::string& caminho) {
+  struct stat info {};
+  return lstat(caminho.c_str(), &info) == 0 && !S_ISREG(info.st_mode);
+}
+
+}  // namespace
+
+ScriptSql::ScriptSql(std::string caminho)
+    : caminho_(std::move(caminho)), temporario_(EscreverDireto(caminho_) ? caminho_ : caminho_ + ".parcial") {
   saida_.open(temporario_, std::ios::binary | std::ios::trunc);
   if (!saida_) throw Erro(Formatar("Não foi possível criar o arquivo '%s'.", {Utf8ParaWin1252(caminho_)}));
   saida_ << "SET SQL DIALECT 1;\n";
 }
 
+void ScriptSql::Descartar() {
+  saida_.close();
+  if (temporario_ != caminho_) std::remove(temporario_.c_str());
+}
+
 ScriptSql::~ScriptSql() {
-  if (saida_.is_open()) {
-    saida_.close();
-    std::remove(temporario_.c_str());
-  }
+  if (saida_.is_open()) Descartar();
 }
 
 void ScriptSql::Executar(std::string_view sql) {
@@ -31,14 +48,13 @@ void ScriptSql::Executar(std::string_view sql) {
 void ScriptSql::Confirmar() {
   saida_ << "COMMIT;\n";
   saida_.close();
-  if (!saida_ || std::rename(temporario_.c_str(), caminho_.c_str()) != 0)
+  if (!saida_ || (temporario_ != caminho_ && std::rename(temporario_.c_str(), caminho_.c_str()) != 0))
     throw Erro(Formatar("Não foi possível gravar o arquivo '%s'.", {Utf8ParaWin1252(caminho_)}));
   aberta_ = false;
 }
 
 void ScriptSql::Desfazer() {
-  saida_.close();
-  std::remove(temporario_.c_str());
+  Descartar();
   aberta_ = false;
 }
 

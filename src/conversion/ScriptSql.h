@@ -8,8 +8,9 @@
 namespace caldoria {
 
 // Writes the statements a run would send, instead of sending them: "SET SQL DIALECT 1;", each
-// statement's exact bytes followed by ";" and a line feed, and "COMMIT;" at the commit. The script
-// appears under its name only when the run commits; a failed run leaves no script behind.
+// statement's exact bytes followed by ";" and a line feed, and "COMMIT;" at the commit. A script
+// file appears under its name only when the run commits: a failed run leaves none behind. A device
+// or a pipe (/dev/null, /dev/stdout) is written as the run goes.
 class ScriptSql : public DestinoSql {
  public:
   explicit ScriptSql(std::string caminho);
@@ -22,6 +23,8 @@ class ScriptSql : public DestinoSql {
   void Executar(std::string_view sql) override;
 
  private:
+  void Descartar();
+
   std::string caminho_;
   std::string temporario_;
   std::ofstream saida_;

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
+#include <thread>
 
 #include "cli/Processo.h"
 
@@ -110,6 +113,28 @@ TEST_F(ComandosTest, FalhaNumaLinhaNomeiaALinhaENaoDeixaScript) {
             "Linha 10 da planilha.\n");
   EXPECT_FALSE(fs::exists(script));
   EXPECT_FALSE(fs::exists(script + ".parcial"));
+}
+
+TEST_F(ComandosTest, SqlEmDispositivosELigacoesEscreveSemSubstituirNada) {
+  const std::string csv = ListaDeProdutos({{"A", "1"}});
+  // A link to a file is written through, and stays a link.
+  const fs::path alvo = pasta / "alvo.sql", ligacao = pasta / "ligacao.sql";
+  fs::create_symlink(alvo, ligacao);
+  Saida saida = Executar({"converter", "--planilha", csv, "--sql", ligacao.string()});
+  ASSERT_EQ(saida.codigo, 0) << saida.err;
+  EXPECT_TRUE(fs::is_symlink(ligacao));
+  EXPECT_EQ(LerArquivo(alvo.string()).rfind("SET SQL DIALECT 1;\n", 0), 0u);
+  // A pipe gets the script as the run goes.
+  const fs::path fifo = pasta / "fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  std::string lido;
+  std::thread leitor([&] { lido = LerArquivo(fifo.string()); });
+  saida = Executar({"converter", "--planilha", csv, "--sql", fifo.string()});
+  leitor.join();
+  EXPECT_EQ(saida.codigo, 0) << saida.err;
+  EXPECT_TRUE(fs::is_fifo(fifo));
+  EXPECT_EQ(lido, LerArquivo(alvo.string()));
+  EXPECT_FALSE(fs::exists(pasta / "fifo.parcial"));
 }
 
 TEST_F(ComandosTest, PlanilhaComPoucasColunasFalhaAoProcurarOCampo) {
