@@ -64,8 +64,7 @@ int64_t Rodar(const fs::path& lista, DestinoSql& destino, Apresentacao& tela) {
   TDMCotrolaExcel excel;
   excel.AbrirPlanilha(lista.string());
   excel.ObterAbas();
-  excel.SelecionarAba(1);
-  const auto resultado = ExecutarRodada(excel, 1, std::to_string(excel.UltimaLinha()), tabela, destino, tela);
+  const auto resultado = ExecutarRodada(excel, 1, std::nullopt, tabela, destino, tela);
   return resultado.sucesso ? resultado.produtos : -1;
 }
 

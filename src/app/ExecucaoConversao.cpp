@@ -39,10 +39,13 @@ ResultadoConversao ExecutarConversao(DestinoSql& database, TabelaMemoria& tabela
   return resultado;
 }
 
-ResultadoConversao ExecutarRodada(TDMCotrolaExcel& excel, int aba, const std::string& numLinha,
+ResultadoConversao ExecutarRodada(TDMCotrolaExcel& excel, int aba, const std::optional<std::string>& numLinha,
                                   TabelaMemoria& tabela, DestinoSql& database, Apresentacao& tela) {
   excel.SelecionarAba(aba);
-  CarregarDadosExcel(excel, numLinha, tabela, tela);
+  if (numLinha)
+    CarregarDadosExcel(excel, *numLinha, tabela, tela);
+  else
+    CarregarPlanilhaInteira(excel, tabela, tela);
   return ExecutarConversao(database, tabela, tela);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "conversion/DestinoSql.h"
@@ -28,9 +29,10 @@ struct ResultadoConversao {
 // conversion's errors: they are rolled back and shown.
 ResultadoConversao ExecutarConversao(DestinoSql& database, TabelaMemoria& tabela, Apresentacao& tela);
 
-// Selects worksheet `aba`, stages it up to row `numLinha` and converts it. Errors of the selection
-// and of the staging travel on; the database has not been touched then.
-ResultadoConversao ExecutarRodada(TDMCotrolaExcel& excel, int aba, const std::string& numLinha,
+// Selects worksheet `aba`, stages it up to row `numLinha` (without one, up to its last used row)
+// and converts it. Errors of the selection and of the staging travel on; the database has not been
+// touched then.
+ResultadoConversao ExecutarRodada(TDMCotrolaExcel& excel, int aba, const std::optional<std::string>& numLinha,
                                   TabelaMemoria& tabela, DestinoSql& database, Apresentacao& tela);
 
 inline constexpr const char* kPrefixoErroConversao = "Houve um erro ao realizar a conversão. Motivo: ";

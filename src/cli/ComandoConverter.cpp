@@ -43,8 +43,9 @@ int ComandoConverter(const std::vector<std::string>& palavras) {
     excel.AbrirPlanilha(*caminho);
     excel.ObterAbas();
     excel.LiberarAbas();
-    excel.SelecionarAba(aba);
-    const std::string numLinha = std::to_string(ultimaLinha ? *ultimaLinha : excel.UltimaLinha());
+    // Without a last row the staging finds the sheet's last used row in its one reading.
+    std::optional<std::string> numLinha;
+    if (ultimaLinha) numLinha = std::to_string(*ultimaLinha);
 
     TabelaMemoria cdsTabelaTemp("cdsTabelaTemp");
     const ResultadoConversao resultado = ExecutarRodada(excel, aba, numLinha, cdsTabelaTemp, *destino, tela);

@@ -59,7 +59,7 @@ void ImprimirLinhas(TDMCotrolaExcel& excel, int32_t ate) {
       Escrever(stdout, linha);
     }
   };
-  excel.LerCelulas(ate, colunas, [&](int32_t l, int32_t c, std::string_view texto) {
+  excel.LerCelulas(ate, [&](int32_t l, int32_t c, std::string_view texto) {
     if (l < atual) return;  // a row the file stores out of order comes too late to print
     imprimirAte(l);
     celulas[c - 1] = texto;

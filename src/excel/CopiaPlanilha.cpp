@@ -4,19 +4,24 @@
 #include "platform/text/Windows1252.h"
 
 namespace caldoria {
+namespace {
 
-void CarregarDadosExcel(TDMCotrolaExcel& excel, const std::string& numLinha, TabelaMemoria& tabela,
-                        Apresentacao& tela) {
-  const int32_t colunas = excel.UltimaColuna();
-  const int32_t linhas = TextoParaInteiro(numLinha);
+// Copies rows 1 to `linhas` (the sheet's last used row when not given).
+void Copiar(TDMCotrolaExcel& excel, std::optional<int32_t> linhas, TabelaMemoria& tabela,
+            Apresentacao& tela) {
   Barra barra(tela);
-  barra.Iniciar(linhas);
+  barra.Iniciar(linhas.value_or(0));
   tela.Fase(Win1252("Carregando dados do Excel, aguarde!"));
 
   tabela.Fechar();
   tabela.LimparDefinicoes();
-  for (int32_t c = 1; c <= colunas; ++c) tabela.AdicionarCampo(std::to_string(c), kTamanhoCampoStaging);
   tabela.Criar();
+  // The fields "1" to the last used column. The reading that stages the rows is the one that finds
+  // the last column, so fields are added as columns appear and completed at the end.
+  const auto camposAte = [&](int32_t coluna) {
+    for (auto c = static_cast<int32_t>(tabela.QuantidadeCampos()) + 1; c <= coluna; ++c)
+      tabela.AdicionarCampo(std::to_string(c), kTamanhoCampoStaging);
+  };
 
   // Rows come from the reader in order; the rows it has no cell for are staged empty.
   int32_t atual = 0;
@@ -27,22 +32,40 @@ void CarregarDadosExcel(TDMCotrolaExcel& excel, const std::string& numLinha, Tab
         barra.Avancar();
       }
       ++atual;
-      tela.Status(TextoProgresso(atual, linhas));
+      tela.Status(linhas ? TextoProgresso(atual, *linhas) : "Processando Registro " + std::to_string(atual));
       tela.ProcessarMensagens();
       tabela.Acrescentar();
     }
   };
-  excel.LerCelulas(linhas, colunas, [&](int32_t linha, int32_t coluna, std::string_view texto) {
-    if (linha < atual)
-      tabela.AlterarTexto(linha - 1, coluna - 1, texto);  // a file that stores a row out of order
-    else
-      avancarAte(linha), tabela.DefinirTexto(coluna - 1, texto);
-  });
-  avancarAte(linhas);
+  excel.LerCelulas(
+      linhas.value_or(planilha::kMaxLinhas), [&](int32_t linha, int32_t coluna, std::string_view texto) {
+        camposAte(coluna);
+        if (linha < atual)
+          tabela.AlterarTexto(linha - 1, coluna - 1, texto);  // a file that stores a row out of order
+        else
+          avancarAte(linha), tabela.DefinirTexto(coluna - 1, texto);
+      });
+  camposAte(excel.UltimaColuna());  // known now: the reading went to the end if it had to
+  if (!linhas) {
+    linhas = excel.UltimaLinha();
+    tela.MaximoBarra(*linhas);
+  }
+  avancarAte(*linhas);
   if (atual > 0) {
     tabela.Gravar();
     barra.Avancar();
   }
+}
+
+}  // namespace
+
+void CarregarDadosExcel(TDMCotrolaExcel& excel, const std::string& numLinha, TabelaMemoria& tabela,
+                        Apresentacao& tela) {
+  Copiar(excel, TextoParaInteiro(numLinha), tabela, tela);
+}
+
+void CarregarPlanilhaInteira(TDMCotrolaExcel& excel, TabelaMemoria& tabela, Apresentacao& tela) {
+  Copiar(excel, std::nullopt, tabela, tela);
 }
 
 }  // namespace caldoria

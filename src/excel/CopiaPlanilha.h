@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "excel/TDMCotrolaExcel.h"
@@ -13,6 +14,10 @@ namespace caldoria {
 // of 100 characters. Shows its progress row by row. The sheet is read once.
 void CarregarDadosExcel(TDMCotrolaExcel& excel, const std::string& numLinha, TabelaMemoria& tabela,
                         Apresentacao& tela);
+
+// The same copy up to the sheet's last used row, learnt by the same single reading. The gauge has
+// no maximum until the end, and the status line counts rows without a total.
+void CarregarPlanilhaInteira(TDMCotrolaExcel& excel, TabelaMemoria& tabela, Apresentacao& tela);
 
 inline constexpr size_t kTamanhoCampoStaging = 100;
 

@@ -12,6 +12,12 @@ void TDMCotrolaExcel::AbrirPlanilha(const std::string& path) {
   auto nova = planilha::AbrirPasta(path);
   pasta_ = std::move(nova);
   aba_ = 0;
+  ultimaConhecida_.assign(pasta_->Abas().size() + 1, false);
+}
+
+int TDMCotrolaExcel::AbaAnexada() {
+  if (aba_ == 0) SelecionarAba(0);
+  return aba_;
 }
 
 planilha::Pasta& TDMCotrolaExcel::PastaAberta() const {
@@ -38,24 +44,26 @@ void TDMCotrolaExcel::SelecionarAba(int index) {
 }
 
 int32_t TDMCotrolaExcel::UltimaLinha() {
-  if (aba_ == 0) SelecionarAba(0);
-  return PastaAberta().Ultima(aba_).linha;
+  const int aba = AbaAnexada();
+  ultimaConhecida_[aba] = true;
+  return PastaAberta().Ultima(aba).linha;
 }
 
 int32_t TDMCotrolaExcel::UltimaColuna() {
-  if (aba_ == 0) SelecionarAba(0);
-  return PastaAberta().Ultima(aba_).coluna;
+  const int aba = AbaAnexada();
+  ultimaConhecida_[aba] = true;
+  return PastaAberta().Ultima(aba).coluna;
 }
 
-void TDMCotrolaExcel::LerCelulas(int32_t ateLinha, int32_t ateColuna, const ReceberCelula& receber) {
-  if (aba_ == 0) SelecionarAba(0);
+void TDMCotrolaExcel::LerCelulas(int32_t ateLinha, const ReceberCelula& receber) {
+  const int aba = AbaAnexada();
   struct Leitor : planilha::LeitorCelulas {
-    int32_t ateLinha, ateColuna;
+    int32_t ateLinha;
     const ReceberCelula& receber;
     std::string texto;
-    Leitor(int32_t l, int32_t c, const ReceberCelula& r) : ateLinha(l), ateColuna(c), receber(r) {}
+    Leitor(int32_t l, const ReceberCelula& r) : ateLinha(l), receber(r) {}
     bool Celula(int32_t linha, int32_t coluna, const planilha::Celula& celula) override {
-      if (linha > ateLinha || coluna > ateColuna || celula.tipo == planilha::Celula::Tipo::Vazia) return true;
+      if (linha > ateLinha || celula.tipo == planilha::Celula::Tipo::Vazia) return true;
       if (celula.tipo == planilha::Celula::Tipo::Texto) {
         receber(linha, coluna, celula.texto);
       } else {
@@ -64,13 +72,15 @@ void TDMCotrolaExcel::LerCelulas(int32_t ateLinha, int32_t ateColuna, const Rece
       }
       return true;
     }
-  } leitor(ateLinha, ateColuna, receber);
-  PastaAberta().Ler(aba_, ateLinha, leitor);
+  } leitor(ateLinha, receber);
+  // The readers learn the last cell from a pass that reaches the sheet's end.
+  PastaAberta().Ler(aba, ultimaConhecida_[aba] ? ateLinha : planilha::kMaxLinhas, leitor);
+  ultimaConhecida_[aba] = true;
 }
 
 std::string TDMCotrolaExcel::LerCelula(int32_t coluna, int32_t linha) {
   LetraColuna(coluna);  // a column without a name is refused before anything is read
-  if (aba_ == 0) SelecionarAba(0);
+  const int aba = AbaAnexada();
   struct Leitor : planilha::LeitorCelulas {
     int32_t linha, coluna;
     std::string texto;
@@ -81,7 +91,7 @@ std::string TDMCotrolaExcel::LerCelula(int32_t coluna, int32_t linha) {
   } leitor;
   leitor.linha = linha;
   leitor.coluna = coluna;
-  PastaAberta().Ler(aba_, linha, leitor);
+  PastaAberta().Ler(aba, linha, leitor);
   return leitor.texto;
 }
 

@@ -31,9 +31,10 @@ class TDMCotrolaExcel {
   // cells only; whole sheets go through LerCelulas.
   std::string LerCelula(int32_t coluna, int32_t linha);
   // Reads the attached worksheet once, passing the text of every stored cell of rows 1 to
-  // `ateLinha` and columns 1 to `ateColuna`, in the file's order. Empty cells may be left out.
+  // `ateLinha`, in the file's order. Empty cells may be left out. When the sheet's last used cell
+  // is not known yet, the pass goes on to the end of the sheet so that it is known afterwards.
   using ReceberCelula = std::function<void(int32_t linha, int32_t coluna, std::string_view texto)>;
-  void LerCelulas(int32_t ateLinha, int32_t ateColuna, const ReceberCelula& receber);
+  void LerCelulas(int32_t ateLinha, const ReceberCelula& receber);
 
   // Excel's column letters: 1 is "A", 27 is "AA", 16384 is "XFD".
   static std::string LetraColuna(int32_t coluna);
@@ -41,9 +42,12 @@ class TDMCotrolaExcel {
  private:
   planilha::Pasta& PastaAberta() const;
 
+  int AbaAnexada();
+
   std::unique_ptr<planilha::Pasta> pasta_;
   std::vector<std::string> abas_;
-  int aba_ = 0;  // the attached worksheet, 1-based; 0 when none
+  int aba_ = 0;                        // the attached worksheet, 1-based; 0 when none
+  std::vector<bool> ultimaConhecida_;  // per worksheet: its last cell was asked for or read
 };
 
 }  // namespace caldoria

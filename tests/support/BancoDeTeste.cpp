@@ -2,15 +2,21 @@
 
 #include <stdlib.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
 namespace caldoria::teste {
 
-std::string NovaPasta(const std::string& prefixo) {
-  std::string modelo = (std::filesystem::temp_directory_path() / (prefixo + "-XXXXXX")).string();
-  return mkdtemp(modelo.data());
+std::string NovaPasta(const std::string& prefixo, const std::string& raiz) {
+  const std::filesystem::path onde =
+      raiz.empty() ? std::filesystem::temp_directory_path() : std::filesystem::path(raiz);
+  std::string modelo = (onde / (prefixo + "-XXXXXX")).string();
+  if (mkdtemp(modelo.data()) == nullptr)
+    throw std::filesystem::filesystem_error("mkdtemp", modelo,
+                                            std::error_code(errno, std::generic_category()));
+  return modelo;
 }
 
 std::string LerTexto(const std::string& caminho) {

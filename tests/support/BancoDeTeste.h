@@ -23,8 +23,8 @@ class BancoDeTeste {
   std::unique_ptr<firebird::Banco> conexao_;
 };
 
-// A scratch folder that goes when the test ends.
-std::string NovaPasta(const std::string& prefixo);
+// A new folder of its own under `raiz` ($TMPDIR or /tmp unless given); the caller removes it.
+std::string NovaPasta(const std::string& prefixo, const std::string& raiz = "");
 
 // The text of a file.
 std::string LerTexto(const std::string& caminho);

@@ -1,6 +1,9 @@
 #include "support/ServidorDeTeste.h"
 
+#include <netdb.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -9,25 +12,69 @@
 
 namespace caldoria::teste {
 
-std::optional<ServidorDeTeste> ServidorDeTeste::Encontrar() {
-  const char* host = std::getenv("CALDORIA_FB_SERVIDOR");
-  if (host == nullptr || *host == '\0') return std::nullopt;
-  // ISC_PASSWORD="..." in the file the Debian package writes.
-  std::ifstream arquivo("/etc/firebird/3.0/SYSDBA.password");
+namespace {
+
+std::string Ambiente(const char* nome, const std::string& padrao) {
+  const char* valor = std::getenv(nome);
+  return valor != nullptr && *valor != '\0' ? valor : padrao;
+}
+
+// Whether something accepts TCP connections at "host" or "host/port", Firebird's own spelling.
+bool Escutando(const std::string& host) {
+  const size_t barra = host.find('/');
+  const std::string nome = host.substr(0, barra);
+  const std::string porta = barra == std::string::npos ? "3050" : host.substr(barra + 1);
+  addrinfo pedido{};
+  pedido.ai_socktype = SOCK_STREAM;
+  addrinfo* enderecos = nullptr;
+  if (getaddrinfo(nome.c_str(), porta.c_str(), &pedido, &enderecos) != 0) return false;
+  bool aceitou = false;
+  for (addrinfo* a = enderecos; a != nullptr && !aceitou; a = a->ai_next) {
+    const int soquete = socket(a->ai_family, a->ai_socktype, a->ai_protocol);
+    if (soquete < 0) continue;
+    aceitou = connect(soquete, a->ai_addr, a->ai_addrlen) == 0;
+    close(soquete);
+  }
+  freeaddrinfo(enderecos);
+  return aceitou;
+}
+
+// ISC_PASSWORD=... (quoted or not) in a file written the way the Debian package writes its own.
+std::optional<std::string> SenhaDoArquivo(const std::string& caminho) {
+  std::ifstream arquivo(caminho);
+  const std::string chave = "ISC_PASSWORD=";
   for (std::string linha; std::getline(arquivo, linha);) {
-    const std::string chave = "ISC_PASSWORD=";
     if (linha.rfind(chave, 0) != 0) continue;
     std::string senha = linha.substr(chave.size());
-    if (senha.size() >= 2 && senha.front() == '"' && senha.back() == '"')
+    if (senha.size() >= 2 && (senha.front() == '"' || senha.front() == '\'') && senha.back() == senha.front())
       senha = senha.substr(1, senha.size() - 2);
-    return ServidorDeTeste{host, senha};
+    if (!senha.empty()) return senha;
   }
   return std::nullopt;
 }
 
+}  // namespace
+
+std::optional<ServidorDeTeste> ServidorDeTeste::Encontrar(std::string* motivo) {
+  std::string ignorado;
+  if (motivo == nullptr) motivo = &ignorado;
+  const std::string host = Ambiente("CALDORIA_FB_SERVIDOR", "localhost");
+  if (!Escutando(host)) {
+    *motivo = "nada escuta em " + host;
+    return std::nullopt;
+  }
+  const std::string arquivo = Ambiente("CALDORIA_FB_SENHA_ARQUIVO", "/etc/firebird/3.0/SYSDBA.password");
+  const std::optional<std::string> senha = SenhaDoArquivo(arquivo);
+  if (!senha) {
+    *motivo = "sem a senha do SYSDBA em " + arquivo;
+    return std::nullopt;
+  }
+  return ServidorDeTeste{host, *senha};
+}
+
 std::string ServidorDeTeste::NovaPasta() const {
-  const std::string pasta = teste::NovaPasta("caldoria-servidor");
-  chmod(pasta.c_str(), 0777);
+  const std::string pasta = teste::NovaPasta("caldoria-servidor", Ambiente("CALDORIA_FB_PASTA", "/tmp"));
+  chmod(pasta.c_str(), 0777);  // the server writes here as its own user
   return pasta;
 }
 

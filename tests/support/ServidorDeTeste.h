@@ -2,30 +2,41 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <optional>
 #include <string>
 
 namespace caldoria::teste {
 
-// The Firebird server on loopback that scripts/start-firebird-server starts for the server tests.
+// The Firebird server on loopback for the server tests, as scripts/start-firebird-server leaves it:
+// CALDORIA_FB_SERVIDOR names it ("localhost" unless set; "127.0.0.1/3051" names another port) and
+// CALDORIA_FB_SENHA_ARQUIVO the file with ISC_PASSWORD=<SYSDBA's password> (the Debian package's
+// /etc/firebird/3.0/SYSDBA.password unless set).
 struct ServidorDeTeste {
-  std::string host;   // "localhost"
-  std::string senha;  // SYSDBA's, from the package's root-only file
+  std::string host;   // a database name on the server is host + ":" + path
+  std::string senha;  // SYSDBA's; never printed
 
-  // Nothing when the environment names no server or its password cannot be read.
-  static std::optional<ServidorDeTeste> Encontrar();
+  std::string Prefixo() const { return host + ":"; }
 
-  // A folder the server's own user can write: where the tests put its databases.
+  // Nothing when no server answers on loopback or its password cannot be read; `motivo` says which.
+  static std::optional<ServidorDeTeste> Encontrar(std::string* motivo = nullptr);
+
+  // A scratch folder the server's own user can write: where the tests put its databases. It lives
+  // under /tmp (or CALDORIA_FB_PASTA), not under $TMPDIR, which the server may not reach.
   std::string NovaPasta() const;
 };
 
 }  // namespace caldoria::teste
 
 // Skips a server test outside CI; in CI a missing server is a failure, never a silent pass.
-#define CALDORIA_EXIGIR_SERVIDOR(servidor)                                                           \
-  const auto servidor##_encontrado = ::caldoria::teste::ServidorDeTeste::Encontrar();                \
-  if (!servidor##_encontrado) {                                                                      \
-    if (std::getenv("CI")) FAIL() << "CI sem servidor Firebird: rode scripts/start-firebird-server"; \
-    GTEST_SKIP() << "sem servidor Firebird em loopback (scripts/start-firebird-server)";             \
-  }                                                                                                  \
+#define CALDORIA_EXIGIR_SERVIDOR(servidor)                                                              \
+  std::string servidor##_motivo;                                                                        \
+  const auto servidor##_encontrado = ::caldoria::teste::ServidorDeTeste::Encontrar(&servidor##_motivo); \
+  if (!servidor##_encontrado) {                                                                         \
+    if (std::getenv("CI"))                                                                              \
+      FAIL() << "CI sem servidor Firebird (" << servidor##_motivo                                       \
+             << "): rode eval \"$(scripts/start-firebird-server)\" antes dos testes";                   \
+    GTEST_SKIP() << "sem servidor Firebird em loopback (" << servidor##_motivo                          \
+                 << "); scripts/start-firebird-server inicia um";                                       \
+  }                                                                                                     \
   const ::caldoria::teste::ServidorDeTeste& servidor = *servidor##_encontrado

@@ -3,7 +3,9 @@
 #include <firebird/Interface.h>
 #include <ibase.h>
 
+#include <algorithm>
 #include <charconv>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -23,47 +25,108 @@ IMaster* Mestre() {
   return fb_get_master_interface();
 }
 
-// The library's own text for a failure: each line of its status vector, joined by line feeds.
-std::string TextoDoStatus(IStatus* status) {
-  std::string texto;
-  const ISC_STATUS* vetor = status->getErrors();
-  char linha[1024];
-  while (fb_interpret(linha, sizeof linha, &vetor) > 0) {
-    if (!texto.empty()) texto += '\n';
-    texto += linha;
+// A failure of the library: its own text, one line per entry of the status vector, and the codes
+// of the vector for the few callers that react to one.
+class FalhaFb : public Erro {
+ public:
+  explicit FalhaFb(IStatus* status) : Erro(Texto(status)), codigos_(Codigos(status)) {}
+  bool Tem(ISC_STATUS codigo) const {
+    return std::find(codigos_.begin(), codigos_.end(), codigo) != codigos_.end();
   }
-  return texto;
-}
 
-bool TemCodigo(IStatus* status, ISC_STATUS codigo) {
-  // The vector is a run of (argument kind, value) pairs; codes follow isc_arg_gds.
-  const ISC_STATUS* v = status->getErrors();
-  while (v[0] != isc_arg_end) {
-    if (v[0] == isc_arg_gds && v[1] == codigo) return true;
-    v += v[0] == isc_arg_cstring ? 3 : 2;
+ private:
+  static std::string Texto(IStatus* status) {
+    std::string texto;
+    const ISC_STATUS* vetor = status->getErrors();
+    char linha[1024];
+    while (fb_interpret(linha, sizeof linha, &vetor) > 0) {
+      if (!texto.empty()) texto += '\n';
+      texto += linha;
+    }
+    return texto;
   }
-  return false;
-}
+  static std::vector<ISC_STATUS> Codigos(IStatus* status) {
+    // (kind, value) pairs, a C string with its length taking one more; codes follow isc_arg_gds.
+    std::vector<ISC_STATUS> codigos;
+    for (const ISC_STATUS* v = status->getErrors(); v[0] != isc_arg_end; v += v[0] == isc_arg_cstring ? 3 : 2)
+      if (v[0] == isc_arg_gds) codigos.push_back(v[1]);
+    return codigos;
+  }
+  std::vector<ISC_STATUS> codigos_;
+};
 
-// Every call into the library goes through here: one status wrapper, and its failure becomes an
-// Erro with the library's text.
+// Every call into the library goes through here: one status wrapper per call, and its failure
+// becomes a FalhaFb.
 template <typename F>
 auto Chamar(F&& chamada) {
-  ThrowStatusWrapper status(Mestre()->getStatus());
+  struct Status : ThrowStatusWrapper {
+    Status() : ThrowStatusWrapper(Mestre()->getStatus()) {}
+    ~Status() { dispose(); }
+  } status;
   try {
-    if constexpr (std::is_void_v<decltype(chamada(&status))>) {
-      chamada(&status);
-      status.dispose();
-    } else {
-      auto resultado = chamada(&status);
-      status.dispose();
-      return resultado;
-    }
+    return chamada(&status);
   } catch (const FbException& e) {
-    std::string texto = TextoDoStatus(e.getStatus());
-    status.dispose();
-    throw Erro(texto);
+    throw FalhaFb(e.getStatus());
   }
+}
+
+std::optional<std::string> SenhaDoAmbiente() {
+  const char* senha = std::getenv("ISC_PASSWORD");
+  if (senha == nullptr) return std::nullopt;
+  return std::string(senha);
+}
+
+// Opens or creates a database: dialect 1, no character set (texts go as the bytes they are), the user,
+// and the password only when there is one; the embedded engine needs none.
+IAttachment* Abrir(const std::string& nome, const std::string& usuario,
+                   const std::optional<std::string>& senha, bool criar) {
+  return Chamar([&](ThrowStatusWrapper* s) {
+    IXpbBuilder* dpb = Mestre()->getUtilInterface()->getXpbBuilder(s, IXpbBuilder::DPB, nullptr, 0);
+    IProvider* provedor = Mestre()->getDispatcher();
+    try {
+      dpb->insertInt(s, isc_dpb_sql_dialect, kDialeto);
+      dpb->insertString(s, isc_dpb_user_name, usuario.c_str());
+      if (senha) dpb->insertString(s, isc_dpb_password, senha->c_str());
+      if (criar) {
+        dpb->insertInt(s, isc_dpb_page_size, 8192);
+        dpb->insertString(s, isc_dpb_set_db_charset, "NONE");
+      }
+      const unsigned tamanho = dpb->getBufferLength(s);
+      const unsigned char* buffer = dpb->getBuffer(s);
+      IAttachment* conexao = criar ? provedor->createDatabase(s, nome.c_str(), tamanho, buffer)
+                                   : provedor->attachDatabase(s, nome.c_str(), tamanho, buffer);
+      dpb->dispose();
+      provedor->release();
+      return conexao;
+    } catch (...) {
+      dpb->dispose();
+      provedor->release();
+      throw;
+    }
+  });
+}
+
+// The library's text, headed by a line the operator understands where the library's alone is obscure.
+// The password never appears: the library does not repeat it, and nor do we.
+Erro Explicar(const FalhaFb& falha, const std::string& nome, const std::string& usuario) {
+  if (falha.Tem(isc_login))
+    return Erro(Formatar("O servidor recusou o usuário '%s' ou a senha.", {Utf8ParaWin1252(usuario)}) + "\n" +
+                falha.what());
+  // Another process has the file open with its own embedded engine, which locks it for itself.
+  if (falha.Tem(isc_already_opened))
+    return Erro(
+        Formatar("O banco de dados '%s' está em uso por outro programa. Feche esse programa e tente de "
+                 "novo.",
+                 {Utf8ParaWin1252(nome)}) +
+        "\n" + falha.what());
+  return falha;
+}
+
+// Gives the handle back to the library after a call on it failed: the only way left to free it.
+template <typename Interface>
+void Largar(Interface*& objeto) {
+  objeto->release();
+  objeto = nullptr;
 }
 
 }  // namespace
@@ -80,10 +143,15 @@ struct Banco::Estado {
 Banco::Banco() : estado_(std::make_unique<Estado>()) {}
 
 Banco::~Banco() {
+  // Never throws: whatever the library refuses now, the server drops with the connection.
+  try {
+    if (estado_->transacao) Desfazer();
+  } catch (const Erro&) {
+    Largar(estado_->transacao);
+  }
   try {
     Desconectar();
-  } catch (...) {
-    // A destructor cannot report; the server drops what the connection held.
+  } catch (const Erro&) {
   }
 }
 
@@ -112,78 +180,34 @@ bool Banco::Conectado() const {
   return estado_->conexao != nullptr;
 }
 
-namespace {
-
-// Opens (or creates) a database: dialect 1, no character set, the user and the password if any.
-IAttachment* Abrir(const std::string& nome, const std::string& usuario,
-                   const std::optional<std::string>& senha, bool criar, std::string* falha, bool* semSenha) {
-  ThrowStatusWrapper status(Mestre()->getStatus());
-  IXpbBuilder* dpb = nullptr;
-  IProvider* provedor = Mestre()->getDispatcher();
-  IAttachment* conexao = nullptr;
-  try {
-    dpb = Mestre()->getUtilInterface()->getXpbBuilder(&status, IXpbBuilder::DPB, nullptr, 0);
-    dpb->insertInt(&status, isc_dpb_sql_dialect, kDialeto);
-    dpb->insertString(&status, isc_dpb_user_name, usuario.c_str());
-    if (senha) dpb->insertString(&status, isc_dpb_password, senha->c_str());
-    if (criar) {
-      dpb->insertInt(&status, isc_dpb_page_size, 8192);
-      dpb->insertString(&status, isc_dpb_set_db_charset, "NONE");
-      conexao = provedor->createDatabase(&status, nome.c_str(), dpb->getBufferLength(&status),
-                                         dpb->getBuffer(&status));
-    } else {
-      conexao = provedor->attachDatabase(&status, nome.c_str(), dpb->getBufferLength(&status),
-                                         dpb->getBuffer(&status));
-    }
-  } catch (const FbException& e) {
-    *falha = TextoDoStatus(e.getStatus());
-    const bool recusado = TemCodigo(e.getStatus(), isc_login);
-    *semSenha = recusado && !senha;
-    if (recusado)
-      *falha = Formatar("O servidor recusou o usuário '%s' ou a senha.", {Utf8ParaWin1252(usuario)}) + "\n" +
-               *falha;
-    // Another process holding the file with its own embedded engine.
-    if (falha->find("Database already opened with engine instance") != std::string::npos ||
-        falha->find("incompatible with current") != std::string::npos)
-      *falha =
-          Formatar(
-              "O banco de dados '%s' está em uso por outro programa. Feche esse programa e tente de novo.",
-              {Utf8ParaWin1252(nome)}) +
-          "\n" + *falha;
-  }
-  if (dpb) dpb->dispose();
-  provedor->release();
-  status.dispose();
-  return conexao;
-}
-
-std::optional<std::string> SenhaDoAmbiente() {
-  const char* senha = std::getenv("ISC_PASSWORD");
-  if (senha == nullptr) return std::nullopt;
-  return std::string(senha);
-}
-
-}  // namespace
-
 void Banco::Conectar() {
   if (Conectado()) return;
   std::optional<std::string> senha = estado_->senha ? estado_->senha : SenhaDoAmbiente();
-  std::string falha;
-  bool semSenha = false;
-  estado_->conexao = Abrir(estado_->nome, estado_->usuario, senha, false, &falha, &semSenha);
-  if (!estado_->conexao && semSenha && estado_->pedidoDeSenha) {
-    // The server wants a password and none was given: ask once.
-    if ((senha = estado_->pedidoDeSenha()))
-      estado_->conexao = Abrir(estado_->nome, estado_->usuario, senha, false, &falha, &semSenha);
+  try {
+    try {
+      estado_->conexao = Abrir(estado_->nome, estado_->usuario, senha, false);
+    } catch (const FalhaFb& falha) {
+      // The server wants a password and none was given: ask once; no answer keeps the refusal.
+      if (!falha.Tem(isc_login) || senha || !estado_->pedidoDeSenha || !(senha = estado_->pedidoDeSenha()))
+        throw;
+      estado_->conexao = Abrir(estado_->nome, estado_->usuario, senha, false);
+    }
+  } catch (const FalhaFb& falha) {
+    throw Explicar(falha, estado_->nome, estado_->usuario);
   }
-  if (!estado_->conexao) throw Erro(falha);
 }
 
 void Banco::Desconectar() {
   if (!Conectado()) return;
   if (TransacaoAberta()) Desfazer();
-  Chamar([&](ThrowStatusWrapper* s) { estado_->conexao->detach(s); });
-  estado_->conexao = nullptr;
+  try {
+    Chamar([&](ThrowStatusWrapper* s) { estado_->conexao->detach(s); });
+    estado_->conexao = nullptr;
+  } catch (const Erro&) {
+    // A lost connection cannot detach; it is gone all the same.
+    Largar(estado_->conexao);
+    throw;
+  }
 }
 
 void Banco::IniciarTransacao() {
@@ -193,9 +217,10 @@ void Banco::IniciarTransacao() {
       Chamar([&](ThrowStatusWrapper* s) { return estado_->conexao->startTransaction(s, 0, nullptr); });
 }
 
+// A commit or rollback that succeeds frees the transaction; one that fails leaves it open, as the
+// library does, for the caller to try again or roll back.
 void Banco::Confirmar() {
   if (!TransacaoAberta()) throw Erro("Transaction is not active");
-  // A commit that fails keeps the transaction open, as the library leaves it.
   Chamar([&](ThrowStatusWrapper* s) { estado_->transacao->commit(s); });
   estado_->transacao = nullptr;
 }
@@ -227,12 +252,16 @@ std::string TextoDouble(double valor) {
 }
 
 std::string TextoEscalado(int64_t valor, int escala) {
-  if (escala >= 0) return std::to_string(valor) + std::string(escala, '0');
-  std::string digitos = std::to_string(valor < 0 ? -valor : valor);
-  const size_t casas = -escala;
-  if (digitos.size() <= casas) digitos.insert(0, casas - digitos.size() + 1, '0');
-  return (valor < 0 ? "-" : "") + digitos.substr(0, digitos.size() - casas) + "." +
-         digitos.substr(digitos.size() - casas);
+  const uint64_t modulo = valor < 0 ? 0 - static_cast<uint64_t>(valor) : static_cast<uint64_t>(valor);
+  std::string digitos = std::to_string(modulo);
+  if (escala >= 0) {
+    if (modulo != 0) digitos += std::string(escala, '0');
+  } else {
+    const size_t casas = -escala;
+    if (digitos.size() <= casas) digitos.insert(0, casas - digitos.size() + 1, '0');
+    digitos.insert(digitos.size() - casas, ".");
+  }
+  return (valor < 0 ? "-" : "") + digitos;
 }
 
 std::string TextoData(ISC_DATE data) {
@@ -251,7 +280,7 @@ std::string TextoHora(ISC_TIME hora) {
   return buffer;
 }
 
-// One column of a fetched row as text.
+// One column of a fetched row as text. (In dialect 1 a DATE column is a timestamp.)
 std::optional<std::string> Valor(IMessageMetadata* meta, ThrowStatusWrapper* s, unsigned i,
                                  const unsigned char* linha) {
   if (*reinterpret_cast<const short*>(linha + meta->getNullOffset(s, i))) return std::nullopt;
@@ -288,7 +317,8 @@ std::optional<std::string> Valor(IMessageMetadata* meta, ThrowStatusWrapper* s, 
     case SQL_BOOLEAN:
       return ler(uint8_t{}) ? "TRUE" : "FALSE";
     default:
-      return "?";
+      throw Erro(Formatar("A consulta não lê a coluna %s: tipo %d.",
+                          {meta->getAlias(s, i), std::to_string(meta->getType(s, i))}));
   }
 }
 
@@ -301,9 +331,10 @@ std::vector<Banco::Linha> Banco::Consultar(std::string_view sql) {
     IStatement* comando =
         estado_->conexao->prepare(s, estado_->transacao, static_cast<unsigned>(sql.size()), sql.data(),
                                   kDialeto, IStatement::PREPARE_PREFETCH_METADATA);
-    IMessageMetadata* meta = comando->getOutputMetadata(s);
+    IMessageMetadata* meta = nullptr;
     IResultSet* cursor = nullptr;
     try {
+      meta = comando->getOutputMetadata(s);
       std::vector<unsigned char> buffer(meta->getMessageLength(s));
       cursor = comando->openCursor(s, estado_->transacao, nullptr, nullptr, meta, 0);
       const unsigned colunas = meta->getCount(s);
@@ -313,44 +344,77 @@ std::vector<Banco::Linha> Banco::Consultar(std::string_view sql) {
       }
       cursor->close(s);
       cursor = nullptr;
-      meta->release();
       comando->free(s);
+      comando = nullptr;
     } catch (...) {
       if (cursor) cursor->release();
-      meta->release();
-      comando->release();
+      if (comando) comando->release();
+      if (meta) meta->release();
       throw;
     }
+    meta->release();
     return linhas;
   });
 }
 
+namespace {
+
+// The statements of a script, split on the ';' outside texts, quoted names and comments. Pieces that
+// hold only blanks and comments are no statements.
+std::vector<std::string> Comandos(std::string_view script) {
+  std::vector<std::string> comandos;
+  size_t inicio = 0;
+  bool temCodigo = false;
+  for (size_t i = 0; i <= script.size();) {
+    const std::string_view resto = script.substr(i);
+    if (i == script.size() || resto[0] == ';') {
+      if (temCodigo) comandos.push_back(Aparar(script.substr(inicio, i - inicio)));
+      inicio = ++i;
+      temCodigo = false;
+      continue;
+    }
+    // The length of what starts here: a text, a quoted name, a comment (unclosed ones run to the end),
+    // or this one character.
+    const auto ate = [&](size_t achado, size_t mais) {
+      return achado == std::string_view::npos ? resto.size() : achado + mais;
+    };
+    size_t fim = 1;
+    bool comentario = false;
+    if (resto[0] == '\'' || resto[0] == '"') {
+      fim = ate(resto.find(resto[0], 1), 1);
+    } else if (resto.starts_with("/*")) {
+      fim = ate(resto.find("*/", 2), 2);
+      comentario = true;
+    } else if (resto.starts_with("--")) {
+      fim = ate(resto.find('\n'), 0);
+      comentario = true;
+    }
+    if (!comentario && static_cast<unsigned char>(resto[0]) > ' ') temCodigo = true;
+    i += fim;
+  }
+  return comandos;
+}
+
+}  // namespace
+
 void CriarBanco(const std::string& nome, const std::string& usuario, const std::string& senha,
                 std::string_view script) {
-  std::string falha;
-  bool semSenha = false;
   std::optional<std::string> comSenha;
   if (!senha.empty()) comSenha = senha;
-  IAttachment* conexao = Abrir(nome, usuario, comSenha, true, &falha, &semSenha);
-  if (!conexao) throw Erro(falha);
+  IAttachment* conexao = nullptr;
+  try {
+    conexao = Abrir(nome, usuario, comSenha, true);
+  } catch (const FalhaFb& falha) {
+    throw Explicar(falha, nome, usuario);
+  }
   Chamar([&](ThrowStatusWrapper* s) { conexao->detach(s); });
 
   Banco banco;
   banco.DefinirNome(nome);
   banco.DefinirUsuario(usuario);
-  if (!senha.empty()) banco.DefinirSenha(senha);
+  if (comSenha) banco.DefinirSenha(senha);
   banco.Conectar();
-  // DDL statements separated by ';' (none of ours holds one inside a text or a comment).
-  std::string_view resto = script;
-  while (!resto.empty()) {
-    const size_t fim = std::min(resto.find(';'), resto.size());
-    const std::string comando = Aparar(resto.substr(0, fim));
-    resto.remove_prefix(std::min(fim + 1, resto.size()));
-    std::string semComentario = comando;
-    while (semComentario.rfind("/*", 0) == 0)
-      semComentario = Aparar(semComentario.substr(semComentario.find("*/") + 2));
-    if (!semComentario.empty()) banco.Executar(semComentario);
-  }
+  for (const std::string& comando : Comandos(script)) banco.Executar(comando);
   if (banco.TransacaoAberta()) banco.Confirmar();
 }
 

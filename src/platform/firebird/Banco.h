@@ -9,10 +9,10 @@
 
 namespace caldoria::firebird {
 
-// A connection to a Firebird database with its one default transaction: the roles of the
-// original's database and transaction components. SQL dialect 1, no character set: texts travel
-// as the Windows-1252 bytes they are. A local file name opens with the embedded engine; "host:path"
-// goes to a server. Every failure is a caldoria::Erro whose message is the client library's own text.
+// A connection to a Firebird database with its one default transaction. SQL dialect 1, no character
+// set: texts travel as the Windows-1252 bytes they are. A local file name opens with the embedded
+// engine; "host:path" goes to a server. Every failure is a caldoria::Erro whose message is the client
+// library's own text; a refused login and a file another program holds get a Portuguese line above it.
 class Banco {
  public:
   Banco();
@@ -31,8 +31,10 @@ class Banco {
   // Asked when the server refuses the login for want of a password; no answer gives up.
   void DefinirPedidoDeSenha(std::function<std::optional<std::string>()> pedido);
 
-  void Conectar();     // nothing when connected already
-  void Desconectar();  // rolls back an open transaction first
+  void Conectar();  // nothing when connected already
+  // Rolls back an open transaction first. A connection the library cannot detach (a lost server)
+  // is dropped all the same, and the failure raised.
+  void Desconectar();
   bool Conectado() const;
 
   // The default transaction. Starting one without a connection fails with
@@ -57,8 +59,9 @@ class Banco {
   std::unique_ptr<Estado> estado_;
 };
 
-// Creates a database file (dialect 1, character set NONE) and runs a script of DDL statements
-// separated by ';' in it, committing at the end. For the demo, the tests and the benchmarks.
+// Creates a database file (dialect 1, character set NONE, pages of 8 KiB) and runs a script of DDL
+// statements in it, separated by the ';' outside texts and comments, committing at the end. For the
+// demo, the tests and the benchmarks.
 void CriarBanco(const std::string& nome, const std::string& usuario, const std::string& senha,
                 std::string_view script);
 

@@ -14,14 +14,21 @@ std::string TextoNumero(double valor, char separador) {
   if (std::isinf(valor)) return valor < 0 ? "-INF" : "INF";
   if (valor == 0) return "0";
 
+  // Whole numbers below 10^15 are their own digits: the common case of codes, quantities, serials.
+  if (std::fabs(valor) < 1e15 && valor == std::trunc(valor))
+    return std::to_string(static_cast<int64_t>(valor));
+
   // "d.dddddddddddddde[+-]XX": the value rounded to 15 significant digits.
   char buffer[40];
-  std::snprintf(buffer, sizeof buffer, "%.14e", std::fabs(valor));
+  const auto fim =
+      std::to_chars(buffer, buffer + sizeof buffer, std::fabs(valor), std::chars_format::scientific, 14).ptr;
   std::string digitos;
   const char* p = buffer;
   for (; *p != 'e'; ++p)
     if (*p != '.') digitos += *p;
-  const int e = std::atoi(p + 1) + 1;  // the value is 0.d1d2d3... times 10^e
+  int expoente = 0;
+  std::from_chars(p + (p[1] == '+' ? 2 : 1), fim, expoente);
+  const int e = expoente + 1;  // the value is 0.d1d2d3... times 10^e
   while (digitos.size() > 1 && digitos.back() == '0') digitos.pop_back();
 
   std::string saida = valor < 0 ? "-" : "";

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 
 #include "platform/firebird/Banco.h"
@@ -9,10 +13,14 @@
 #include "support/BancoDeTeste.h"
 #include "support/ServidorDeTeste.h"
 
+extern char** environ;
+
 namespace caldoria::firebird {
 namespace {
 
 using teste::BancoDeTeste;
+
+const std::string kSemErro = "(nenhum erro)";
 
 std::string Mensagem(const std::function<void()>& acao) {
   try {
@@ -20,13 +28,25 @@ std::string Mensagem(const std::function<void()>& acao) {
   } catch (const Erro& e) {
     return e.what();
   }
-  return "(nenhum erro)";
+  return kSemErro;
 }
 
+bool Comeca(const std::string& texto, const std::string& inicio) {
+  return texto.rfind(inicio, 0) == 0;
+}
+
+// The products as another connection sees them, in a transaction of its own.
 std::vector<Banco::Linha> Codigos(Banco& banco) {
   auto linhas = banco.Consultar("SELECT CODPROD FROM PRODUTO ORDER BY CODPROD");
   banco.Confirmar();
   return linhas;
+}
+
+// A text as an SQL literal: quotes doubled, every other byte as it is.
+std::string Literal(const std::string& texto) {
+  std::string literal = "'";
+  for (char c : texto) literal += c == '\'' ? std::string("''") : std::string(1, c);
+  return literal + "'";
 }
 
 TEST(Banco, MensagensDoComponenteDeBanco) {
@@ -38,19 +58,20 @@ TEST(Banco, MensagensDoComponenteDeBanco) {
   banco.DefinirNome(teste.Caminho());
   banco.Conectar();
   banco.Conectar();  // connected already: nothing happens
-  EXPECT_EQ(Mensagem([&] { banco.DefinirNome(teste.Caminho()); }), "(nenhum erro)");
-  EXPECT_EQ(Mensagem([&] { banco.DefinirNome("/tmp/outro.fdb"); }),
+  EXPECT_EQ(Mensagem([&] { banco.DefinirNome(teste.Caminho()); }), kSemErro);
+  EXPECT_EQ(Mensagem([&] { banco.DefinirNome(teste.Pasta() + "/outro.fdb"); }),
             "Cannot perform operation -- DB is currently open");
   EXPECT_EQ(banco.Nome(), teste.Caminho());
+  EXPECT_TRUE(banco.Conectado());
   banco.Desconectar();
   EXPECT_FALSE(banco.Conectado());
-  banco.DefinirNome("/tmp/outro.fdb");
+  EXPECT_EQ(Mensagem([&] { banco.DefinirNome(teste.Pasta() + "/outro.fdb"); }), kSemErro);
 }
 
 TEST(Banco, ExecutarAbreUmaTransacaoEADeixaAberta) {
   BancoDeTeste teste;
   Banco& banco = teste.Conexao();
-  Banco outra;
+  Banco outra;  // the same process: the embedded engine shares the file between both
   outra.DefinirNome(teste.Caminho());
   outra.Conectar();
 
@@ -59,27 +80,86 @@ TEST(Banco, ExecutarAbreUmaTransacaoEADeixaAberta) {
   EXPECT_TRUE(banco.TransacaoAberta());
   banco.Executar("INSERT INTO PRODUTO (CODPROD) VALUES ('000002')");
   EXPECT_TRUE(Codigos(outra).empty());  // not committed yet
+  EXPECT_EQ(banco.Consultar("SELECT COUNT(*) FROM PRODUTO"), std::vector<Banco::Linha>{{"2"}});
   banco.Desfazer();
   EXPECT_FALSE(banco.TransacaoAberta());
   EXPECT_TRUE(Codigos(banco).empty());
 
   banco.IniciarTransacao();
+  EXPECT_EQ(Mensagem([&] { banco.IniciarTransacao(); }), "Transaction is active");
   banco.Executar("INSERT INTO PRODUTO (CODPROD) VALUES ('000003')");
   banco.Confirmar();
+  EXPECT_FALSE(banco.TransacaoAberta());
   EXPECT_EQ(Codigos(outra), std::vector<Banco::Linha>{{"000003"}});
+
+  {
+    Banco esquecida;  // goes away with its work uncommitted: rolled back, never thrown
+    esquecida.DefinirNome(teste.Caminho());
+    esquecida.Conectar();
+    esquecida.Executar("INSERT INTO PRODUTO (CODPROD) VALUES ('000004')");
+  }
+  banco.Executar("INSERT INTO PRODUTO (CODPROD) VALUES ('000005')");
+  banco.Desconectar();  // rolls back too
+  EXPECT_EQ(Codigos(outra), std::vector<Banco::Linha>{{"000003"}});
+}
+
+TEST(Banco, ConfirmacaoRecusadaDeixaATransacaoAberta) {
+  BancoDeTeste teste;
+  Banco& banco = teste.Conexao();
+  // The database itself refuses the commit of a transaction that wrote the product 'RUIM'.
+  banco.Executar("CREATE EXCEPTION RECUSADA 'commit recusado'");
+  banco.Executar(
+      "CREATE TRIGGER RECUSAR ON TRANSACTION COMMIT AS BEGIN "
+      "IF (EXISTS(SELECT 1 FROM PRODUTO WHERE CODPROD = 'RUIM')) THEN EXCEPTION RECUSADA; END");
+  banco.Confirmar();
+
+  banco.Executar("INSERT INTO PRODUTO (CODPROD) VALUES ('RUIM')");
+  const std::string mensagem = Mensagem([&] { banco.Confirmar(); });
+  EXPECT_NE(mensagem.find("commit recusado"), std::string::npos) << mensagem;
+  ASSERT_TRUE(banco.TransacaoAberta());
+  EXPECT_EQ(banco.Consultar("SELECT CODPROD FROM PRODUTO"), std::vector<Banco::Linha>{{"RUIM"}});
+  banco.Executar("DELETE FROM PRODUTO");
+  banco.Executar("INSERT INTO PRODUTO (CODPROD) VALUES ('BOM')");
+  banco.Confirmar();  // the same transaction, mended, commits
+  EXPECT_EQ(Codigos(banco), std::vector<Banco::Linha>{{"BOM"}});
 }
 
 TEST(Banco, TextosViajamComoOsBytesDaPaginaDeCodigo) {
   BancoDeTeste teste;
   Banco& banco = teste.Conexao();
-  const std::string descricao = Win1252("D'ÁGUA ção € ‰ «»");
-  std::string literal;
-  for (char c : descricao) literal += c == '\'' ? std::string("''") : std::string(1, c);
-  banco.Executar("INSERT INTO PRODUTO (CODPROD, DESCRICAO, PRECO, GRADE) VALUES ('1', '" + literal +
-                 "', 12.5, -3)");
-  banco.Confirmar();
-  const auto linhas = banco.Consultar("SELECT DESCRICAO, PRECO, GRADE, DT_CADASTRO FROM PRODUTO");
-  EXPECT_EQ(linhas, (std::vector<Banco::Linha>{{descricao, "12.5", "-3", std::nullopt}}));
+  std::string todos;  // every byte a text may hold, the quote among them
+  for (int c = 32; c < 256; ++c) todos += static_cast<char>(c);
+  for (const std::string& texto : {Win1252("D'ÁGUA ção € ‰ «»"), todos.substr(0, 50), todos.substr(50, 50),
+                                   todos.substr(100, 50), todos.substr(150, 50), todos.substr(200)}) {
+    banco.Executar("DELETE FROM PRODUTO");
+    banco.Executar("INSERT INTO PRODUTO (CODPROD, DESCRICAO) VALUES ('1', " + Literal(texto) + ")");
+    banco.Confirmar();
+    EXPECT_EQ(banco.Consultar("SELECT DESCRICAO FROM PRODUTO"), std::vector<Banco::Linha>{{texto}});
+  }
+}
+
+TEST(Banco, ConsultarDaCadaTipoComoTexto) {
+  BancoDeTeste teste;
+  Banco& banco = teste.Conexao();
+  const std::vector<std::pair<std::string, std::optional<std::string>>> casos = {
+      {"CAST(NULL AS INTEGER)", std::nullopt},
+      {"CAST(-3 AS INTEGER)", "-3"},
+      {"CAST(12 AS SMALLINT)", "12"},
+      {"CAST(-0.05 AS NUMERIC(9,2))", "-0.05"},
+      {"CAST(1234.5 AS NUMERIC(9,3))", "1234.500"},
+      {"CAST(0.1 AS DOUBLE PRECISION)", "0.1"},
+      {"CAST(1234567.891 AS DOUBLE PRECISION)", "1234567.891"},
+      {"CAST(0.5 AS FLOAT)", "0.5"},
+      {"CAST('2024-03-05' AS DATE)", "2024-03-05 00:00:00"},  // in dialect 1 a date is a timestamp
+      {"CAST('2024-03-05 13:04:59' AS TIMESTAMP)", "2024-03-05 13:04:59"},
+      {"CAST('ab' AS CHAR(4))", "ab  "},
+      {"CAST('' AS VARCHAR(4))", ""},
+  };
+  for (const auto& [expressao, esperado] : casos) {
+    EXPECT_EQ(banco.Consultar("SELECT " + expressao + " FROM RDB$DATABASE"),
+              std::vector<Banco::Linha>{{esperado}})
+        << expressao;
+  }
 }
 
 TEST(Banco, ErrosTrazemOTextoDaBiblioteca) {
@@ -87,89 +167,205 @@ TEST(Banco, ErrosTrazemOTextoDaBiblioteca) {
   Banco& banco = teste.Conexao();
   const std::string tabela = Mensagem([&] { banco.Executar("DELETE FROM NAO_EXISTE"); });
   EXPECT_NE(tabela.find("Table unknown\nNAO_EXISTE"), std::string::npos) << tabela;
+  EXPECT_TRUE(banco.TransacaoAberta());  // a failed statement leaves the transaction to the caller
   banco.Desfazer();
   banco.Executar("INSERT INTO PRODUTO (CODPROD) VALUES ('000001')");
   const std::string chave =
       Mensagem([&] { banco.Executar("INSERT INTO PRODUTO (CODPROD) VALUES ('000001')"); });
-  EXPECT_NE(chave.find("PK_PRODUTO"), std::string::npos) << chave;
-  EXPECT_TRUE(banco.TransacaoAberta());  // a failed statement leaves the transaction to the caller
+  EXPECT_NE(chave.find("violation of PRIMARY or UNIQUE KEY constraint \"PK_PRODUTO\""), std::string::npos)
+      << chave;
   const std::string longo =
       Mensagem([&] { banco.Executar("INSERT INTO PRODUTO (CODPROD) VALUES ('1234567')"); });
   EXPECT_NE(longo.find("string truncation"), std::string::npos) << longo;
+  EXPECT_EQ(banco.Consultar("SELECT CODPROD FROM PRODUTO"), std::vector<Banco::Linha>{{"000001"}});
 
   Banco inexistente;
   inexistente.DefinirNome(teste.Pasta() + "/nao-existe.fdb");
-  EXPECT_NE(Mensagem([&] { inexistente.Conectar(); }).find("nao-existe.fdb"), std::string::npos);
+  const std::string arquivo = Mensagem([&] { inexistente.Conectar(); });
+  EXPECT_NE(
+      arquivo.find("I/O error during \"open\" operation for file \"" + teste.Pasta() + "/nao-existe.fdb\""),
+      std::string::npos)
+      << arquivo;
   EXPECT_FALSE(inexistente.Conectado());
 }
+
+TEST(Banco, CriarBancoSeparaOsComandosForaDeTextosEComentarios) {
+  const std::string pasta = teste::NovaPasta("caldoria-criar");
+  const std::string nome = pasta + "/criado.fdb";
+  CriarBanco(nome, "SYSDBA", "",
+             "/* a; b */ CREATE TABLE T (A VARCHAR(10) DEFAULT 'x;y', B VARCHAR(10) DEFAULT \"z;w\");\n"
+             "-- fim; de verdade\n"
+             "CREATE TABLE U (C INTEGER) ;; /* só comentário; */ ;\n  \n");
+  Banco banco;
+  banco.DefinirNome(nome);
+  banco.Conectar();
+  banco.Executar("INSERT INTO T (A) VALUES ('1')");
+  banco.Executar("INSERT INTO U (C) VALUES (1)");
+  EXPECT_EQ(banco.Consultar("SELECT A, B FROM T"), (std::vector<Banco::Linha>{{"1", "z;w"}}));
+  EXPECT_EQ(banco.Consultar("SELECT MON$SQL_DIALECT, MON$PAGE_SIZE FROM MON$DATABASE"),
+            (std::vector<Banco::Linha>{{"1", "8192"}}));
+  EXPECT_EQ(banco.Consultar("SELECT TRIM(RDB$CHARACTER_SET_NAME) FROM RDB$DATABASE"),
+            std::vector<Banco::Linha>{{"NONE"}});
+  banco.Desconectar();
+
+  const std::string repetido = Mensagem([&] { CriarBanco(nome, "SYSDBA", "", ""); });
+  EXPECT_NE(repetido.find("I/O error during \"open O_CREAT\" operation"), std::string::npos) << repetido;
+  std::filesystem::remove_all(pasta);
+}
+
+// Another program holding a database with its own embedded engine, until this object goes.
+class OutroPrograma {
+ public:
+  explicit OutroPrograma(const std::string& caminho) {
+    int entrada[2], saida[2];
+    if (pipe(entrada) != 0 || pipe(saida) != 0) return;
+    posix_spawn_file_actions_t acoes;
+    posix_spawn_file_actions_init(&acoes);
+    posix_spawn_file_actions_adddup2(&acoes, entrada[0], STDIN_FILENO);
+    posix_spawn_file_actions_adddup2(&acoes, saida[1], STDOUT_FILENO);
+    for (int fd : {entrada[0], entrada[1], saida[0], saida[1]}) posix_spawn_file_actions_addclose(&acoes, fd);
+    char* argumentos[] = {const_cast<char*>(SEGURAR_BANCO), const_cast<char*>(caminho.c_str()), nullptr};
+    const bool iniciou = posix_spawn(&pid_, SEGURAR_BANCO, &acoes, nullptr, argumentos, environ) == 0;
+    posix_spawn_file_actions_destroy(&acoes);
+    close(entrada[0]);
+    close(saida[1]);
+    entrada_ = entrada[1];
+    FILE* resposta = fdopen(saida[0], "r");
+    char linha[32] = "";
+    pronto_ =
+        iniciou && std::fgets(linha, sizeof linha, resposta) != nullptr && std::string(linha) == "pronto\n";
+    std::fclose(resposta);
+    if (!iniciou) pid_ = -1;
+  }
+  ~OutroPrograma() {
+    if (entrada_ >= 0) close(entrada_);  // its input ends: it lets go of the file and exits
+    if (pid_ > 0) waitpid(pid_, nullptr, 0);
+  }
+  bool Pronto() const { return pronto_; }
+
+ private:
+  pid_t pid_ = -1;
+  int entrada_ = -1;
+  bool pronto_ = false;
+};
 
 TEST(Banco, ArquivoPresoPorOutroProgramaTemMensagemClara) {
   BancoDeTeste teste;
   teste.Conexao().Desconectar();
-  // Another process holds the file with its own embedded engine while we try.
-  const std::string comando = "isql-fb -q '" + teste.Caminho() + "' >/dev/null 2>&1";
-  FILE* outro = popen(comando.c_str(), "w");
-  ASSERT_NE(outro, nullptr);
-  std::fputs("SELECT 1 FROM RDB$DATABASE;\n", outro);
-  std::fflush(outro);
-  std::string mensagem;
-  for (int tentativa = 0; tentativa < 50; ++tentativa) {  // until the other program has the file
-    Banco banco;
-    banco.DefinirNome(teste.Caminho());
-    mensagem = Mensagem([&] { banco.Conectar(); });
-    if (mensagem != "(nenhum erro)") break;
-    banco.Desconectar();
-    usleep(100000);
+  Banco banco;
+  banco.DefinirNome(teste.Caminho());
+  {
+    OutroPrograma outro(teste.Caminho());
+    ASSERT_TRUE(outro.Pronto());
+    const std::string mensagem = Mensagem([&] { banco.Conectar(); });
+    EXPECT_TRUE(Comeca(mensagem, Win1252("O banco de dados '") + teste.Caminho() +
+                                     Win1252("' está em uso por outro programa. Feche esse programa e tente "
+                                             "de novo.\nI/O error during \"lock\" operation")))
+        << mensagem;
+    EXPECT_NE(mensagem.find("Database already opened with engine instance"), std::string::npos) << mensagem;
+    EXPECT_FALSE(banco.Conectado());
   }
-  pclose(outro);
-  EXPECT_EQ(
-      mensagem.rfind(
-          Win1252("O banco de dados '") + teste.Caminho() + Win1252("' está em uso por outro programa."), 0),
-      0u)
-      << mensagem;
+  banco.Conectar();  // the other program has gone
+  EXPECT_TRUE(banco.Conectado());
 }
 
-TEST(Banco, ServidorEmLoopbackComSenha) {
-  CALDORIA_EXIGIR_SERVIDOR(servidor);
-  const std::string pasta = servidor.NovaPasta();
-  const std::string nome = servidor.host + ":" + pasta + "/servidor.fdb";
-  CriarBanco(nome, "SYSDBA", servidor.senha, teste::LerTexto(CALDORIA_SOURCE_DIR "/sql/produto.sql"));
+// A database of the product schema on the loopback server; its folder goes when the test ends.
+class NoServidor : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    CALDORIA_EXIGIR_SERVIDOR(encontrado);
+    servidor_ = encontrado;
+    pasta_ = servidor_.NovaPasta();
+    nome_ = servidor_.Prefixo() + pasta_ + "/servidor.fdb";
+    CriarBanco(nome_, "SYSDBA", servidor_.senha, teste::LerTexto(CALDORIA_SOURCE_DIR "/sql/produto.sql"));
+  }
+  void TearDown() override {
+    std::error_code ignorado;
+    if (!pasta_.empty()) std::filesystem::remove_all(pasta_, ignorado);
+  }
 
+  teste::ServidorDeTeste servidor_;
+  std::string pasta_, nome_;
+};
+
+TEST_F(NoServidor, ComASenhaGravaEConfirma) {
+  const std::string descricao = Win1252("D'ÁGUA ção € ‰");
   Banco banco;
-  banco.DefinirNome(nome);
-  banco.DefinirSenha(servidor.senha);
+  banco.DefinirNome(nome_);
+  banco.DefinirSenha(servidor_.senha);
   banco.Conectar();
-  banco.Executar("INSERT INTO PRODUTO (CODPROD) VALUES ('000001')");
+  banco.Executar("INSERT INTO PRODUTO (CODPROD, DESCRICAO) VALUES ('000001', " + Literal(descricao) + ")");
+  Banco outra;
+  outra.DefinirNome(nome_);
+  outra.DefinirSenha(servidor_.senha);
+  outra.Conectar();
+  EXPECT_TRUE(Codigos(outra).empty());
   banco.Confirmar();
-  EXPECT_EQ(Codigos(banco), std::vector<Banco::Linha>{{"000001"}});
-  banco.Desconectar();
-
-  Banco errado;
-  errado.DefinirNome(nome);
-  errado.DefinirSenha("senha-errada");
-  const std::string mensagem = Mensagem([&] { errado.Conectar(); });
-  EXPECT_EQ(mensagem.rfind(Win1252("O servidor recusou o usuário 'SYSDBA' ou a senha.\n"), 0), 0u)
-      << mensagem;
-  EXPECT_EQ(mensagem.find("senha-errada"), std::string::npos);
-  EXPECT_FALSE(errado.Conectado());
-  std::filesystem::remove_all(pasta);
+  EXPECT_EQ(outra.Consultar("SELECT CODPROD, DESCRICAO FROM PRODUTO"),
+            (std::vector<Banco::Linha>{{"000001", descricao}}));
 }
 
-TEST(Banco, SemSenhaOServidorPedeUmaVez) {
-  CALDORIA_EXIGIR_SERVIDOR(servidor);
-  const std::string pasta = servidor.NovaPasta();
-  const std::string nome = servidor.host + ":" + pasta + "/pedido.fdb";
-  CriarBanco(nome, "SYSDBA", servidor.senha, "");
-  unsetenv("ISC_PASSWORD");
-  unsetenv("ISC_USER");
-  Banco banco;
-  banco.DefinirNome(nome);
-  int pedidos = 0;
-  banco.DefinirPedidoDeSenha([&]() -> std::optional<std::string> { return ++pedidos, servidor.senha; });
-  banco.Conectar();
-  EXPECT_EQ(pedidos, 1);
-  banco.Desconectar();
-  std::filesystem::remove_all(pasta);
+// Restores ISC_PASSWORD when the test ends.
+class AmbienteDeSenha {
+ public:
+  AmbienteDeSenha() {
+    if (const char* valor = std::getenv("ISC_PASSWORD")) antes_ = valor;
+  }
+  ~AmbienteDeSenha() { Definir(antes_); }
+  static void Definir(const std::optional<std::string>& senha) {
+    if (senha)
+      setenv("ISC_PASSWORD", senha->c_str(), 1);
+    else
+      unsetenv("ISC_PASSWORD");
+  }
+
+ private:
+  std::optional<std::string> antes_;
+};
+
+TEST_F(NoServidor, ASenhaVemDoProgramaDoAmbienteOuDoPedido) {
+  AmbienteDeSenha restaurar;
+  const std::string certa = servidor_.senha, errada = "senha-errada";
+  const std::string recusa = Win1252("O servidor recusou o usuário 'SYSDBA' ou a senha.\n");
+  struct Caso {
+    std::string nome;
+    std::optional<std::string> definida, ambiente;
+    bool comPedido;
+    std::optional<std::string> resposta;
+    bool conecta;
+    int pedidos;
+  };
+  const std::vector<Caso> casos = {
+      {"definida", certa, std::nullopt, true, errada, true, 0},
+      {"definida vence o ambiente", certa, errada, false, std::nullopt, true, 0},
+      {"do ambiente", std::nullopt, certa, true, errada, true, 0},
+      {"pedida uma vez", std::nullopt, std::nullopt, true, certa, true, 1},
+      {"pedido sem resposta", std::nullopt, std::nullopt, true, std::nullopt, false, 1},
+      {"resposta errada: pede uma vez só", std::nullopt, std::nullopt, true, errada, false, 1},
+      {"sem pedido", std::nullopt, std::nullopt, false, std::nullopt, false, 0},
+      {"errada definida: nada a pedir", errada, std::nullopt, true, certa, false, 0},
+      {"errada no ambiente: nada a pedir", std::nullopt, errada, true, certa, false, 0},
+  };
+  for (const Caso& caso : casos) {
+    SCOPED_TRACE(caso.nome);
+    AmbienteDeSenha::Definir(caso.ambiente);
+    Banco banco;
+    banco.DefinirNome(nome_);
+    if (caso.definida) banco.DefinirSenha(*caso.definida);
+    int pedidos = 0;
+    if (caso.comPedido) banco.DefinirPedidoDeSenha([&] { return ++pedidos, caso.resposta; });
+    const std::string mensagem = Mensagem([&] { banco.Conectar(); });
+    EXPECT_EQ(banco.Conectado(), caso.conecta);
+    EXPECT_EQ(pedidos, caso.pedidos);
+    if (caso.conecta) {
+      EXPECT_EQ(mensagem, kSemErro);
+    } else {
+      EXPECT_TRUE(Comeca(mensagem, recusa)) << mensagem;
+      EXPECT_NE(mensagem.find("Your user name and password are not defined"), std::string::npos) << mensagem;
+      EXPECT_EQ(mensagem.find(errada), std::string::npos) << mensagem;
+      EXPECT_EQ(mensagem.find(certa), std::string::npos);
+    }
+  }
 }
 
 }  // namespace

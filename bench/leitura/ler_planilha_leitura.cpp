@@ -1,0 +1,47 @@
+// The xlsx reader alone, for the reading benchmark: opens a workbook and reads one worksheet once
+// through Pasta::Ler, touching every cell, with neither the last-cell pass that the commands make
+// first nor any formatting of the values. Tells the reader's own time from the commands' around it.
+//
+//   ler_planilha_leitura ARQUIVO [ABA=1]
+
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+
+#include "platform/workbook/Pasta.h"
+
+using namespace caldoria::planilha;
+
+namespace {
+
+// Sums what it is handed, so that no value goes unread.
+class Soma : public LeitorCelulas {
+ public:
+  bool Celula(int32_t, int32_t, const caldoria::planilha::Celula& celula) override {
+    ++celulas;
+    if (celula.tipo == Celula::Tipo::Texto) bytes += celula.texto.size();
+    numeros += celula.numero;
+    return true;
+  }
+  long long celulas = 0, bytes = 0;
+  double numeros = 0;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2 || argc > 3) {
+    std::fprintf(stderr, "usage: ler_planilha_leitura ARQUIVO [ABA]\n");
+    return 2;
+  }
+  try {
+    const auto pasta = AbrirPasta(argv[1]);
+    Soma soma;
+    pasta->Ler(argc == 3 ? std::atoi(argv[2]) : 1, kMaxLinhas, soma);
+    std::printf("%lld cells, %lld text bytes, sum %.6g\n", soma.celulas, soma.bytes, soma.numeros);
+    return 0;
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "%s\n", e.what());
+    return 1;
+  }
+}
