@@ -1,33 +1,41 @@
+#include <cstdio>
 #include <vector>
 
 #include "cli/Argumentos.h"
 #include "cli/LinhaDeComando.h"
 #include "cli/Terminal.h"
 #include "excel/TDMCotrolaExcel.h"
+#include "platform/text/Windows1252.h"
 
 namespace caldoria::cli {
 namespace {
 
-// Inside a text, the characters that would break the row's layout are written as escapes.
-void AcrescentarEscapado(std::string& linha, std::string_view texto) {
-  for (const char c : texto) {
-    switch (c) {
+// Appends a cell's text as UTF-8, with the characters that would break the row's layout escaped.
+void AcrescentarEscapado(std::string& saida, std::string_view texto) {
+  size_t inicio = 0;
+  for (size_t i = 0; i < texto.size(); ++i) {
+    const char* escape = nullptr;
+    switch (texto[i]) {
       case '\\':
-        linha += "\\\\";
+        escape = "\\\\";
         break;
       case '\t':
-        linha += "\\t";
+        escape = "\\t";
         break;
       case '\r':
-        linha += "\\r";
+        escape = "\\r";
         break;
       case '\n':
-        linha += "\\n";
+        escape = "\\n";
         break;
       default:
-        linha += c;
+        continue;
     }
+    AcrescentarUtf8(saida, texto.substr(inicio, i - inicio));
+    saida += escape;
+    inicio = i + 1;
   }
+  AcrescentarUtf8(saida, texto.substr(inicio));
 }
 
 void ListarAbas(TDMCotrolaExcel& excel) {
@@ -45,26 +53,35 @@ void ListarAbas(TDMCotrolaExcel& excel) {
 void ImprimirLinhas(TDMCotrolaExcel& excel, int32_t ate) {
   const int32_t colunas = excel.UltimaColuna();
   std::vector<std::string> celulas(colunas);
-  std::string linha;
+  std::string saida;
+  const auto descarregar = [&] {
+    std::fwrite(saida.data(), 1, saida.size(), stdout);
+    saida.clear();
+  };
   int32_t atual = 1;
   const auto imprimirAte = [&](int32_t limite) {
     for (; atual < limite; ++atual) {
-      linha.clear();
       for (int32_t c = 0; c < colunas; ++c) {
-        if (c > 0) linha += '\t';
-        AcrescentarEscapado(linha, celulas[c]);
+        if (c > 0) saida += '\t';
+        AcrescentarEscapado(saida, celulas[c]);
         celulas[c].clear();
       }
-      linha += '\n';
-      Escrever(stdout, linha);
+      saida += '\n';
+      if (saida.size() > (1 << 20)) descarregar();
     }
   };
-  excel.LerCelulas(ate, [&](int32_t l, int32_t c, std::string_view texto) {
-    if (l < atual) return;  // a row the file stores out of order comes too late to print
-    imprimirAte(l);
-    celulas[c - 1] = texto;
-  });
-  imprimirAte(ate + 1);
+  try {
+    excel.LerCelulas(ate, [&](int32_t l, int32_t c, std::string_view texto) {
+      if (l < atual) return;  // a row the file stores out of order comes too late to print
+      imprimirAte(l);
+      celulas[c - 1] = texto;
+    });
+    imprimirAte(ate + 1);
+  } catch (...) {
+    descarregar();  // the rows before the failure, as they were read
+    throw;
+  }
+  descarregar();
 }
 
 }  // namespace

@@ -84,23 +84,28 @@ std::string Utf16ParaWin1252(std::u16string_view utf16) {
   return saida;
 }
 
+void AcrescentarUtf8(std::string& destino, std::string_view texto) {
+  for (const char ch : texto) {
+    const auto b = static_cast<unsigned char>(ch);
+    if (b < 0x80) {
+      destino.push_back(ch);
+      continue;
+    }
+    const char32_t c = b < 0xA0 ? kFaixa80[b - 0x80] : b;
+    if (c < 0x800) {
+      destino.push_back(static_cast<char>(0xC0 | (c >> 6)));
+    } else {
+      destino.push_back(static_cast<char>(0xE0 | (c >> 12)));
+      destino.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+    }
+    destino.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  }
+}
+
 std::string Win1252ParaUtf8(std::string_view texto) {
   std::string saida;
   saida.reserve(texto.size() + texto.size() / 8);
-  for (const char ch : texto) {
-    const auto b = static_cast<unsigned char>(ch);
-    const char32_t c = b >= 0x80 && b < 0xA0 ? kFaixa80[b - 0x80] : b;
-    if (c < 0x80) {
-      saida.push_back(static_cast<char>(c));
-    } else if (c < 0x800) {
-      saida.push_back(static_cast<char>(0xC0 | (c >> 6)));
-      saida.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else {
-      saida.push_back(static_cast<char>(0xE0 | (c >> 12)));
-      saida.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-      saida.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    }
-  }
+  AcrescentarUtf8(saida, texto);
   return saida;
 }
 

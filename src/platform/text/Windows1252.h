@@ -14,6 +14,7 @@ void AcrescentarWin1252(std::string& destino, char32_t codigo);
 std::string Utf8ParaWin1252(std::string_view utf8);
 std::string Utf16ParaWin1252(std::u16string_view utf16);
 std::string Win1252ParaUtf8(std::string_view texto);
+void AcrescentarUtf8(std::string& destino, std::string_view texto);
 
 // True when the bytes are well-formed UTF-8 (plain ASCII included).
 bool Utf8Valido(std::string_view bytes);
