@@ -1,13 +1,18 @@
 // The xlsx reader alone, for the reading benchmark: opens a workbook and reads one worksheet once
 // through Pasta::Ler, touching every cell, with neither the last-cell pass that the commands make
 // first nor any formatting of the values. Tells the reader's own time from the commands' around it.
+// With --staging, the reading a conversion makes: every cell as text into the staging table, in
+// the one pass that also finds the sheet's last cell.
 //
-//   ler_planilha_leitura ARQUIVO [ABA=1]
+//   ler_planilha_leitura [--staging] ARQUIVO [ABA=1]
 
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
 
+#include <cstring>
+
+#include "excel/CopiaPlanilha.h"
 #include "platform/workbook/Pasta.h"
 
 using namespace caldoria::planilha;
@@ -29,7 +34,38 @@ class Soma : public LeitorCelulas {
 
 }  // namespace
 
+class SemTela : public caldoria::Apresentacao {
+ public:
+  void Fase(const std::string&) override {}
+  void Status(const std::string&) override {}
+  void MaximoBarra(int32_t) override {}
+  void PosicaoBarra(int32_t) override {}
+  void Alerta(const std::string&) override {}
+  void MostrarErro(const std::string&) override {}
+  void Informacao(const std::string&) override {}
+};
+
+int Staging(const char* arquivo) {
+  caldoria::TDMCotrolaExcel excel;
+  excel.AbrirPlanilha(arquivo);
+  excel.ObterAbas();
+  caldoria::TabelaMemoria tabela("cdsTabelaTemp");
+  SemTela tela;
+  caldoria::CarregarPlanilhaInteira(excel, tabela, tela);
+  std::printf("%d rows, %zu fields, %zu bytes staged\n", tabela.QuantidadeRegistros(),
+              tabela.QuantidadeCampos(), tabela.BytesOcupados());
+  return 0;
+}
+
 int main(int argc, char** argv) {
+  if (argc == 3 && std::strcmp(argv[1], "--staging") == 0) {
+    try {
+      return Staging(argv[2]);
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "%s\n", e.what());
+      return 1;
+    }
+  }
   if (argc < 2 || argc > 3) {
     std::fprintf(stderr, "usage: ler_planilha_leitura ARQUIVO [ABA]\n");
     return 2;
