@@ -6,6 +6,10 @@
 
 namespace caldoria {
 
+std::string MensagemErroConversao(const std::string& motivo) {
+  return Win1252("Houve um erro ao realizar a conversão. Motivo: ") + "\r" + motivo;
+}
+
 void IniciarTransacao(DestinoSql& database) {
   if (!database.TransacaoAberta()) database.IniciarTransacao();
 }
@@ -30,7 +34,7 @@ ResultadoConversao ExecutarConversao(DestinoSql& database, TabelaMemoria& tabela
   } catch (const std::exception& e) {
     DesfazerTransacao(database);
     resultado = {};
-    resultado.mensagem = Win1252(kPrefixoErroConversao) + "\r" + e.what();
+    resultado.mensagem = MensagemErroConversao(e.what());
     tela.MostrarErro(resultado.mensagem);
     tela.Fase("");
     tela.Status("");

@@ -35,6 +35,7 @@ ResultadoConversao ExecutarConversao(DestinoSql& database, TabelaMemoria& tabela
 ResultadoConversao ExecutarRodada(TDMCotrolaExcel& excel, int aba, const std::optional<std::string>& numLinha,
                                   TabelaMemoria& tabela, DestinoSql& database, Apresentacao& tela);
 
-inline constexpr const char* kPrefixoErroConversao = "Houve um erro ao realizar a conversão. Motivo: ";
+// The text of the error box of a failed run: the prefix, a carriage return and the reason.
+std::string MensagemErroConversao(const std::string& motivo);
 
 }  // namespace caldoria

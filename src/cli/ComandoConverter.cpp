@@ -53,7 +53,7 @@ int ComandoConverter(const std::vector<std::string>& palavras) {
     Escrever(stdout, Win1252("Produtos gravados: ") + std::to_string(resultado.produtos) + "\n");
     return 0;
   } catch (const std::exception& e) {
-    tela.MostrarErro(Win1252(kPrefixoErroConversao) + "\r" + e.what());
+    tela.MostrarErro(MensagemErroConversao(e.what()));
     return 1;
   }
 }
