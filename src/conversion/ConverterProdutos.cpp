@@ -24,10 +24,11 @@ int64_t ConverterProdutos(TabelaMemoria& tabela, DestinoSql& database, Apresenta
   produto.ApagarProdutos();
 
   tabela.Primeiro();
+  TextoProgresso progresso;
   int64_t n = 1;
   size_t campoDescricao = 0, campoPreco = 0;
   while (!tabela.Fim()) {
-    tela.Status(TextoProgresso(n, total));
+    tela.Status(progresso(n, total));
     tela.ProcessarMensagens();
     if (n == 1) {
       for (int i = 0; i < kLinhasCabecalho; ++i) tabela.Proximo();

@@ -24,6 +24,7 @@ void Copiar(TDMCotrolaExcel& excel, std::optional<int32_t> linhas, TabelaMemoria
   };
 
   // Rows come from the reader in order; the rows it has no cell for are staged empty.
+  TextoProgresso progresso;
   int32_t atual = 0;
   const auto avancarAte = [&](int32_t linha) {
     while (atual < linha) {
@@ -32,7 +33,7 @@ void Copiar(TDMCotrolaExcel& excel, std::optional<int32_t> linhas, TabelaMemoria
         barra.Avancar();
       }
       ++atual;
-      tela.Status(linhas ? TextoProgresso(atual, *linhas) : "Processando Registro " + std::to_string(atual));
+      tela.Status(progresso(atual, linhas.value_or(-1)));
       tela.ProcessarMensagens();
       tabela.Acrescentar();
     }

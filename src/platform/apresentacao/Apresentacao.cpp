@@ -1,5 +1,7 @@
 #include "platform/apresentacao/Apresentacao.h"
 
+#include <charconv>
+
 #include "platform/text/Erro.h"
 
 namespace caldoria {
@@ -10,8 +12,15 @@ void Barra::Iniciar(int32_t maximo) {
   tela_.MaximoBarra(maximo);
 }
 
-std::string TextoProgresso(int64_t atual, int64_t total) {
-  return "Processando Registro " + std::to_string(atual) + " de " + std::to_string(total);
+const std::string& TextoProgresso::operator()(int64_t atual, int64_t total) {
+  char numero[24];
+  texto_.assign("Processando Registro ");
+  texto_.append(numero, std::to_chars(numero, numero + sizeof numero, atual).ptr);
+  if (total >= 0) {
+    texto_.append(" de ");
+    texto_.append(numero, std::to_chars(numero, numero + sizeof numero, total).ptr);
+  }
+  return texto_;
 }
 
 }  // namespace caldoria

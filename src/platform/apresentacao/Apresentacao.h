@@ -39,7 +39,14 @@ class Barra {
   int32_t posicao_ = 0;
 };
 
-// "Processando Registro 7 de 120"
-std::string TextoProgresso(int64_t atual, int64_t total);
+// "Processando Registro 7 de 120", or without a total "Processando Registro 7". The text is kept
+// in one buffer, written anew for every row of a long loop.
+class TextoProgresso {
+ public:
+  const std::string& operator()(int64_t atual, int64_t total = -1);
+
+ private:
+  std::string texto_;
+};
 
 }  // namespace caldoria

@@ -14,47 +14,22 @@ std::string TextoNumero(double valor, char separador) {
   if (std::isinf(valor)) return valor < 0 ? "-INF" : "INF";
   if (valor == 0) return "0";
 
-  // Whole numbers below 10^15 are their own digits: the common case of codes, quantities, serials.
-  if (std::fabs(valor) < 1e15 && valor == std::trunc(valor))
-    return std::to_string(static_cast<int64_t>(valor));
-
-  // "d.dddddddddddddde[+-]XX": the value rounded to 15 significant digits.
+  // Fifteen significant digits without trailing zeros, in fixed notation while the decimal exponent
+  // lies between -4 and 14: the shortest general form does exactly that. Only its exponent form
+  // differs from ours ("1.5e-07" is written "1.5E-7").
   char buffer[40];
-  const auto fim =
-      std::to_chars(buffer, buffer + sizeof buffer, std::fabs(valor), std::chars_format::scientific, 14).ptr;
-  std::string digitos;
-  const char* p = buffer;
-  for (; *p != 'e'; ++p)
-    if (*p != '.') digitos += *p;
-  int expoente = 0;
-  std::from_chars(p + (p[1] == '+' ? 2 : 1), fim, expoente);
-  const int e = expoente + 1;  // the value is 0.d1d2d3... times 10^e
-  while (digitos.size() > 1 && digitos.back() == '0') digitos.pop_back();
-
-  std::string saida = valor < 0 ? "-" : "";
-  if (e <= 15 && e >= -3) {
-    if (e <= 0) {
-      saida += '0';
-      saida += separador;
-      saida.append(-e, '0');
-      saida += digitos;
-    } else if (static_cast<int>(digitos.size()) <= e) {
-      saida += digitos;
-      saida.append(e - digitos.size(), '0');
-    } else {
-      saida += digitos.substr(0, e);
-      saida += separador;
-      saida += digitos.substr(e);
-    }
-  } else {
-    saida += digitos[0];
-    if (digitos.size() > 1) {
-      saida += separador;
-      saida += digitos.substr(1);
-    }
+  const char* fim = std::to_chars(buffer, buffer + sizeof buffer, valor, std::chars_format::general, 15).ptr;
+  std::string saida(static_cast<const char*>(buffer), fim);
+  const size_t e = saida.find('e');
+  if (e != std::string::npos) {
+    int expoente = 0;
+    const char* inicio = buffer + e + 1;
+    std::from_chars(inicio + (*inicio == '+' ? 1 : 0), fim, expoente);
+    saida.resize(e);
     saida += 'E';
-    saida += std::to_string(e - 1);
+    saida += std::to_string(expoente);
   }
+  if (const size_t ponto = saida.find('.'); ponto != std::string::npos) saida[ponto] = separador;
   return saida;
 }
 

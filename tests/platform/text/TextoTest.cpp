@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 
 #include "platform/text/ConfiguracaoRegional.h"
 #include "platform/text/Erro.h"
@@ -37,6 +38,44 @@ TEST(TextoNumero, EscreveQuinzeDigitosSignificativosEmNotacaoFixaOuExponencial) 
       {999999999999999.9, "1E15"},
   };
   for (const auto& caso : casos) EXPECT_EQ(TextoNumero(caso.valor, '.'), caso.texto) << caso.valor;
+}
+
+// The rule written out the long way: the digits of "%.14e", trailing zeros dropped, fixed notation
+// for exponents from -4 to 14.
+std::string Referencia(double valor) {
+  if (valor == 0) return "0";
+  char buffer[40];
+  std::snprintf(buffer, sizeof buffer, "%.14e", std::fabs(valor));
+  std::string digitos;
+  const char* p = buffer;
+  for (; *p != 'e'; ++p)
+    if (*p != '.') digitos += *p;
+  const int e = std::atoi(p + 1) + 1;
+  while (digitos.size() > 1 && digitos.back() == '0') digitos.pop_back();
+  std::string saida = valor < 0 ? "-" : "";
+  if (e > 15 || e < -3) {
+    saida += digitos.substr(0, 1) + (digitos.size() > 1 ? "." + digitos.substr(1) : "") + "E" +
+             std::to_string(e - 1);
+  } else if (e <= 0) {
+    saida += "0." + std::string(-e, '0') + digitos;
+  } else if (static_cast<int>(digitos.size()) <= e) {
+    saida += digitos + std::string(e - digitos.size(), '0');
+  } else {
+    saida += digitos.substr(0, e) + "." + digitos.substr(e);
+  }
+  return saida;
+}
+
+TEST(TextoNumero, ConcordaComARegraEmValoresDeTodasAsGrandezas) {
+  uint64_t semente = 88172645463325252ull;
+  for (int i = 0; i < 200000; ++i) {
+    semente ^= semente << 13, semente ^= semente >> 7, semente ^= semente << 17;
+    const double mantissa = static_cast<double>(semente % 100000000000000000ull) / 1e8;
+    const double valor = mantissa * std::pow(10.0, static_cast<int>(semente >> 58) - 40) * (i % 2 ? -1 : 1);
+    ASSERT_EQ(TextoNumero(valor, '.'), Referencia(valor)) << valor;
+  }
+  for (const double valor : {0.1, 0.5, 1.5, 12.345, 99.99, 1e-4, 9.99999999999999e-5, 1e14, 123456.789})
+    EXPECT_EQ(TextoNumero(valor, '.'), Referencia(valor)) << valor;
 }
 
 TEST(TextoNumero, UsaOSeparadorPedido) {
