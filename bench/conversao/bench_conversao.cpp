@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "../SemTela.h"
 #include "app/ExecucaoConversao.h"
 #include "conversion/DestinoFirebird.h"
 #include "platform/firebird/Banco.h"
@@ -19,17 +20,6 @@ namespace fs = std::filesystem;
 using namespace caldoria;
 
 namespace {
-
-class SemTela : public Apresentacao {
- public:
-  void Fase(const std::string&) override {}
-  void Status(const std::string&) override {}
-  void MaximoBarra(int32_t) override {}
-  void PosicaoBarra(int32_t) override {}
-  void Alerta(const std::string&) override {}
-  void MostrarErro(const std::string& texto) override { std::fprintf(stderr, "%s\n", texto.c_str()); }
-  void Informacao(const std::string&) override {}
-};
 
 // Keeps the statement texts a run sends, to send them again as the floor.
 class Gravador : public DestinoSql {

@@ -12,6 +12,7 @@
 
 #include <cstring>
 
+#include "../SemTela.h"
 #include "excel/CopiaPlanilha.h"
 #include "platform/workbook/Pasta.h"
 
@@ -33,17 +34,6 @@ class Soma : public LeitorCelulas {
 };
 
 }  // namespace
-
-class SemTela : public caldoria::Apresentacao {
- public:
-  void Fase(const std::string&) override {}
-  void Status(const std::string&) override {}
-  void MaximoBarra(int32_t) override {}
-  void PosicaoBarra(int32_t) override {}
-  void Alerta(const std::string&) override {}
-  void MostrarErro(const std::string&) override {}
-  void Informacao(const std::string&) override {}
-};
 
 int Staging(const char* arquivo) {
   caldoria::TDMCotrolaExcel excel;
