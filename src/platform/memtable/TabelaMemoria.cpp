@@ -180,11 +180,6 @@ std::string_view TabelaMemoria::Texto(size_t indiceCampo) const {
   return achado;
 }
 
-void TabelaMemoria::ParaCadaTexto(const std::function<void(size_t, std::string_view)>& visitar) const {
-  if (cursor_ < registros_.size())
-    Percorrer(Bytes(registros_[cursor_]), [&](size_t c, std::string_view t) { return visitar(c, t), true; });
-}
-
 size_t TabelaMemoria::BytesOcupados() const {
   size_t total = registros_.capacity() * sizeof(Registro);
   for (const auto& b : blocos_) total += b.capacity();

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -43,8 +42,6 @@ class TabelaMemoria {
   size_t IndiceCampo(const std::string& nome) const;  // fails with "<table>: Field '%s' not found"
   std::string_view Texto(const std::string& campo) const;
   std::string_view Texto(size_t indiceCampo) const;
-  // Every non-empty field of the current record, in field order.
-  void ParaCadaTexto(const std::function<void(size_t indiceCampo, std::string_view texto)>& visitar) const;
 
   // Bytes held by the records, for the benchmarks.
   size_t BytesOcupados() const;

@@ -71,9 +71,8 @@ TEST(TabelaMemoria, CamposForaDeOrdemERedefinidosFicamCertos) {
 
   tabela.Primeiro();
   std::string vistos;
-  tabela.ParaCadaTexto(
-      [&](size_t c, std::string_view t) { vistos += std::to_string(c) + "=" + std::string(t) + ";"; });
-  EXPECT_EQ(vistos, "0=a;2=c;3=D;");
+  for (size_t c = 0; c < tabela.QuantidadeCampos(); ++c) vistos += std::string(tabela.Texto(c)) + ";";
+  EXPECT_EQ(vistos, "a;;c;D;;");
   tabela.Proximo();
   EXPECT_EQ(tabela.Texto("2"), "");
   tabela.Proximo();
