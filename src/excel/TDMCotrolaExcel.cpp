@@ -45,14 +45,16 @@ void TDMCotrolaExcel::SelecionarAba(int index) {
 
 int32_t TDMCotrolaExcel::UltimaLinha() {
   const int aba = AbaAnexada();
+  const int32_t ultima = PastaAberta().Ultima(aba).linha;
   ultimaConhecida_[aba] = true;
-  return PastaAberta().Ultima(aba).linha;
+  return ultima;
 }
 
 int32_t TDMCotrolaExcel::UltimaColuna() {
   const int aba = AbaAnexada();
+  const int32_t ultima = PastaAberta().Ultima(aba).coluna;
   ultimaConhecida_[aba] = true;
-  return PastaAberta().Ultima(aba).coluna;
+  return ultima;
 }
 
 void TDMCotrolaExcel::LerCelulas(int32_t ateLinha, const ReceberCelula& receber) {
