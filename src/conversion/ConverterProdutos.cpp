@@ -41,7 +41,7 @@ int64_t ConverterProdutos(TabelaMemoria& tabela, DestinoSql& database, Apresenta
       produto.SetCODPROD(Primeiros(ZerosEsquerda(std::to_string(n), 6), 6));
       produto.SetDESCRICAO(tabela.Texto(campoDescricao));
       const std::string_view preco = tabela.Texto(campoPreco);
-      if (!Aparar(preco).empty()) produto.SetPRECO(TextoParaDouble(PontoParaVirgula(preco), ','));
+      if (!ApararVista(preco).empty()) produto.SetPRECO(TextoParaDouble(PontoParaVirgula(preco), ','));
       produto.SetTIPOPROD("R");
       produto.SetCodTipoProduto("00");
       produto.SetATIVO("S");

@@ -46,9 +46,12 @@ void TConverteProduto::Definir(Col c, std::string_view texto) {
   for (int i = 0; i < coluna.quantidadePassos; ++i) {
     const produto::Passo passo = coluna.passos[i];
     switch (passo.op) {
-      case produto::Passo::Op::Aparar:
-        campo = Aparar(campo);
+      case produto::Passo::Op::Aparar: {
+        const std::string_view aparado = ApararVista(campo);
+        const size_t inicio = aparado.data() - campo.data();
+        campo.erase(inicio + aparado.size()).erase(0, inicio);
         break;
+      }
       case produto::Passo::Op::Primeiros:
         if (campo.size() > passo.n) campo.resize(passo.n);
         break;

@@ -44,6 +44,17 @@ void Codificar(std::string& destino, size_t campo, std::string_view texto) {
   destino.append(texto);
 }
 
+// The record with one field set anew, its fields kept in field order and empty ones left out.
+std::string Reescrever(std::string_view registro, size_t campo, std::string_view texto) {
+  std::map<size_t, std::string_view> textos;
+  Percorrer(registro, [&](size_t c, std::string_view t) { return textos.emplace(c, t), true; });
+  textos[campo] = texto;
+  std::string saida;
+  for (const auto& [c, t] : textos)
+    if (!t.empty()) Codificar(saida, c, t);
+  return saida;
+}
+
 }  // namespace
 
 TabelaMemoria::TabelaMemoria(std::string nome) : nome_(std::move(nome)) {}
@@ -103,14 +114,9 @@ void TabelaMemoria::DefinirTexto(size_t indiceCampo, std::string_view texto) {
     }
     return;
   }
-  // A field set again, or out of order: rebuild the record in field order.
-  std::map<size_t, std::string> textos;
-  Percorrer(novo_, [&](size_t c, std::string_view t) { return textos.emplace(c, t), true; });
-  textos[indiceCampo] = texto;
-  novo_.clear();
-  ultimoCampoNovo_ = -1;
-  for (const auto& [c, t] : textos)
-    if (!t.empty()) Codificar(novo_, c, t), ultimoCampoNovo_ = static_cast<int64_t>(c);
+  // A field set again, or out of order. The last field written stays a bound of those present,
+  // which is all the usual case needs.
+  novo_ = Reescrever(novo_, indiceCampo, texto);
 }
 
 void TabelaMemoria::Gravar() {
@@ -134,14 +140,8 @@ TabelaMemoria::Registro TabelaMemoria::Guardar(std::string_view codificado) {
 
 void TabelaMemoria::AlterarTexto(size_t registro, size_t indiceCampo, std::string_view texto) {
   ValidarCampo(indiceCampo);
-  std::map<size_t, std::string_view> textos;
-  Percorrer(Bytes(registros_.at(registro)),
-            [&](size_t c, std::string_view t) { return textos.emplace(c, t), true; });
-  textos[indiceCampo] = texto.substr(0, campos_[indiceCampo].tamanho);
-  std::string codificado;
-  for (const auto& [c, t] : textos)
-    if (!t.empty()) Codificar(codificado, c, t);
-  registros_[registro] = Guardar(codificado);
+  registros_.at(registro) = Guardar(
+      Reescrever(Bytes(registros_[registro]), indiceCampo, texto.substr(0, campos_[indiceCampo].tamanho)));
 }
 
 std::string_view TabelaMemoria::Bytes(const Registro& r) const {

@@ -9,11 +9,11 @@ bool EhBranco(char c) {
 }
 }  // namespace
 
-std::string Aparar(std::string_view texto) {
+std::string_view ApararVista(std::string_view texto) {
   size_t inicio = 0, fim = texto.size();
   while (inicio < fim && EhBranco(texto[inicio])) ++inicio;
   while (fim > inicio && EhBranco(texto[fim - 1])) --fim;
-  return std::string(texto.substr(inicio, fim - inicio));
+  return texto.substr(inicio, fim - inicio);
 }
 
 std::string ZerosEsquerda(std::string texto, int tamanho) {

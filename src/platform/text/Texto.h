@@ -7,7 +7,10 @@
 namespace caldoria {
 
 // Removes every character with a code of 32 or less (blanks and control characters) from both ends.
-std::string Aparar(std::string_view texto);
+std::string_view ApararVista(std::string_view texto);
+inline std::string Aparar(std::string_view texto) {
+  return std::string(ApararVista(texto));
+}
 
 // Puts '0' in front of the text until it has `tamanho` characters; never cuts, never trims.
 std::string ZerosEsquerda(std::string texto, int tamanho);
