@@ -1,6 +1,5 @@
 #include "platform/workbook/xlsx/PacoteXlsx.h"
 
-#include <expat.h>
 #include <zip.h>
 
 #include <algorithm>
@@ -19,15 +18,12 @@
 namespace caldoria::planilha::xlsx {
 namespace {
 
-constexpr std::string_view kPlanilha = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
-constexpr std::string_view kPlanilhaEstrita = "http://purl.oclc.org/ooxml/spreadsheetml/main";
 constexpr std::string_view kRelacoes = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
 constexpr std::string_view kRelacoesEstrita = "http://purl.oclc.org/ooxml/officeDocument/relationships";
-constexpr std::string_view kPacote = "http://schemas.openxmlformats.org/package/2006/relationships";
 
 // Bytes inflated from the zip at a time.
 constexpr size_t kBloco = 256 * 1024;
-// Parts larger than this are inflated on a thread of their own while expat parses.
+// Parts larger than this are inflated on a thread of their own while the XML is read.
 constexpr uint64_t kParaleloAPartirDe = 4 * kBloco;
 
 // Deflate packs at most about 1,030 bytes into one, so a part that inflates past 1,000 times its
@@ -43,54 +39,7 @@ uint64_t LimiteDescompactado(uint64_t compactado) {
   return std::min(kTetoLimite, std::max(kPisoLimite, proporcional));
 }
 
-// A DOCTYPE met in a part.
-struct DtdRecusada {};
-
 }  // namespace
-
-// Expat calls C functions; nothing may be thrown through it, so a failure is kept and the reading
-// stopped, and Pacote::Ler throws it once expat has returned.
-struct PonteXml {
-  static void XMLCALL Inicio(void* dados, const XML_Char* nome, const XML_Char** atributos) {
-    auto* m = static_cast<ManipuladorXml*>(dados);
-    if (Parado(*m)) return;
-    try {
-      m->Inicio(nome, atributos);
-    } catch (...) {
-      Falhar(*m, std::current_exception());
-    }
-  }
-  static void XMLCALL Fim(void* dados, const XML_Char* nome) {
-    auto* m = static_cast<ManipuladorXml*>(dados);
-    if (Parado(*m)) return;
-    try {
-      m->Fim(nome);
-    } catch (...) {
-      Falhar(*m, std::current_exception());
-    }
-  }
-  static void XMLCALL Texto(void* dados, const XML_Char* texto, int tamanho) {
-    auto* m = static_cast<ManipuladorXml*>(dados);
-    if (!m->alvo_ || m->parado_) return;
-    const size_t cabe = kMaxBytesTexto - std::min(kMaxBytesTexto, m->alvo_->size());
-    try {
-      m->alvo_->append(texto, std::min(static_cast<size_t>(tamanho), cabe));
-    } catch (...) {
-      Falhar(*m, std::current_exception());
-    }
-  }
-  // A package holds no DTD; refusing them keeps entity expansion out altogether.
-  static void XMLCALL Doctype(void* dados, const XML_Char*, const XML_Char*, const XML_Char*, int) {
-    auto* m = static_cast<ManipuladorXml*>(dados);
-    if (!m->parado_) Falhar(*m, std::make_exception_ptr(DtdRecusada{}));
-  }
-
-  static bool Parado(const ManipuladorXml& m) { return m.parado_; }
-  static void Falhar(ManipuladorXml& m, std::exception_ptr erro) {
-    m.erro_ = std::move(erro);
-    m.Parar();
-  }
-};
 
 namespace {
 
@@ -242,21 +191,20 @@ class LeitorRelacoes final : public ManipuladorXml {
   LeitorRelacoes(Pacote& pacote, const std::string& parte, const std::string& origem)
       : pacote_(pacote), parte_(parte), origem_(origem) {}
 
-  void Inicio(const char* nome, const char** atributos) override {
-    const NomeXml n = SepararNome(nome);
+  void Inicio(NomeXml n, Atributos atributos) override {
     ++profundidade_;
     const bool noPacote = n.espaco == Espaco::Pacote;
     if (profundidade_ == 1 && !(noPacote && n.local == "Relationships"))
       pacote_.Danificado("a parte '%s' não é uma lista de relações.", {NomeParte(parte_)});
     if (profundidade_ != 2 || !noPacote || n.local != "Relationship") return;
-    const char* id = Atributo(atributos, "Id");
-    const char* tipo = Atributo(atributos, "Type");
-    const char* alvo = Atributo(atributos, "Target");
-    const char* modo = Atributo(atributos, "TargetMode");
-    if (!id || !tipo || !alvo || (modo && std::string_view(modo) == "External")) return;
-    relacoes.push_back({id, tipo, ResolverAlvo(origem_, alvo)});
+    const std::string_view* id = Atributo(atributos, "Id");
+    const std::string_view* tipo = Atributo(atributos, "Type");
+    const std::string_view* alvo = Atributo(atributos, "Target");
+    const std::string_view* modo = Atributo(atributos, "TargetMode");
+    if (!id || !tipo || !alvo || (modo && *modo == "External")) return;
+    relacoes.push_back({std::string(*id), std::string(*tipo), ResolverAlvo(origem_, *alvo)});
   }
-  void Fim(const char*) override { --profundidade_; }
+  void Fim() override { --profundidade_; }
 
   std::vector<Relacao> relacoes;
 
@@ -268,25 +216,6 @@ class LeitorRelacoes final : public ManipuladorXml {
 };
 
 }  // namespace
-
-void ManipuladorXml::Parar() {
-  if (parado_) return;
-  parado_ = true;
-  XML_StopParser(parser_, XML_FALSE);
-}
-
-Espaco ClassificarEspaco(std::string_view uri) {
-  if (uri == kPlanilha || uri == kPlanilhaEstrita) return Espaco::Planilha;
-  if (uri == kRelacoes || uri == kRelacoesEstrita) return Espaco::Relacoes;
-  if (uri == kPacote) return Espaco::Pacote;
-  return Espaco::Outro;
-}
-
-const char* Atributo(const char** atributos, std::string_view nome) {
-  for (; *atributos; atributos += 2)
-    if (nome == atributos[0]) return atributos[1];
-  return nullptr;
-}
 
 bool TipoRelacao(std::string_view tipo, std::string_view nome) {
   for (const std::string_view espaco : {kRelacoes, kRelacoesEstrita})
@@ -336,7 +265,7 @@ int64_t Pacote::Localizar(const std::string& parte) const {
   return -1;
 }
 
-bool Pacote::Ler(const std::string& parte, ManipuladorXml& manipulador, bool comTexto) {
+bool Pacote::Ler(const std::string& parte, ManipuladorXml& manipulador) {
   const int64_t indice = Localizar(parte);
   if (indice < 0) Danificado("falta a parte '%s'.", {NomeParte(parte)});
   zip_stat_t info;
@@ -359,48 +288,36 @@ bool Pacote::Ler(const std::string& parte, ManipuladorXml& manipulador, bool com
       throw Erro(Formatar("O arquivo '%s' está protegido por senha.", {nome_}));
     Danificado("a parte '%s' não pôde ser descompactada.", {NomeParte(parte)});
   }
-  const auto liberarParser = [](XML_Parser p) { XML_ParserFree(p); };
-  const std::unique_ptr<XML_ParserStruct, decltype(liberarParser)> parser(XML_ParserCreateNS(nullptr, ' '),
-                                                                          liberarParser);
-  if (!parser) throw std::bad_alloc();
-  XML_SetUserData(parser.get(), &manipulador);
-  XML_SetElementHandler(parser.get(), PonteXml::Inicio, PonteXml::Fim);
-  if (comTexto) XML_SetCharacterDataHandler(parser.get(), PonteXml::Texto);
-  XML_SetStartDoctypeDeclHandler(parser.get(), PonteXml::Doctype);
-  manipulador.parser_ = parser.get();
-  manipulador.parado_ = false;
-  manipulador.erro_ = nullptr;
-  manipulador.alvo_ = nullptr;
-
+  LeitorXml leitor(manipulador, kMaxBytesTexto);
   Fluxo fluxo(arquivo.get(), limite, (info.valid & ZIP_STAT_SIZE) && info.size > kParaleloAPartirDe);
-  for (;;) {
-    const Fluxo::Bloco bloco = fluxo.Proximo();
-    if (bloco.estado == Fluxo::Estado::Danificado)
-      Danificado("a parte '%s' não pôde ser descompactada.", {NomeParte(parte)});
-    if (bloco.estado == Fluxo::Estado::Grande) bomba();
-    const bool fim = bloco.bytes.empty();
-    if (XML_Parse(parser.get(), bloco.bytes.data(), static_cast<int>(bloco.bytes.size()), fim) !=
-        XML_STATUS_OK) {
-      if (manipulador.erro_) {
-        try {
-          std::rethrow_exception(manipulador.erro_);
-        } catch (const DtdRecusada&) {
-          Danificado("a parte '%s' traz uma declaração DOCTYPE, que um pacote do Office não admite.",
-                     {NomeParte(parte)});
-        }
+  try {
+    for (;;) {
+      const Fluxo::Bloco bloco = fluxo.Proximo();
+      if (bloco.estado == Fluxo::Estado::Danificado)
+        Danificado("a parte '%s' não pôde ser descompactada.", {NomeParte(parte)});
+      if (bloco.estado == Fluxo::Estado::Grande) bomba();
+      if (bloco.bytes.empty()) {
+        leitor.Terminar();
+        return true;
       }
-      if (manipulador.parado_) return false;
-      Danificado("a parte '%s' não é um XML válido (linha %s).",
-                 {NomeParte(parte), std::to_string(XML_GetCurrentLineNumber(parser.get()))});
+      if (!leitor.Ler(bloco.bytes)) return false;
     }
-    if (fim) return true;
+  } catch (const XmlInvalido& erro) {
+    Danificado("a parte '%s' não é um XML válido (linha %s).",
+               {NomeParte(parte), std::to_string(erro.linha)});
+  } catch (const XmlComDoctype&) {
+    Danificado("a parte '%s' traz uma declaração DOCTYPE, que um pacote do Office não admite.",
+               {NomeParte(parte)});
+  } catch (const XmlCodificacaoDesconhecida& erro) {
+    Danificado("a parte '%s' está escrita na codificação '%s', que o conversor não lê.",
+               {NomeParte(parte), Utf8ParaWin1252(erro.nome)});
   }
 }
 
 std::vector<Relacao> Pacote::Relacoes(const std::string& parte) {
   const std::string partesRelacoes = ParteRelacoes(parte);
   LeitorRelacoes leitor(*this, partesRelacoes, parte);
-  Ler(partesRelacoes, leitor, false);
+  Ler(partesRelacoes, leitor);
   return std::move(leitor.relacoes);
 }
 

@@ -39,8 +39,7 @@ enum class Elemento : uint8_t {
   RPh
 };
 
-Elemento Classificar(const char* nome) {
-  const xlsx::NomeXml n = xlsx::SepararNome(nome);
+Elemento Classificar(xlsx::NomeXml n) {
   if (n.espaco != Espaco::Planilha) return Elemento::Outro;
   const std::string_view l = n.local;
   switch (l.size()) {
@@ -72,7 +71,7 @@ Elemento Classificar(const char* nome) {
 // its parent's. Anything deeper than the parts' own structure counts as Outro.
 class Pilha {
  public:
-  Elemento Entrar(const char* nome) {
+  Elemento Entrar(xlsx::NomeXml nome) {
     ++nivel_;
     return nivel_ < kNiveis ? (tipos_[nivel_] = Classificar(nome)) : Elemento::Outro;
   }
@@ -127,7 +126,7 @@ class LeitorTextos final : public xlsx::ManipuladorXml {
     coleta_.reserve(xlsx::kMaxBytesTexto);
   }
 
-  void Inicio(const char* nome, const char**) override {
+  void Inicio(xlsx::NomeXml nome, xlsx::Atributos) override {
     const Elemento e = pilha_.Entrar(nome);
     if (pilha_.Nivel() == 1 && e != Elemento::Sst)
       pacote_.Danificado("a parte '%s' não é uma tabela de textos.", {xlsx::NomeParte(parte_)});
@@ -139,7 +138,7 @@ class LeitorTextos final : public xlsx::ManipuladorXml {
     }
   }
 
-  void Fim(const char*) override {
+  void Fim() override {
     const Elemento e = pilha_.Atual();
     if (e == Elemento::T) {
       alvo_ = nullptr;
@@ -171,24 +170,20 @@ class LeitorLivro final : public xlsx::ManipuladorXml {
  public:
   explicit LeitorLivro(const Pacote& pacote) : pacote_(pacote) {}
 
-  void Inicio(const char* nome, const char** atributos) override {
+  void Inicio(xlsx::NomeXml nome, xlsx::Atributos atributos) override {
     const Elemento e = pilha_.Entrar(nome);
     if (pilha_.Nivel() == 1 && e != Elemento::Workbook) NaoEPasta(pacote_.Nome());
     if (e == Elemento::WorkbookPr && pilha_.Pai() == Elemento::Workbook) {
-      const char* sistema = xlsx::Atributo(atributos, "date1904");
-      data1904 = sistema && (std::string_view(sistema) == "1" || std::string_view(sistema) == "true");
+      const std::string_view* sistema = xlsx::Atributo(atributos, "date1904");
+      data1904 = sistema && (*sistema == "1" || *sistema == "true");
     } else if (e == Elemento::Sheet && pilha_.Pai() == Elemento::Sheets) {
-      const char* nomeAba = xlsx::Atributo(atributos, "name");
-      const char* relacao = nullptr;
-      for (const char** a = atributos; *a; a += 2) {
-        const xlsx::NomeXml n = xlsx::SepararNome(a[0]);
-        if (n.espaco == Espaco::Relacoes && n.local == "id") relacao = a[1];
-      }
+      const std::string_view* nomeAba = xlsx::Atributo(atributos, "name");
+      const std::string_view* relacao = xlsx::Atributo(atributos, "id", Espaco::Relacoes);
       if (!nomeAba || !relacao) pacote_.Danificado("uma aba da pasta não tem nome ou não diz onde está.", {});
-      abas.push_back({nomeAba, relacao});
+      abas.push_back({std::string(*nomeAba), std::string(*relacao)});
     }
   }
-  void Fim(const char*) override { pilha_.Sair(); }
+  void Fim() override { pilha_.Sair(); }
 
   std::vector<AbaDeclarada> abas;
   bool data1904 = false;
@@ -200,9 +195,9 @@ class LeitorLivro final : public xlsx::ManipuladorXml {
 
 enum class TipoCelula : uint8_t { Numero, Compartilhado, Inline, Formula, Logico, Erro, Data, Desconhecido };
 
-TipoCelula ClassificarTipo(const char* t) {
+TipoCelula ClassificarTipo(const std::string_view* t) {
   if (!t) return TipoCelula::Numero;
-  const std::string_view tipo = t;
+  const std::string_view tipo = *t;
   if (tipo == "s") return TipoCelula::Compartilhado;
   if (tipo == "n") return TipoCelula::Numero;
   if (tipo == "str") return TipoCelula::Formula;
@@ -236,7 +231,7 @@ class LeitorAba final : public xlsx::ManipuladorXml {
 
   UltimaCelula Ultima() const { return {std::max(1, maxLinha_), std::max(1, maxColuna_)}; }
 
-  void Inicio(const char* nome, const char** atributos) override {
+  void Inicio(xlsx::NomeXml nome, xlsx::Atributos atributos) override {
     const Elemento e = pilha_.Entrar(nome);
     if (pilha_.Nivel() == 1 && e != Elemento::Worksheet)
       pacote_.Danificado("a parte '%s' da aba '%s' não é uma planilha.", {xlsx::NomeParte(parte_), aba_});
@@ -268,7 +263,7 @@ class LeitorAba final : public xlsx::ManipuladorXml {
     }
   }
 
-  void Fim(const char*) override {
+  void Fim() override {
     switch (pilha_.Atual()) {
       case Elemento::V:
       case Elemento::T:
@@ -287,10 +282,10 @@ class LeitorAba final : public xlsx::ManipuladorXml {
   }
 
  private:
-  void IniciarLinha(const char** atributos) {
+  void IniciarLinha(xlsx::Atributos atributos) {
     int32_t linha = linha_ + 1;
-    if (const char* r = xlsx::Atributo(atributos, "r")) {
-      const std::string_view texto = r;
+    if (const std::string_view* r = xlsx::Atributo(atributos, "r")) {
+      const std::string_view texto = *r;
       const auto [fim, erro] = std::from_chars(texto.data(), texto.data() + texto.size(), linha);
       if (erro != std::errc() || fim != texto.data() + texto.size()) linha = 0;
     }
@@ -303,19 +298,19 @@ class LeitorAba final : public xlsx::ManipuladorXml {
     if (leitor_ && linha > ateLinha_) Parar();
   }
 
-  void IniciarCelula(const char** atributos) {
-    const char* r = nullptr;
-    const char* t = nullptr;
-    for (const char** a = atributos; *a; a += 2) {
-      if (a[0][0] != 0 && a[0][1] == 0) {
-        if (a[0][0] == 'r') r = a[1];
-        if (a[0][0] == 't') t = a[1];
+  void IniciarCelula(xlsx::Atributos atributos) {
+    const std::string_view* r = nullptr;
+    const std::string_view* t = nullptr;
+    for (const xlsx::AtributoXml& a : atributos) {
+      if (a.nome.local.size() == 1 && a.nome.espaco == Espaco::Nenhum) {
+        if (a.nome.local[0] == 'r') r = &a.valor;
+        if (a.nome.local[0] == 't') t = &a.valor;
       }
     }
     int32_t linha = linhaCelula_, coluna = colunaCelula_ + 1;
-    if (r && !xlsx::LerReferencia(r, linha, coluna))
+    if (r && !xlsx::LerReferencia(*r, linha, coluna))
       pacote_.Danificado("a aba '%s' tem a célula '%s', fora dos limites do Excel (A1 a XFD1048576).",
-                         {aba_, Utf8ParaWin1252(std::string_view(r).substr(0, 40))});
+                         {aba_, Utf8ParaWin1252(r->substr(0, 40))});
     if (coluna > kMaxColunas)
       pacote_.Danificado(
           "a aba '%s' tem uma célula depois da XFD%s, fora dos limites do Excel (A1 a XFD1048576).",
@@ -326,8 +321,7 @@ class LeitorAba final : public xlsx::ManipuladorXml {
     maxColuna_ = std::max(maxColuna_, coluna);
     if (!leitor_) return;
     tipo_ = ClassificarTipo(t);
-    if (tipo_ == TipoCelula::Desconhecido)
-      tipoDesconhecido_ = Utf8ParaWin1252(std::string_view(t).substr(0, 20));
+    if (tipo_ == TipoCelula::Desconhecido) tipoDesconhecido_ = Utf8ParaWin1252(t->substr(0, 20));
     temValor_ = temInline_ = false;
     dentroCelula_ = true;
     nivelCelula_ = pilha_.Nivel();
@@ -445,7 +439,7 @@ class PastaXlsx final : public Pasta {
                    "Abra-o no Excel e salve-o como Pasta de Trabalho do Excel (.xlsx).",
                    {nome}));
     LeitorLivro livro(pacote_);
-    pacote_.Ler(parteLivro, livro, false);
+    pacote_.Ler(parteLivro, livro);
     data1904_ = livro.data1904;
 
     const std::vector<xlsx::Relacao> relacoes = pacote_.Relacoes(parteLivro);
@@ -477,7 +471,7 @@ class PastaXlsx final : public Pasta {
     auto& ultima = ultimas_[static_cast<size_t>(aba - 1)];
     if (!ultima) {
       LeitorAba leitor(pacote_, abas_[aba - 1], partes_[aba - 1], nullptr, data1904_, nullptr, kMaxLinhas);
-      pacote_.Ler(partes_[aba - 1], leitor, false);
+      pacote_.Ler(partes_[aba - 1], leitor);
       ultima = leitor.Ultima();
     }
     return *ultima;
@@ -489,7 +483,7 @@ class PastaXlsx final : public Pasta {
     CarregarTextos();
     LeitorAba leitor(pacote_, abas_[aba - 1], partes_[aba - 1], &textos_, data1904_, &celulas, ateLinha);
     auto& ultima = ultimas_[static_cast<size_t>(aba - 1)];
-    if (pacote_.Ler(partes_[aba - 1], leitor, true) && !ultima) ultima = leitor.Ultima();
+    if (pacote_.Ler(partes_[aba - 1], leitor) && !ultima) ultima = leitor.Ultima();
   }
 
  private:
@@ -504,7 +498,7 @@ class PastaXlsx final : public Pasta {
     if (textosCarregados_) return;
     if (!parteTextos_.empty()) {
       LeitorTextos leitor(pacote_, parteTextos_, textos_);
-      pacote_.Ler(parteTextos_, leitor, true);
+      pacote_.Ler(parteTextos_, leitor);
     }
     textosCarregados_ = true;
   }

@@ -1,0 +1,586 @@
+#include "platform/workbook/xlsx/LeitorXml.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+#include "platform/text/Windows1252.h"
+
+namespace caldoria::planilha::xlsx {
+namespace {
+
+constexpr std::string_view kPlanilha = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+constexpr std::string_view kPlanilhaEstrita = "http://purl.oclc.org/ooxml/spreadsheetml/main";
+constexpr std::string_view kRelacoes = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+constexpr std::string_view kRelacoesEstrita = "http://purl.oclc.org/ooxml/officeDocument/relationships";
+constexpr std::string_view kPacote = "http://schemas.openxmlformats.org/package/2006/relationships";
+
+// What a byte may be in a name: the ASCII name characters, and any byte of a multibyte UTF-8
+// character (names outside ASCII are not checked further).
+enum : uint8_t { kNomeInicio = 1, kNome = 2, kEspaco = 4, kDecodificar = 8 };
+constexpr std::array<uint8_t, 256> kClasses = [] {
+  std::array<uint8_t, 256> classes{};
+  for (int c = 0; c < 256; ++c) {
+    const bool letra = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c == ':' || c >= 0x80;
+    const bool outro = (c >= '0' && c <= '9') || c == '-' || c == '.';
+    classes[c] = (letra ? kNomeInicio | kNome : 0) | (outro ? kNome : 0) |
+                 (c == ' ' || c == '\t' || c == '\r' || c == '\n' ? kEspaco : 0) |
+                 (c == '&' || c == '\t' || c == '\r' || c == '\n' ? kDecodificar : 0);
+  }
+  return classes;
+}();
+bool E(char c, uint8_t classe) {
+  return kClasses[static_cast<unsigned char>(c)] & classe;
+}
+
+bool ComecaCom(std::string_view texto, std::string_view prefixo) {
+  return texto.substr(0, prefixo.size()) == prefixo;
+}
+
+// A prefix of `texto` that could still grow into `completo` once more bytes come.
+bool PodeSer(std::string_view texto, std::string_view completo) {
+  return texto.size() < completo.size() && ComecaCom(completo, texto);
+}
+
+bool CaractereXml(uint32_t c) {
+  return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD) ||
+         (c >= 0x10000 && c <= 0x10FFFF);
+}
+
+void AcrescentarCodigo(std::string& destino, uint32_t c) {
+  if (c < 0x80) {
+    destino += static_cast<char>(c);
+  } else if (c < 0x800) {
+    destino += static_cast<char>(0xC0 | (c >> 6));
+    destino += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    destino += static_cast<char>(0xE0 | (c >> 12));
+    destino += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    destino += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    destino += static_cast<char>(0xF0 | (c >> 18));
+    destino += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    destino += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    destino += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+// The character a reference names ("lt", "#233", "#xE9"), or nothing when it names none.
+bool LerReferencia(std::string_view nome, uint32_t& codigo) {
+  if (nome == "lt") return codigo = '<', true;
+  if (nome == "gt") return codigo = '>', true;
+  if (nome == "amp") return codigo = '&', true;
+  if (nome == "apos") return codigo = '\'', true;
+  if (nome == "quot") return codigo = '"', true;
+  if (nome.size() < 2 || nome[0] != '#') return false;
+  const bool hex = nome[1] == 'x';
+  const std::string_view digitos = nome.substr(hex ? 2 : 1);
+  if (digitos.empty() || digitos.size() > 8) return false;
+  uint32_t valor = 0;
+  for (const char c : digitos) {
+    int d = -1;
+    if (c >= '0' && c <= '9')
+      d = c - '0';
+    else if (hex && c >= 'a' && c <= 'f')
+      d = c - 'a' + 10;
+    else if (hex && c >= 'A' && c <= 'F')
+      d = c - 'A' + 10;
+    if (d < 0) return false;
+    valor = valor * (hex ? 16 : 10) + static_cast<uint32_t>(d);
+  }
+  codigo = valor;
+  return CaractereXml(valor);
+}
+
+// "xmlns" or "xmlns:prefix": a namespace declaration, not an attribute.
+bool Declaracao(std::string_view nome) {
+  return nome.size() >= 5 && nome[0] == 'x' && nome.substr(0, 5) == "xmlns" &&
+         (nome.size() == 5 || nome[5] == ':');
+}
+
+uint64_t ContarLinhas(const char* inicio, const char* fim) {
+  uint64_t linhas = 0;
+  while ((inicio = static_cast<const char*>(std::memchr(inicio, '\n', static_cast<size_t>(fim - inicio))))) {
+    ++linhas;
+    ++inicio;
+  }
+  return linhas;
+}
+
+std::string Minusculas(std::string_view texto) {
+  std::string saida(texto);
+  for (char& c : saida)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return saida;
+}
+
+// The value of the pseudo-attribute `encoding` of an XML declaration, or "" when it has none.
+std::string_view CodificacaoDeclarada(std::string_view declaracao) {
+  const size_t chave = declaracao.find("encoding");
+  if (chave == std::string_view::npos) return {};
+  size_t i = chave + 8;
+  while (i < declaracao.size() && E(declaracao[i], kEspaco)) ++i;
+  if (i >= declaracao.size() || declaracao[i] != '=') return {};
+  ++i;
+  while (i < declaracao.size() && E(declaracao[i], kEspaco)) ++i;
+  if (i >= declaracao.size() || (declaracao[i] != '"' && declaracao[i] != '\'')) return {};
+  const size_t fim = declaracao.find(declaracao[i], i + 1);
+  if (fim == std::string_view::npos) return {};
+  return declaracao.substr(i + 1, fim - i - 1);
+}
+
+}  // namespace
+
+Espaco ClassificarEspaco(std::string_view uri) {
+  if (uri == kPlanilha || uri == kPlanilhaEstrita) return Espaco::Planilha;
+  if (uri == kRelacoes || uri == kRelacoesEstrita) return Espaco::Relacoes;
+  if (uri == kPacote) return Espaco::Pacote;
+  return Espaco::Outro;
+}
+
+const std::string_view* Atributo(Atributos atributos, std::string_view local, Espaco espaco) {
+  for (const AtributoXml& a : atributos)
+    if (a.nome.espaco == espaco && a.nome.local == local) return &a.valor;
+  return nullptr;
+}
+
+LeitorXml::LeitorXml(ManipuladorXml& manipulador, size_t maxBytesAlvo)
+    : manipulador_(manipulador), maxBytesAlvo_(maxBytesAlvo) {
+  manipulador_.parado_ = false;
+  manipulador_.alvo_ = nullptr;
+}
+
+bool LeitorXml::Ler(std::string_view bytes) {
+  if (Parou()) return false;
+  if (codificacao_ == Codificacao::Desconhecida) {
+    inicio_.append(bytes);
+    Decidir(false);
+    if (codificacao_ == Codificacao::Desconhecida) return true;
+    const std::string inicio = std::move(inicio_);
+    Transcodificar(inicio, false);
+  } else {
+    Transcodificar(bytes, false);
+  }
+  Analisar(false);
+  return !Parou();
+}
+
+void LeitorXml::Terminar() {
+  if (Parou()) return;
+  if (codificacao_ == Codificacao::Desconhecida) {
+    Decidir(true);
+    const std::string inicio = std::move(inicio_);
+    Transcodificar(inicio, true);
+  } else {
+    Transcodificar({}, true);
+  }
+  Analisar(true);
+  if (Parou()) return;
+  if (estado_ != Estado::Texto || !raizFechada_ || lido_ < buffer_.size()) Invalido(buffer_.size());
+}
+
+// The encoding comes from a byte order mark, from the first bytes of UTF-16 text, or from the XML
+// declaration; UTF-8 when none says otherwise.
+void LeitorXml::Decidir(bool fim) {
+  const std::string_view bytes = inicio_;
+  const auto comeca = [&](std::string_view prefixo) { return ComecaCom(bytes, prefixo); };
+  if (!fim && (bytes.size() < 4 || PodeSer(bytes, "<?xml "))) return;
+  if (comeca("\xEF\xBB\xBF")) {
+    inicio_.erase(0, 3);
+    codificacao_ = Codificacao::Utf8;
+  } else if (comeca("\xFF\xFE") || comeca(std::string_view("<\0?\0", 4))) {
+    if (comeca("\xFF\xFE")) inicio_.erase(0, 2);
+    codificacao_ = Codificacao::Utf16Le;
+  } else if (comeca("\xFE\xFF") || comeca(std::string_view("\0<\0?", 4))) {
+    if (comeca("\xFE\xFF")) inicio_.erase(0, 2);
+    codificacao_ = Codificacao::Utf16Be;
+  } else if (comeca("<?xml") && bytes.size() > 5 && E(bytes[5], kEspaco)) {
+    const size_t fimDeclaracao = bytes.find("?>");
+    if (fimDeclaracao == std::string_view::npos && !fim && bytes.size() < 4096) return;
+    const std::string_view declarada = CodificacaoDeclarada(bytes.substr(0, fimDeclaracao));
+    const std::string nome = Minusculas(declarada);
+    if (nome.empty() || nome == "utf-8" || nome == "utf8") {
+      codificacao_ = Codificacao::Utf8;
+    } else if (nome == "iso-8859-1" || nome == "latin1" || nome == "us-ascii" || nome == "ascii") {
+      codificacao_ = Codificacao::Latin1;
+    } else if (nome == "windows-1252" || nome == "cp1252") {
+      codificacao_ = Codificacao::Win1252;
+    } else {
+      throw XmlCodificacaoDesconhecida{std::string(declarada.substr(0, 40))};
+    }
+  } else {
+    codificacao_ = Codificacao::Utf8;
+  }
+}
+
+// Appends the bytes to what is still to be read, as UTF-8.
+void LeitorXml::Transcodificar(std::string_view bytes, bool fim) {
+  if (lido_ > 0) {
+    linhasAntes_ += ContarLinhas(buffer_.data(), buffer_.data() + lido_);
+    buffer_.erase(0, lido_);
+    lido_ = 0;
+  }
+  switch (codificacao_) {
+    case Codificacao::Desconhecida:
+    case Codificacao::Utf8:
+      buffer_.append(bytes);
+      break;
+    case Codificacao::Latin1:
+      for (const char c : bytes) AcrescentarCodigo(buffer_, static_cast<unsigned char>(c));
+      break;
+    case Codificacao::Win1252:
+      AcrescentarUtf8(buffer_, bytes);
+      break;
+    case Codificacao::Utf16Le:
+    case Codificacao::Utf16Be: {
+      pendente_.append(bytes);
+      const bool le = codificacao_ == Codificacao::Utf16Le;
+      const auto unidade = [&](size_t i) {
+        const auto a = static_cast<unsigned char>(pendente_[i]),
+                   b = static_cast<unsigned char>(pendente_[i + 1]);
+        return static_cast<uint32_t>(le ? a | b << 8 : a << 8 | b);
+      };
+      size_t i = 0;
+      for (; i + 1 < pendente_.size(); i += 2) {
+        uint32_t c = unidade(i);
+        if (c >= 0xD800 && c <= 0xDBFF) {
+          if (i + 3 >= pendente_.size()) break;  // the low half comes with the next bytes
+          const uint32_t baixo = unidade(i + 2);
+          if (baixo < 0xDC00 || baixo > 0xDFFF) Invalido(buffer_.size());
+          c = 0x10000 + ((c - 0xD800) << 10) + (baixo - 0xDC00);
+          i += 2;
+        } else if (c >= 0xDC00 && c <= 0xDFFF) {
+          Invalido(buffer_.size());
+        }
+        AcrescentarCodigo(buffer_, c);
+      }
+      pendente_.erase(0, i);
+      if (fim && !pendente_.empty()) Invalido(buffer_.size());
+      break;
+    }
+  }
+}
+
+void LeitorXml::Analisar(bool fim) {
+  size_t i = lido_;
+  while (i < buffer_.size() && !Parou()) {
+    size_t j = i;
+    switch (estado_) {
+      case Estado::Texto:
+        j = buffer_[i] == '<' ? Marca(i, fim) : Texto(i, fim);
+        break;
+      case Estado::Comentario:
+        j = Ignorar(i, "-->", fim);
+        break;
+      case Estado::Instrucao:
+        j = Ignorar(i, "?>", fim);
+        break;
+      case Estado::Cdata:
+        j = Cdata(i, fim);
+        break;
+    }
+    if (j == i) break;  // the rest is an unfinished piece: it waits for more bytes
+    i = j;
+  }
+  lido_ = i;
+  if (!Parou() && buffer_.size() - lido_ > kMaxMarca) Invalido(lido_);
+}
+
+// Character data from `i` up to the next markup. A reference or a carriage return cut by the end
+// of the bytes waits for the rest.
+size_t LeitorXml::Texto(size_t i, bool fim) {
+  const char* dados = buffer_.data();
+  const auto* menor = static_cast<const char*>(std::memchr(dados + i, '<', buffer_.size() - i));
+  size_t corte = menor ? static_cast<size_t>(menor - dados) : buffer_.size();
+  if (!menor && !fim) {
+    const std::string_view resto(dados + i, corte - i);
+    const size_t ecomercial = resto.rfind('&');
+    if (ecomercial != std::string_view::npos && resto.find(';', ecomercial) == std::string_view::npos)
+      corte = i + ecomercial;
+    else if (dados[corte - 1] == '\r')
+      --corte;
+    if (corte == i) return i;
+  }
+  const std::string_view bruto(dados + i, corte - i);
+  if (inicioNome_.empty()) {
+    // Outside the root element only white space may stand.
+    for (size_t k = 0; k < bruto.size(); ++k)
+      if (!E(bruto[k], kEspaco)) Invalido(i + k);
+  } else if (manipulador_.alvo_) {
+    EntregarTexto(bruto, i);
+  }
+  return corte;
+}
+
+void LeitorXml::EntregarTexto(std::string_view bruto, size_t posicao) {
+  std::string& alvo = *manipulador_.alvo_;
+  const size_t cabe = maxBytesAlvo_ - std::min(maxBytesAlvo_, alvo.size());
+  const bool simples = std::none_of(bruto.begin(), bruto.end(), [](char c) { return c == '&' || c == '\r'; });
+  if (simples) {
+    alvo.append(bruto.data(), std::min(bruto.size(), cabe));
+    return;
+  }
+  decodificado_.clear();
+  DecodificarReferencias(bruto, decodificado_, false, posicao);
+  alvo.append(decodificado_.data(), std::min(decodificado_.size(), cabe));
+}
+
+// Replaces the references; turns line ends into line feeds in text and white space into spaces in
+// attribute values, as XML has it.
+void LeitorXml::DecodificarReferencias(std::string_view bruto, std::string& destino, bool atributo,
+                                       size_t posicao) {
+  for (size_t k = 0; k < bruto.size();) {
+    const char c = bruto[k];
+    if (c == '&') {
+      const size_t fim = bruto.find(';', k + 1);
+      uint32_t codigo = 0;
+      if (fim == std::string_view::npos || !LerReferencia(bruto.substr(k + 1, fim - k - 1), codigo))
+        Invalido(posicao + k);
+      AcrescentarCodigo(destino, codigo);
+      k = fim + 1;
+    } else if (c == '\r') {
+      destino += atributo ? ' ' : '\n';
+      k += k + 1 < bruto.size() && bruto[k + 1] == '\n' ? 2 : 1;
+    } else if (atributo && (c == '\t' || c == '\n')) {
+      destino += ' ';
+      ++k;
+    } else if (c == '<') {
+      Invalido(posicao + k);
+    } else {
+      size_t j = k + 1;
+      while (j < bruto.size() && bruto[j] != '&' && bruto[j] != '\r' && bruto[j] != '<' &&
+             !(atributo && (bruto[j] == '\t' || bruto[j] == '\n')))
+        ++j;
+      destino.append(bruto.data() + k, j - k);
+      k = j;
+    }
+  }
+}
+
+// Markup starting at `i` (a '<'): a tag, a comment, a processing instruction, a CDATA section.
+size_t LeitorXml::Marca(size_t i, bool fim) {
+  if (i + 1 < buffer_.size() && E(buffer_[i + 1], kNomeInicio)) return Etiqueta(i, fim);
+  const std::string_view resto = std::string_view(buffer_).substr(i);
+  const auto aguardar = [&] {
+    if (fim) Invalido(i);
+    return i;
+  };
+  if (resto.size() < 2) return aguardar();
+  if (resto[1] == '/') {
+    const size_t maior = resto.find('>', 2);
+    if (maior == std::string_view::npos) return aguardar();
+    std::string_view nome = resto.substr(2, maior - 2);
+    while (!nome.empty() && E(nome.back(), kEspaco)) nome.remove_suffix(1);
+    FecharElemento(nome, i);
+    return i + maior + 1;
+  }
+  if (resto[1] == '?') {
+    estado_ = Estado::Instrucao;
+    return i + 2;
+  }
+  if (resto[1] == '!') {
+    for (const std::string_view inicio : {"<!--", "<![CDATA[", "<!DOCTYPE"})
+      if (PodeSer(resto, inicio)) return aguardar();
+    if (ComecaCom(resto, "<!--")) {
+      estado_ = Estado::Comentario;
+      return i + 4;
+    }
+    if (ComecaCom(resto, "<![CDATA[")) {
+      if (inicioNome_.empty()) Invalido(i);
+      estado_ = Estado::Cdata;
+      return i + 9;
+    }
+    if (ComecaCom(resto, "<!DOCTYPE")) throw XmlComDoctype{};
+  }
+  Invalido(i + 1);
+}
+
+// A start tag or an empty-element tag (`i` is its '<', followed by a name), once it is all there.
+size_t LeitorXml::Etiqueta(size_t i, bool fim) {
+  const char* d = buffer_.data();
+  const size_t n = buffer_.size();
+  const auto aguardar = [&] {
+    if (fim) Invalido(i);
+    return i;
+  };
+  size_t p = i + 1;
+  while (p < n && E(d[p], kNome)) ++p;
+  if (p == n) return aguardar();
+  const std::string_view nome(d + i + 1, p - i - 1);
+  crus_.clear();
+  for (;;) {
+    const size_t antes = p;
+    while (p < n && E(d[p], kEspaco)) ++p;
+    if (p == n) return aguardar();
+    if (d[p] == '>') {
+      AbrirElemento(nome, i, false);
+      return p + 1;
+    }
+    if (d[p] == '/') {
+      if (p + 1 == n) return aguardar();
+      if (d[p + 1] != '>') Invalido(p);
+      AbrirElemento(nome, i, true);
+      return p + 2;
+    }
+    if (p == antes || !E(d[p], kNomeInicio)) Invalido(p);  // attributes stand apart by white space
+    const size_t inicioAtributo = p;
+    while (p < n && E(d[p], kNome)) ++p;
+    const std::string_view atributo(d + inicioAtributo, p - inicioAtributo);
+    while (p < n && E(d[p], kEspaco)) ++p;
+    if (p == n) return aguardar();
+    if (d[p] != '=') Invalido(p);
+    ++p;
+    while (p < n && E(d[p], kEspaco)) ++p;
+    if (p == n) return aguardar();
+    if (d[p] != '"' && d[p] != '\'') Invalido(p);
+    const auto* aspas = static_cast<const char*>(std::memchr(d + p + 1, d[p], n - p - 1));
+    if (!aspas) return aguardar();
+    const std::string_view valor(d + p + 1, static_cast<size_t>(aspas - d) - p - 1);
+    if (valor.find('<') != std::string_view::npos) Invalido(p);
+    crus_.push_back({atributo, valor});
+    p = static_cast<size_t>(aspas - d) + 1;
+  }
+}
+
+void LeitorXml::AbrirElemento(std::string_view nome, size_t posicao, bool vazio) {
+  if (raizFechada_ || inicioNome_.size() >= kMaxNiveis) Invalido(posicao);
+
+  // Values with references or white space to normalize are decoded aside; the rest are used as
+  // they stand in the buffer.
+  if (valores_.size() < crus_.size()) valores_.resize(crus_.size());
+  valoresProntos_.resize(crus_.size());
+  uint32_t declarados = 0;
+  for (size_t k = 0; k < crus_.size(); ++k) {
+    const std::string_view valor = crus_[k].valor;
+    const bool cru = std::none_of(valor.begin(), valor.end(), [](char c) {
+      return kClasses[static_cast<unsigned char>(c)] & kDecodificar;
+    });
+    if (cru) {
+      valoresProntos_[k] = valor;
+    } else {
+      valores_[k].clear();
+      DecodificarReferencias(valor, valores_[k], true, posicao);
+      valoresProntos_[k] = valores_[k];
+    }
+    if (Declaracao(crus_[k].nome)) {
+      const std::string_view prefixo = crus_[k].nome.substr(std::min<size_t>(6, crus_[k].nome.size()));
+      if (!prefixo.empty() && valoresProntos_[k].empty()) Invalido(posicao);  // a prefix cannot be undeclared
+      Declarar(prefixo, valoresProntos_[k], posicao);
+      ++declarados;
+    }
+  }
+  declaradosPorNivel_.push_back(declarados);
+  inicioNome_.push_back(static_cast<uint32_t>(nomesAbertos_.size()));
+  nomesAbertos_.append(nome);
+  if (nomesAbertos_.size() > kMaxMarca) Invalido(posicao);
+
+  const NomeXml resolvido = Resolver(nome, true, posicao);
+  atributos_.clear();
+  for (size_t k = 0; k < crus_.size(); ++k)
+    if (!Declaracao(crus_[k].nome))
+      atributos_.push_back({Resolver(crus_[k].nome, false, posicao), valoresProntos_[k]});
+  manipulador_.Inicio(resolvido, atributos_);
+  if (vazio && !Parou()) Fechar();
+}
+
+void LeitorXml::FecharElemento(std::string_view nome, size_t posicao) {
+  if (inicioNome_.empty() || std::string_view(nomesAbertos_).substr(inicioNome_.back()) != nome)
+    Invalido(posicao);
+  Fechar();
+}
+
+void LeitorXml::Fechar() {
+  manipulador_.Fim();
+  nomesAbertos_.resize(inicioNome_.back());
+  inicioNome_.pop_back();
+  for (uint32_t k = declaradosPorNivel_.back(); k > 0; --k) {
+    prefixos_.find(declarados_.back())->second.pop_back();
+    bytesDeclarados_ -= declarados_.back().size();
+    declarados_.pop_back();
+    ultimoPrefixo_ = "\x01";
+  }
+  declaradosPorNivel_.pop_back();
+  if (inicioNome_.empty()) raizFechada_ = true;
+}
+
+void LeitorXml::Declarar(std::string_view prefixo, std::string_view uri, size_t posicao) {
+  auto encontrado = prefixos_.find(prefixo);
+  if (encontrado == prefixos_.end())
+    encontrado = prefixos_.emplace(std::string(prefixo), std::vector<Espaco>()).first;
+  encontrado->second.push_back(uri.empty() ? Espaco::Nenhum : ClassificarEspaco(uri));
+  declarados_.emplace_back(prefixo);
+  bytesDeclarados_ += prefixo.size() + 1;
+  if (bytesDeclarados_ > kMaxMarca) Invalido(posicao);
+  ultimoPrefixo_ = "\x01";
+}
+
+// The namespace of a qualified name: its prefix's, or for an element without one the default.
+// Attributes without a prefix are in no namespace.
+NomeXml LeitorXml::Resolver(std::string_view qualificado, bool elemento, size_t posicao) {
+  const size_t doisPontos = qualificado.find(':');
+  if (doisPontos == std::string_view::npos && !elemento) return {Espaco::Nenhum, qualificado};
+  const std::string_view prefixo =
+      doisPontos == std::string_view::npos ? std::string_view() : qualificado.substr(0, doisPontos);
+  const std::string_view local =
+      doisPontos == std::string_view::npos ? qualificado : qualificado.substr(doisPontos + 1);
+  if (prefixo != ultimoPrefixo_) {
+    const auto encontrado = prefixos_.find(prefixo);
+    if (encontrado != prefixos_.end() && !encontrado->second.empty()) {
+      ultimoEspaco_ = encontrado->second.back();
+    } else if (prefixo == "xml") {
+      ultimoEspaco_ = Espaco::Outro;
+    } else if (prefixo.empty()) {
+      ultimoEspaco_ = Espaco::Nenhum;
+    } else {
+      Invalido(posicao);  // a prefix never declared
+    }
+    ultimoPrefixo_ = prefixo;
+  }
+  return {ultimoEspaco_, local};
+}
+
+// Skips a comment or a processing instruction up to its end.
+size_t LeitorXml::Ignorar(size_t i, std::string_view terminador, bool fim) {
+  const size_t achado = std::string_view(buffer_).find(terminador, i);
+  if (achado != std::string_view::npos) {
+    estado_ = Estado::Texto;
+    return achado + terminador.size();
+  }
+  if (fim) Invalido(buffer_.size());
+  // keep what could be the start of the terminator
+  return std::max(i, buffer_.size() - std::min(buffer_.size(), terminador.size() - 1));
+}
+
+size_t LeitorXml::Cdata(size_t i, bool fim) {
+  const size_t achado = std::string_view(buffer_).find("]]>", i);
+  size_t corte = achado;
+  if (achado == std::string_view::npos) {
+    if (fim) Invalido(buffer_.size());
+    corte = std::max(i, buffer_.size() - std::min<size_t>(2, buffer_.size()));  // a "]]" may be the start of the end
+    if (corte > i && buffer_[corte - 1] == '\r') --corte;
+  }
+  if (manipulador_.alvo_ && corte > i) {
+    // no references in a CDATA section, only line ends to normalize
+    std::string& alvo = *manipulador_.alvo_;
+    const std::string_view bruto = std::string_view(buffer_).substr(i, corte - i);
+    decodificado_.clear();
+    for (size_t k = 0; k < bruto.size(); ++k) {
+      if (bruto[k] != '\r')
+        decodificado_ += bruto[k];
+      else if (k + 1 == bruto.size() || bruto[k + 1] != '\n')
+        decodificado_ += '\n';
+    }
+    alvo.append(decodificado_.data(),
+                std::min(decodificado_.size(), maxBytesAlvo_ - std::min(maxBytesAlvo_, alvo.size())));
+  }
+  if (achado == std::string_view::npos) return corte;
+  estado_ = Estado::Texto;
+  return achado + 3;
+}
+
+void LeitorXml::Invalido(size_t posicao) const {
+  const size_t ate = std::min(posicao, buffer_.size());
+  throw XmlInvalido{linhasAntes_ + ContarLinhas(buffer_.data(), buffer_.data() + ate) + 1};
+}
+
+}  // namespace caldoria::planilha::xlsx

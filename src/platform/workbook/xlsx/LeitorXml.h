@@ -1,0 +1,141 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+// A streaming XML reader made for the parts of an Office Open XML package: one pass over the bytes,
+// fed a block at a time, handing elements and the text asked for to a handler. It keeps only the
+// markup being read, never the document, and bounds what it keeps.
+namespace caldoria::planilha::xlsx {
+
+// The namespaces the reader tells apart, transitional and strict alike. Elements are known by
+// namespace and local name, never by prefix, which any writer may choose.
+enum class Espaco : uint8_t { Nenhum, Planilha, Relacoes, Pacote, Outro };
+
+Espaco ClassificarEspaco(std::string_view uri);
+
+struct NomeXml {
+  Espaco espaco;
+  std::string_view local;
+};
+
+struct AtributoXml {
+  NomeXml nome;
+  std::string_view valor;  // with references replaced and white space normalized
+};
+
+using Atributos = std::span<const AtributoXml>;
+
+// The value of the attribute without namespace named `local` (or in `espaco`), or nullptr.
+const std::string_view* Atributo(Atributos atributos, std::string_view local, Espaco espaco = Espaco::Nenhum);
+
+// Receives the elements of one part while it is read. Character data goes straight into `alvo_`
+// while it is set, up to the reader's limit; the rest of a longer text is dropped.
+class ManipuladorXml {
+ public:
+  virtual ~ManipuladorXml() = default;
+  virtual void Inicio(NomeXml nome, Atributos atributos) = 0;
+  virtual void Fim() = 0;
+
+ protected:
+  // Ends the reading at once; the part is then read only in part.
+  void Parar() { parado_ = true; }
+  std::string* alvo_ = nullptr;
+
+ private:
+  friend class LeitorXml;
+  bool parado_ = false;
+};
+
+// The document is not well-formed XML: `linha` is where the reader found out (from 1).
+struct XmlInvalido {
+  uint64_t linha;
+};
+// The document declares a DTD. A package holds none; refusing them keeps entity expansion out.
+struct XmlComDoctype {};
+// The document is written in an encoding the reader does not know.
+struct XmlCodificacaoDesconhecida {
+  std::string nome;  // as declared, cut short
+};
+
+class LeitorXml {
+ public:
+  // Text collected into a handler's `alvo_` stops growing at this many bytes.
+  LeitorXml(ManipuladorXml& manipulador, size_t maxBytesAlvo);
+
+  // Reads the next bytes of the document. False once the handler stopped the reading. Throws
+  // XmlInvalido, XmlComDoctype or XmlCodificacaoDesconhecida, and whatever the handler throws.
+  bool Ler(std::string_view bytes);
+  // The end of the document: throws XmlInvalido unless it was whole.
+  void Terminar();
+
+  // Markup (a tag, a comment, a declaration) longer than this is refused, and so is nesting deeper
+  // than kMaxNiveis: this is what bounds the memory the reader takes.
+  static constexpr size_t kMaxMarca = size_t{16} << 20;
+  static constexpr size_t kMaxNiveis = 10000;
+
+ private:
+  enum class Codificacao : uint8_t { Desconhecida, Utf8, Latin1, Win1252, Utf16Le, Utf16Be };
+  enum class Estado : uint8_t { Texto, Comentario, Instrucao, Cdata };
+
+  void Decidir(bool fim);
+  void Transcodificar(std::string_view bytes, bool fim);
+  void Analisar(bool fim);
+  size_t Texto(size_t i, bool fim);
+  size_t Marca(size_t i, bool fim);
+  size_t Etiqueta(size_t i, bool fim);
+  size_t Ignorar(size_t i, std::string_view terminador, bool fim);
+  size_t Cdata(size_t i, bool fim);
+  void EntregarTexto(std::string_view bruto, size_t posicao);
+  void DecodificarReferencias(std::string_view bruto, std::string& destino, bool atributo, size_t posicao);
+  void AbrirElemento(std::string_view nome, size_t posicao, bool vazio);
+  void FecharElemento(std::string_view nome, size_t posicao);
+  void Fechar();
+  void Declarar(std::string_view prefixo, std::string_view uri, size_t posicao);
+  NomeXml Resolver(std::string_view qualificado, bool elemento, size_t posicao);
+  bool Parou() const { return manipulador_.parado_; }
+  [[noreturn]] void Invalido(size_t posicao) const;
+
+  ManipuladorXml& manipulador_;
+  const size_t maxBytesAlvo_;
+  Codificacao codificacao_ = Codificacao::Desconhecida;
+  std::string inicio_;        // the first bytes, until the encoding is known
+  std::string pendente_;      // transcoding: a code unit cut by the end of a block
+  std::string buffer_;        // UTF-8 still to read: at most one unfinished piece of markup or text
+  size_t lido_ = 0;           // how much of buffer_ is read
+  uint64_t linhasAntes_ = 0;  // line feeds in what was dropped from buffer_
+  Estado estado_ = Estado::Texto;
+  bool raizFechada_ = false;
+
+  // The open elements' qualified names, one after the other, and where each starts.
+  std::string nomesAbertos_;
+  std::vector<uint32_t> inicioNome_;
+
+  // Namespace bindings: the URIs' kinds by prefix ("" for the default), innermost last; and the
+  // prefixes each open element declared, to undo them when it closes.
+  struct HashTexto {
+    using is_transparent = void;
+    size_t operator()(std::string_view texto) const { return std::hash<std::string_view>{}(texto); }
+  };
+  std::unordered_map<std::string, std::vector<Espaco>, HashTexto, std::equal_to<>> prefixos_;
+  std::vector<std::string> declarados_;
+  size_t bytesDeclarados_ = 0;
+  std::vector<uint32_t> declaradosPorNivel_;
+  std::string ultimoPrefixo_ = "\x01";  // the last prefix resolved, and to what
+  Espaco ultimoEspaco_ = Espaco::Nenhum;
+
+  struct Cru {
+    std::string_view nome, valor;
+  };
+  std::vector<Cru> crus_;
+  std::vector<AtributoXml> atributos_;
+  std::vector<std::string> valores_;  // attribute values that needed decoding
+  std::vector<std::string_view> valoresProntos_;
+  std::string decodificado_;
+};
+
+}  // namespace caldoria::planilha::xlsx
