@@ -517,7 +517,10 @@ void LeitorXml::Declarar(std::string_view prefixo, std::string_view uri, size_t 
 // The namespace of a qualified name: its prefix's, or for an element without one the default.
 // Attributes without a prefix are in no namespace.
 NomeXml LeitorXml::Resolver(std::string_view qualificado, bool elemento, size_t posicao) {
-  const size_t doisPontos = qualificado.find(':');
+  // names are short: a plain loop beats a call to memchr
+  size_t doisPontos = 0;
+  while (doisPontos < qualificado.size() && qualificado[doisPontos] != ':') ++doisPontos;
+  if (doisPontos == qualificado.size()) doisPontos = std::string_view::npos;
   if (doisPontos == std::string_view::npos && !elemento) return {Espaco::Nenhum, qualificado};
   const std::string_view prefixo =
       doisPontos == std::string_view::npos ? std::string_view() : qualificado.substr(0, doisPontos);
