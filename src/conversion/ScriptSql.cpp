@@ -12,6 +12,8 @@ namespace caldoria {
 
 namespace {
 
+constexpr size_t kMaximoPendente = size_t{1} << 20;
+
 // Only a plain file is written aside and put in place at the end. Anything else that exists (a
 // device such as /dev/null, a pipe, a link such as /dev/stdout) is written as the run goes:
 // renaming over it would replace the device or the link itself.
@@ -30,6 +32,7 @@ ScriptSql::ScriptSql(std::string caminho)
 }
 
 void ScriptSql::Descartar() {
+  pendente_.clear();
   saida_.close();
   if (temporario_ != caminho_) std::remove(temporario_.c_str());
 }
@@ -40,13 +43,20 @@ ScriptSql::~ScriptSql() {
 
 void ScriptSql::Executar(std::string_view sql) {
   aberta_ = true;
-  saida_.write(sql.data(), static_cast<std::streamsize>(sql.size()));
-  saida_ << ";\n";
+  pendente_.append(sql);
+  pendente_ += ";\n";
+  if (pendente_.size() >= kMaximoPendente) Descarregar();
+}
+
+void ScriptSql::Descarregar() {
+  saida_.write(pendente_.data(), static_cast<std::streamsize>(pendente_.size()));
+  pendente_.clear();
   if (!saida_) throw Erro(Formatar("Não foi possível gravar o arquivo '%s'.", {Utf8ParaWin1252(caminho_)}));
 }
 
 void ScriptSql::Confirmar() {
-  saida_ << "COMMIT;\n";
+  pendente_ += "COMMIT;\n";
+  Descarregar();
   saida_.close();
   if (!saida_ || (temporario_ != caminho_ && std::rename(temporario_.c_str(), caminho_.c_str()) != 0))
     throw Erro(Formatar("Não foi possível gravar o arquivo '%s'.", {Utf8ParaWin1252(caminho_)}));

@@ -24,10 +24,12 @@ class ScriptSql : public DestinoSql {
 
  private:
   void Descartar();
+  void Descarregar();
 
   std::string caminho_;
   std::string temporario_;
   std::ofstream saida_;
+  std::string pendente_;  // statements gathered into large writes: the stream sends each one alone
   bool aberta_ = false;
 };
 
