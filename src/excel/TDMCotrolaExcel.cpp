@@ -57,24 +57,8 @@ int32_t TDMCotrolaExcel::UltimaColuna() {
   return ultima;
 }
 
-void TDMCotrolaExcel::LerCelulas(int32_t ateLinha, const ReceberCelula& receber) {
+void TDMCotrolaExcel::LerAbaAnexada(int32_t ateLinha, planilha::LeitorCelulas& leitor) {
   const int aba = AbaAnexada();
-  struct Leitor : planilha::LeitorCelulas {
-    int32_t ateLinha;
-    const ReceberCelula& receber;
-    std::string texto;
-    Leitor(int32_t l, const ReceberCelula& r) : ateLinha(l), receber(r) {}
-    bool Celula(int32_t linha, int32_t coluna, const planilha::Celula& celula) override {
-      if (linha > ateLinha || celula.tipo == planilha::Celula::Tipo::Vazia) return true;
-      if (celula.tipo == planilha::Celula::Tipo::Texto) {
-        receber(linha, coluna, celula.texto);
-      } else {
-        texto = TextoCelula(celula, Regional().separadorDecimal);
-        receber(linha, coluna, texto);
-      }
-      return true;
-    }
-  } leitor(ateLinha, receber);
   // The readers learn the last cell from a pass that reaches the sheet's end.
   PastaAberta().Ler(aba, ultimaConhecida_[aba] ? ateLinha : planilha::kMaxLinhas, leitor);
   ultimaConhecida_[aba] = true;

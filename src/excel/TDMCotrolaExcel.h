@@ -1,12 +1,14 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
+#include "excel/TextoCelula.h"
+#include "platform/text/ConfiguracaoRegional.h"
 #include "platform/workbook/Pasta.h"
 
 namespace caldoria {
@@ -30,16 +32,22 @@ class TDMCotrolaExcel {
   // The text of one cell of the attached worksheet. Reads the sheet up to that cell: for single
   // cells only; whole sheets go through LerCelulas.
   std::string LerCelula(int32_t coluna, int32_t linha);
-  // Reads the attached worksheet once, passing the text of every stored cell of rows 1 to
-  // `ateLinha`, in the file's order. Empty cells may be left out. When the sheet's last used cell
-  // is not known yet, the pass goes on to the end of the sheet so that it is known afterwards.
-  using ReceberCelula = std::function<void(int32_t linha, int32_t coluna, std::string_view texto)>;
-  void LerCelulas(int32_t ateLinha, const ReceberCelula& receber);
+  // Reads the attached worksheet once, calling receber(linha, coluna, texto) with the text of every
+  // stored cell of rows 1 to `ateLinha`, in the file's order; the text is valid during the call only.
+  // Empty cells may be left out. When the sheet's last used cell is not known yet, the pass goes on
+  // to the end of the sheet so that it is known afterwards. A template: the receiver is called
+  // directly, with no function object between the reader and it for each cell.
+  template <typename Receber>
+  void LerCelulas(int32_t ateLinha, Receber&& receber);
 
   // Excel's column letters: 1 is "A", 27 is "AA", 16384 is "XFD".
   static std::string LetraColuna(int32_t coluna);
 
  private:
+  template <typename Receber>
+  class LeitorTextos;
+  void LerAbaAnexada(int32_t ateLinha, planilha::LeitorCelulas& leitor);
+
   planilha::Pasta& PastaAberta() const;
 
   int AbaAnexada();
@@ -49,5 +57,32 @@ class TDMCotrolaExcel {
   int aba_ = 0;                        // the attached worksheet, 1-based; 0 when none
   std::vector<bool> ultimaConhecida_;  // per worksheet: its last cell was asked for or read
 };
+
+// Hands the receiver the text of each cell up to a row, as LerCelulas describes. The decimal
+// separator is read once for the whole reading.
+template <typename Receber>
+class TDMCotrolaExcel::LeitorTextos final : public planilha::LeitorCelulas {
+ public:
+  LeitorTextos(int32_t ateLinha, Receber& receber)
+      : ateLinha_(ateLinha), separador_(Regional().separadorDecimal), receber_(receber) {}
+
+  bool Celula(int32_t linha, int32_t coluna, const planilha::Celula& celula) override {
+    if (linha <= ateLinha_ && celula.tipo != planilha::Celula::Tipo::Vazia)
+      receber_(linha, coluna, TextoCelula(celula, separador_, espaco_));
+    return true;
+  }
+
+ private:
+  int32_t ateLinha_;
+  char separador_;
+  Receber& receber_;
+  EspacoTextoCelula espaco_;
+};
+
+template <typename Receber>
+void TDMCotrolaExcel::LerCelulas(int32_t ateLinha, Receber&& receber) {
+  LeitorTextos<std::remove_reference_t<Receber>> leitor(ateLinha, receber);
+  LerAbaAnexada(ateLinha, leitor);
+}
 
 }  // namespace caldoria

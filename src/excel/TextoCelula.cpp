@@ -1,19 +1,24 @@
 #include "excel/TextoCelula.h"
 
 #include "platform/text/Erro.h"
-#include "platform/text/Numeros.h"
 
 namespace caldoria {
 
 std::string TextoCelula(const planilha::Celula& celula, char separadorDecimal) {
+  EspacoTextoCelula espaco;
+  return std::string(TextoCelula(celula, separadorDecimal, espaco));
+}
+
+std::string_view TextoCelula(const planilha::Celula& celula, char separadorDecimal,
+                             EspacoTextoCelula& espaco) {
   using Tipo = planilha::Celula::Tipo;
   switch (celula.tipo) {
     case Tipo::Vazia:
       return {};
     case Tipo::Texto:
-      return std::string(celula.texto);
+      return celula.texto;
     case Tipo::Numero:
-      return TextoNumero(celula.numero, separadorDecimal);
+      return {espaco.data(), EscreverNumero(espaco.data(), celula.numero, separadorDecimal)};
     case Tipo::Logico:
       return celula.numero != 0 ? "True" : "False";
     case Tipo::Erro:

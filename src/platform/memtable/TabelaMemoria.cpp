@@ -9,13 +9,13 @@ namespace caldoria {
 namespace {
 
 constexpr size_t kTamanhoBloco = 4 << 20;
+constexpr size_t kMaxCabecalhoCampo = 20;  // a field's index and length, ten bytes at most each
 
-void EscreverNumero(std::string& destino, size_t valor) {
-  while (valor >= 0x80) {
-    destino.push_back(static_cast<char>(valor | 0x80));
-    valor >>= 7;
-  }
-  destino.push_back(static_cast<char>(valor));
+// Seven bits a byte, the lowest first, the high bit set on all bytes but the last.
+char* EscreverNumero(char* destino, size_t valor) {
+  for (; valor >= 0x80; valor >>= 7) *destino++ = static_cast<char>(valor | 0x80);
+  *destino++ = static_cast<char>(valor);
+  return destino;
 }
 
 size_t LerNumero(std::string_view bytes, size_t& pos) {
@@ -39,9 +39,9 @@ void Percorrer(std::string_view bytes, F&& visitar) {
 }
 
 void Codificar(std::string& destino, size_t campo, std::string_view texto) {
-  EscreverNumero(destino, campo);
-  EscreverNumero(destino, texto.size());
-  destino.append(texto);
+  char cabecalho[kMaxCabecalhoCampo];
+  const char* fim = EscreverNumero(EscreverNumero(cabecalho, campo), texto.size());
+  destino.append(cabecalho, static_cast<size_t>(fim - cabecalho)).append(texto);
 }
 
 // The record with one field set anew, its fields kept in field order and empty ones left out.
@@ -66,7 +66,7 @@ void TabelaMemoria::Fechar() {
   registros_.clear();
   registros_.shrink_to_fit();
   cursor_ = 0;
-  novo_.clear();
+  inicioNovo_ = 0;
   emInclusao_ = false;
 }
 
@@ -88,7 +88,6 @@ void TabelaMemoria::Criar() {
 void TabelaMemoria::Acrescentar() {
   if (!aberta_) throw Erro(nome_ + ": Cannot perform this operation on a closed dataset");
   if (emInclusao_) Gravar();
-  novo_.clear();
   ultimoCampoNovo_ = -1;
   emInclusao_ = true;
 }
@@ -109,39 +108,64 @@ void TabelaMemoria::DefinirTexto(size_t indiceCampo, std::string_view texto) {
   if (static_cast<int64_t>(indiceCampo) > ultimoCampoNovo_) {
     // The usual case: cells arrive left to right, so the field goes at the end.
     if (!texto.empty()) {
-      Codificar(novo_, indiceCampo, texto);
+      Codificar(BlocoComEspaco(kMaxCabecalhoCampo + texto.size()), indiceCampo, texto);
       ultimoCampoNovo_ = static_cast<int64_t>(indiceCampo);
     }
     return;
   }
   // A field set again, or out of order. The last field written stays a bound of those present,
   // which is all the usual case needs.
-  novo_ = Reescrever(novo_, indiceCampo, texto);
+  SubstituirNovo(Reescrever(Novo(), indiceCampo, texto));
 }
 
 void TabelaMemoria::Gravar() {
   if (!emInclusao_) return;
-  registros_.push_back(Guardar(novo_));
+  BlocoComEspaco(0);  // an empty record too has a block to point into
+  registros_.push_back(Postar());
   cursor_ = registros_.size() - 1;
   emInclusao_ = false;
 }
 
-TabelaMemoria::Registro TabelaMemoria::Guardar(std::string_view codificado) {
-  if (blocos_.empty() || blocos_.back().size() + codificado.size() > blocos_.back().capacity()) {
-    blocos_.emplace_back();
-    blocos_.back().reserve(std::max(kTamanhoBloco, codificado.size()));
+std::string& TabelaMemoria::BlocoComEspaco(size_t bytes) {
+  if (blocos_.empty() || blocos_.back().size() + bytes > blocos_.back().capacity()) {
+    const std::string_view novo = Novo();
+    std::string bloco;
+    bloco.reserve(std::max(kTamanhoBloco, novo.size() + bytes));
+    bloco.append(novo);
+    if (!blocos_.empty()) blocos_.back().resize(inicioNovo_);
+    blocos_.push_back(std::move(bloco));
+    inicioNovo_ = 0;
   }
-  std::string& bloco = blocos_.back();
-  const Registro r{static_cast<uint32_t>(blocos_.size() - 1), static_cast<uint32_t>(bloco.size()),
-                   static_cast<uint32_t>(codificado.size())};
-  bloco.append(codificado);
+  return blocos_.back();
+}
+
+std::string_view TabelaMemoria::Novo() const {
+  return blocos_.empty() ? std::string_view() : std::string_view(blocos_.back()).substr(inicioNovo_);
+}
+
+void TabelaMemoria::SubstituirNovo(std::string_view registro) {
+  if (!blocos_.empty()) blocos_.back().resize(inicioNovo_);
+  BlocoComEspaco(registro.size()).append(registro);
+}
+
+TabelaMemoria::Registro TabelaMemoria::Postar() {
+  const std::string& bloco = blocos_.back();
+  const Registro r{static_cast<uint32_t>(blocos_.size() - 1), static_cast<uint32_t>(inicioNovo_),
+                   static_cast<uint32_t>(bloco.size() - inicioNovo_)};
+  inicioNovo_ = bloco.size();
   return r;
 }
 
 void TabelaMemoria::AlterarTexto(size_t registro, size_t indiceCampo, std::string_view texto) {
   ValidarCampo(indiceCampo);
-  registros_.at(registro) = Guardar(
-      Reescrever(Bytes(registros_[registro]), indiceCampo, texto.substr(0, campos_[indiceCampo].tamanho)));
+  Registro& alterado = registros_.at(registro);
+  const std::string reescrito =
+      Reescrever(Bytes(alterado), indiceCampo, texto.substr(0, campos_[indiceCampo].tamanho));
+  // The record being filled, if any, stays at the end: it moves behind the rewritten one.
+  const std::string pendente(Novo());
+  SubstituirNovo(reescrito);
+  alterado = Postar();
+  SubstituirNovo(pendente);
 }
 
 std::string_view TabelaMemoria::Bytes(const Registro& r) const {

@@ -58,7 +58,11 @@ class TabelaMemoria {
   };
 
   std::string_view Bytes(const Registro& r) const;
-  Registro Guardar(std::string_view codificado);
+  // The last block with room for `bytes` more; a full one leaves the record being filled to a new one.
+  std::string& BlocoComEspaco(size_t bytes);
+  std::string_view Novo() const;  // the bytes of the record being filled
+  void SubstituirNovo(std::string_view registro);
+  Registro Postar();  // the record being filled, as it stands, made a posted one
   void ValidarCampo(size_t indiceCampo) const;
 
   std::string nome_;
@@ -67,12 +71,14 @@ class TabelaMemoria {
   bool aberta_ = false;
 
   // Records are encoded back to back in large blocks: for each non-empty field, in field order,
-  // its index and its length as variable-length numbers, then its bytes.
+  // its index and its length as variable-length numbers, then its bytes. A block never grows past
+  // its first capacity, so the records' bytes stay where they are. The record being filled is
+  // encoded in place at the end of the last block, from inicioNovo_ on, and Gravar only posts it.
   std::vector<std::string> blocos_;
   std::vector<Registro> registros_;
   size_t cursor_ = 0;
 
-  std::string novo_;  // the record being filled
+  size_t inicioNovo_ = 0;  // where the unposted end of the last block starts
   int64_t ultimoCampoNovo_ = -1;
   bool emInclusao_ = false;
 };

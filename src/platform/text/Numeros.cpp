@@ -1,5 +1,6 @@
 #include "platform/text/Numeros.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -9,28 +10,65 @@
 
 namespace caldoria {
 
-std::string TextoNumero(double valor, char separador) {
-  if (std::isnan(valor)) return "NAN";
-  if (std::isinf(valor)) return valor < 0 ? "-INF" : "INF";
-  if (valor == 0) return "0";
+namespace {
 
-  // Fifteen significant digits without trailing zeros, in fixed notation while the decimal exponent
-  // lies between -4 and 14: the shortest general form does exactly that. Only its exponent form
-  // differs from ours ("1.5e-07" is written "1.5E-7").
-  char buffer[40];
-  const char* fim = std::to_chars(buffer, buffer + sizeof buffer, valor, std::chars_format::general, 15).ptr;
-  std::string saida(static_cast<const char*>(buffer), fim);
-  const size_t e = saida.find('e');
-  if (e != std::string::npos) {
-    int expoente = 0;
-    const char* inicio = buffer + e + 1;
-    std::from_chars(inicio + (*inicio == '+' ? 1 : 0), fim, expoente);
-    saida.resize(e);
-    saida += 'E';
-    saida += std::to_string(expoente);
+// Numbers of the form m / 10^k with k at most 4 and m below 10^15: whole numbers, prices,
+// quantities, most of what a sheet holds. Such a number is the double nearest to a decimal of at
+// most 15 significant digits between 1E-4 and 1E15, and rounding it to 15 digits gives back that
+// decimal, in fixed notation; so it is written from the whole number m, much faster than by a
+// general conversion. Returns nullptr, having written nothing, for any other number.
+char* EscreverDecimalCurto(char* destino, double valor, char separador) {
+  constexpr uint64_t kEscalas[] = {1, 10000};  // whole numbers first, then up to four decimals
+  const double absoluto = std::fabs(valor);
+  for (const uint64_t escala : kEscalas) {
+    const double inteiro = std::nearbyint(absoluto * static_cast<double>(escala));
+    if (!(inteiro < 1e15) || inteiro / static_cast<double>(escala) != absoluto) continue;
+    const auto m = static_cast<uint64_t>(inteiro);
+    if (valor < 0) *destino++ = '-';
+    destino = std::to_chars(destino, destino + kTamanhoTextoNumero, m / escala).ptr;
+    uint64_t fracao = m % escala;
+    if (fracao == 0) return destino;
+    int casas = 4;  // only the scale of four decimals leaves a fraction
+    for (; fracao % 10 == 0; fracao /= 10) --casas;
+    *destino++ = separador;
+    for (int i = casas - 1; i >= 0; --i, fracao /= 10) destino[i] = static_cast<char>('0' + fracao % 10);
+    return destino + casas;
   }
-  if (const size_t ponto = saida.find('.'); ponto != std::string::npos) saida[ponto] = separador;
-  return saida;
+  return nullptr;
+}
+
+// Fifteen significant digits without trailing zeros, in fixed notation while the decimal exponent
+// lies between -4 and 14: the general form with that precision does exactly that. Only its exponent
+// form differs from ours ("1.5e-07" is written "1.5E-7").
+char* EscreverGeral(char* destino, double valor, char separador) {
+  char* fim =
+      std::to_chars(destino, destino + kTamanhoTextoNumero, valor, std::chars_format::general, 15).ptr;
+  if (char* ponto = std::find(destino, fim, '.'); ponto != fim) *ponto = separador;
+  char* e = std::find(destino, fim, 'e');
+  if (e == fim) return fim;
+  int expoente = 0;
+  std::from_chars(e + 1 + (e[1] == '+' ? 1 : 0), fim, expoente);
+  *e = 'E';
+  return std::to_chars(e + 1, fim, expoente).ptr;  // never longer than the exponent it replaces
+}
+
+char* EscreverLiteral(char* destino, std::string_view texto) {
+  return std::copy(texto.begin(), texto.end(), destino);
+}
+
+}  // namespace
+
+char* EscreverNumero(char* destino, double valor, char separador) {
+  if (std::isnan(valor)) return EscreverLiteral(destino, "NAN");
+  if (std::isinf(valor)) return EscreverLiteral(destino, valor < 0 ? "-INF" : "INF");
+  if (valor == 0) return EscreverLiteral(destino, "0");
+  if (char* fim = EscreverDecimalCurto(destino, valor, separador)) return fim;
+  return EscreverGeral(destino, valor, separador);
+}
+
+std::string TextoNumero(double valor, char separador) {
+  char texto[kTamanhoTextoNumero];
+  return std::string(texto, EscreverNumero(texto, valor, separador));
 }
 
 int32_t TextoParaInteiro(std::string_view texto) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -10,6 +11,13 @@ namespace caldoria {
 // from 1E-4 up to below 1E15 and exponent notation ("1E-5", "1.23456789012346E15") beyond.
 // Cells read this way under the regional separator; SQL literals always with '.'.
 std::string TextoNumero(double valor, char separadorDecimal);
+
+// Room for any text TextoNumero gives ("-1.23456789012346E-308" is the longest).
+inline constexpr size_t kTamanhoTextoNumero = 32;
+
+// The text TextoNumero gives, written into `destino` (room for kTamanhoTextoNumero characters)
+// without a string of its own: for loops over many cells. Returns the end of what it wrote.
+char* EscreverNumero(char* destino, double valor, char separadorDecimal);
 
 // Reads a whole number: optional blanks in front, an optional sign, decimal digits, within 32 bits.
 // Fails with "'%s' não é um valor inteiro válido".

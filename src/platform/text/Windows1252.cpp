@@ -46,6 +46,24 @@ size_t DecodificarUtf8(std::string_view texto, size_t i, char32_t& codigo) {
   return n;
 }
 
+// One byte from 0x80 on, as two or three bytes of UTF-8.
+void AcrescentarByteUtf8(std::string& destino, unsigned char b) {
+  const char32_t c = b < 0xA0 ? kFaixa80[b - 0x80] : b;
+  if (c < 0x800) {
+    destino.push_back(static_cast<char>(0xC0 | (c >> 6)));
+  } else {
+    destino.push_back(static_cast<char>(0xE0 | (c >> 12)));
+    destino.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+  }
+  destino.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+}
+
+// Where the run of ASCII bytes from texto[i] on ends.
+size_t FimAscii(std::string_view texto, size_t i) {
+  while (i < texto.size() && static_cast<unsigned char>(texto[i]) < 0x80) ++i;
+  return i;
+}
+
 }  // namespace
 
 void AcrescentarWin1252(std::string& destino, char32_t codigo) {
@@ -85,20 +103,13 @@ std::string Utf16ParaWin1252(std::u16string_view utf16) {
 }
 
 void AcrescentarUtf8(std::string& destino, std::string_view texto) {
-  for (const char ch : texto) {
-    const auto b = static_cast<unsigned char>(ch);
-    if (b < 0x80) {
-      destino.push_back(ch);
-      continue;
-    }
-    const char32_t c = b < 0xA0 ? kFaixa80[b - 0x80] : b;
-    if (c < 0x800) {
-      destino.push_back(static_cast<char>(0xC0 | (c >> 6)));
-    } else {
-      destino.push_back(static_cast<char>(0xE0 | (c >> 12)));
-      destino.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    }
-    destino.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  for (size_t i = 0;;) {
+    // ASCII, most of any text, is the same in UTF-8: copied a run at a time.
+    const size_t fimAscii = FimAscii(texto, i);
+    destino.append(texto.substr(i, fimAscii - i));
+    if (fimAscii == texto.size()) return;
+    AcrescentarByteUtf8(destino, static_cast<unsigned char>(texto[fimAscii]));
+    i = fimAscii + 1;
   }
 }
 

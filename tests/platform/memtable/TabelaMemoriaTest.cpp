@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "platform/memtable/TabelaMemoria.h"
 #include "platform/text/Erro.h"
 
@@ -76,6 +79,47 @@ TEST(TabelaMemoria, CamposForaDeOrdemERedefinidosFicamCertos) {
   tabela.Proximo();
   EXPECT_EQ(tabela.Texto("2"), "");
   tabela.Proximo();
+  EXPECT_TRUE(tabela.Fim());
+}
+
+// Written as the staging copy writes: fields mostly left to right, some set again or out of order,
+// and records posted earlier changed while the next one is being filled; enough of them to fill
+// several of the table's blocks. Every record reads back as a plain copy kept beside it says.
+TEST(TabelaMemoria, RegistrosEmVariosBlocosEAlteradosDuranteAInclusaoFicamCertos) {
+  constexpr int kCampos = 12, kRegistros = 20000;
+  TabelaMemoria tabela = TabelaDeColunas(kCampos);
+  std::vector<std::vector<std::string>> esperado;
+  uint64_t semente = 88172645463325252ull;
+  const auto sorteio = [&](uint64_t n) {
+    semente ^= semente << 13, semente ^= semente >> 7, semente ^= semente << 17;
+    return static_cast<size_t>(semente % n);
+  };
+  const auto texto = [&] { return std::string(sorteio(3) == 0 ? 0 : sorteio(100) + 1, "abc"[sorteio(3)]); };
+  const auto definir = [&](size_t campo) {
+    const std::string t = texto();
+    tabela.DefinirTexto(campo, t);
+    esperado.back()[campo] = t;
+  };
+  for (int r = 0; r < kRegistros; ++r) {
+    tabela.Acrescentar();
+    esperado.emplace_back(kCampos);
+    for (size_t c = 0; c < kCampos; ++c)
+      if (sorteio(4) != 0) definir(c);
+    if (sorteio(8) == 0) definir(sorteio(kCampos));
+    if (r > 0 && sorteio(8) == 0) {
+      const size_t alvo = sorteio(r), campo = sorteio(kCampos);
+      const std::string t = texto();
+      tabela.AlterarTexto(alvo, campo, t);
+      esperado[alvo][campo] = t;
+    }
+    tabela.Gravar();
+  }
+  EXPECT_GT(tabela.BytesOcupados(), size_t{8} << 20);  // several blocks were filled
+
+  ASSERT_EQ(tabela.QuantidadeRegistros(), kRegistros);
+  tabela.Primeiro();
+  for (int r = 0; r < kRegistros; ++r, tabela.Proximo())
+    for (size_t c = 0; c < kCampos; ++c) ASSERT_EQ(tabela.Texto(c), esperado[r][c]) << r << " " << c;
   EXPECT_TRUE(tabela.Fim());
 }
 

@@ -36,6 +36,13 @@ TEST(TextoNumero, EscreveQuinzeDigitosSignificativosEmNotacaoFixaOuExponencial) 
       {-1.5e-7, "-1.5E-7"},
       {2.5e20, "2.5E20"},
       {999999999999999.9, "1E15"},
+      {1658.27, "1658.27"},
+      {-2203.2, "-2203.2"},
+      {0.0005, "0.0005"},
+      {0.00015, "0.00015"},
+      {99999999999.9999, "99999999999.9999"},
+      {123456789012.3456, "123456789012.346"},
+      {7890150238463, "7890150238463"},
   };
   for (const auto& caso : casos) EXPECT_EQ(TextoNumero(caso.valor, '.'), caso.texto) << caso.valor;
 }
