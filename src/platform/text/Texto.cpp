@@ -16,6 +16,13 @@ std::string_view ApararVista(std::string_view texto) {
   return texto.substr(inicio, fim - inicio);
 }
 
+std::string Minusculas(std::string_view texto) {
+  std::string saida(texto);
+  for (char& c : saida)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return saida;
+}
+
 std::string ZerosEsquerda(std::string texto, int tamanho) {
   if (tamanho > static_cast<int>(texto.size())) texto.insert(0, tamanho - texto.size(), '0');
   return texto;

@@ -19,8 +19,20 @@ char ByteDe(char32_t codigo) {
   return '?';
 }
 
-// Decodes one UTF-8 sequence at texto[i]; returns its length, 0 when malformed.
-size_t DecodificarUtf8(std::string_view texto, size_t i, char32_t& codigo) {
+// One byte from 0x80 on, as UTF-8.
+void AcrescentarByteUtf8(std::string& destino, unsigned char b) {
+  AcrescentarCaractereUtf8(destino, b < 0xA0 ? kFaixa80[b - 0x80] : b);
+}
+
+// Where the run of ASCII bytes from texto[i] on ends.
+size_t FimAscii(std::string_view texto, size_t i) {
+  while (i < texto.size() && static_cast<unsigned char>(texto[i]) < 0x80) ++i;
+  return i;
+}
+
+}  // namespace
+
+size_t LerCaractereUtf8(std::string_view texto, size_t i, char32_t& codigo) {
   const auto b = [&](size_t k) { return static_cast<unsigned char>(texto[k]); };
   const unsigned char c = b(i);
   size_t n;
@@ -46,25 +58,23 @@ size_t DecodificarUtf8(std::string_view texto, size_t i, char32_t& codigo) {
   return n;
 }
 
-// One byte from 0x80 on, as two or three bytes of UTF-8.
-void AcrescentarByteUtf8(std::string& destino, unsigned char b) {
-  const char32_t c = b < 0xA0 ? kFaixa80[b - 0x80] : b;
-  if (c < 0x800) {
+void AcrescentarCaractereUtf8(std::string& destino, char32_t c) {
+  if (c < 0x80) {
+    destino.push_back(static_cast<char>(c));
+  } else if (c < 0x800) {
     destino.push_back(static_cast<char>(0xC0 | (c >> 6)));
-  } else {
+    destino.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  } else if (c < 0x10000) {
     destino.push_back(static_cast<char>(0xE0 | (c >> 12)));
     destino.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+    destino.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  } else {
+    destino.push_back(static_cast<char>(0xF0 | (c >> 18)));
+    destino.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+    destino.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+    destino.push_back(static_cast<char>(0x80 | (c & 0x3F)));
   }
-  destino.push_back(static_cast<char>(0x80 | (c & 0x3F)));
 }
-
-// Where the run of ASCII bytes from texto[i] on ends.
-size_t FimAscii(std::string_view texto, size_t i) {
-  while (i < texto.size() && static_cast<unsigned char>(texto[i]) < 0x80) ++i;
-  return i;
-}
-
-}  // namespace
 
 void AcrescentarWin1252(std::string& destino, char32_t codigo) {
   destino.push_back(ByteDe(codigo));
@@ -75,7 +85,7 @@ std::string Utf8ParaWin1252(std::string_view utf8) {
   saida.reserve(utf8.size());
   for (size_t i = 0; i < utf8.size();) {
     char32_t codigo;
-    const size_t n = DecodificarUtf8(utf8, i, codigo);
+    const size_t n = LerCaractereUtf8(utf8, i, codigo);
     if (n == 0) {
       saida.push_back('?');
       ++i;
@@ -123,7 +133,7 @@ std::string Win1252ParaUtf8(std::string_view texto) {
 bool Utf8Valido(std::string_view bytes) {
   for (size_t i = 0; i < bytes.size();) {
     char32_t codigo;
-    const size_t n = DecodificarUtf8(bytes, i, codigo);
+    const size_t n = LerCaractereUtf8(bytes, i, codigo);
     if (n == 0) return false;
     i += n;
   }

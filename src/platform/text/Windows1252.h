@@ -8,6 +8,12 @@ namespace caldoria {
 // Text inside the tool is single-byte Windows-1252, the code page the Ventora database holds.
 // Characters outside it become '?'.
 
+// Decodes one UTF-8 sequence at texto[i] into `codigo`; returns its length, 0 when it is malformed
+// (overlong, a surrogate, past U+10FFFF or cut short).
+size_t LerCaractereUtf8(std::string_view texto, size_t i, char32_t& codigo);
+// Appends one Unicode code point, as UTF-8.
+void AcrescentarCaractereUtf8(std::string& destino, char32_t codigo);
+
 // Appends one Unicode code point, as Windows-1252.
 void AcrescentarWin1252(std::string& destino, char32_t codigo);
 

@@ -1,5 +1,3 @@
-#include <algorithm>
-#include <cctype>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -14,12 +12,6 @@
 
 namespace caldoria::planilha {
 namespace {
-
-std::string Minusculas(std::string_view texto) {
-  std::string saida(texto);
-  std::transform(saida.begin(), saida.end(), saida.begin(), [](unsigned char c) { return std::tolower(c); });
-  return saida;
-}
 
 bool TerminaEm(const std::string& nome, std::string_view fim) {
   return Minusculas(nome).ends_with(fim);

@@ -25,13 +25,6 @@ uint64_t U64(const char* p) {
   return U32(p) | static_cast<uint64_t>(U32(p + 4)) << 32;
 }
 
-std::string Minusculas(std::string_view texto) {
-  std::string saida(texto);
-  for (char& c : saida)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return saida;
-}
-
 }  // namespace
 
 Erro ErroDanificado(const std::string& nome, std::string_view motivo) {

@@ -4,16 +4,11 @@
 #include <array>
 #include <cstring>
 
+#include "platform/text/Texto.h"
 #include "platform/text/Windows1252.h"
 
 namespace caldoria::planilha::xlsx {
 namespace {
-
-constexpr std::string_view kPlanilha = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
-constexpr std::string_view kPlanilhaEstrita = "http://purl.oclc.org/ooxml/spreadsheetml/main";
-constexpr std::string_view kRelacoes = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
-constexpr std::string_view kRelacoesEstrita = "http://purl.oclc.org/ooxml/officeDocument/relationships";
-constexpr std::string_view kPacote = "http://schemas.openxmlformats.org/package/2006/relationships";
 
 // What a byte may be in a name: the ASCII name characters, and any byte of a multibyte UTF-8
 // character (names outside ASCII are not checked further).
@@ -45,24 +40,6 @@ bool PodeSer(std::string_view texto, std::string_view completo) {
 bool CaractereXml(uint32_t c) {
   return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD) ||
          (c >= 0x10000 && c <= 0x10FFFF);
-}
-
-void AcrescentarCodigo(std::string& destino, uint32_t c) {
-  if (c < 0x80) {
-    destino += static_cast<char>(c);
-  } else if (c < 0x800) {
-    destino += static_cast<char>(0xC0 | (c >> 6));
-    destino += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    destino += static_cast<char>(0xE0 | (c >> 12));
-    destino += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    destino += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    destino += static_cast<char>(0xF0 | (c >> 18));
-    destino += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    destino += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    destino += static_cast<char>(0x80 | (c & 0x3F));
-  }
 }
 
 // The character a reference names ("lt", "#233", "#xE9"), or nothing when it names none.
@@ -107,13 +84,6 @@ uint64_t ContarLinhas(const char* inicio, const char* fim) {
   return linhas;
 }
 
-std::string Minusculas(std::string_view texto) {
-  std::string saida(texto);
-  for (char& c : saida)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return saida;
-}
-
 // The value of the pseudo-attribute `encoding` of an XML declaration, or "" when it has none.
 std::string_view CodificacaoDeclarada(std::string_view declaracao) {
   const size_t chave = declaracao.find("encoding");
@@ -132,9 +102,9 @@ std::string_view CodificacaoDeclarada(std::string_view declaracao) {
 }  // namespace
 
 Espaco ClassificarEspaco(std::string_view uri) {
-  if (uri == kPlanilha || uri == kPlanilhaEstrita) return Espaco::Planilha;
-  if (uri == kRelacoes || uri == kRelacoesEstrita) return Espaco::Relacoes;
-  if (uri == kPacote) return Espaco::Pacote;
+  if (uri == kUriPlanilha || uri == kUriPlanilhaEstrita) return Espaco::Planilha;
+  if (uri == kUriRelacoes || uri == kUriRelacoesEstrita) return Espaco::Relacoes;
+  if (uri == kUriPacote) return Espaco::Pacote;
   return Espaco::Outro;
 }
 
@@ -226,7 +196,7 @@ void LeitorXml::Transcodificar(std::string_view bytes, bool fim) {
       buffer_.append(bytes);
       break;
     case Codificacao::Latin1:
-      for (const char c : bytes) AcrescentarCodigo(buffer_, static_cast<unsigned char>(c));
+      for (const char c : bytes) AcrescentarCaractereUtf8(buffer_, static_cast<unsigned char>(c));
       break;
     case Codificacao::Win1252:
       AcrescentarUtf8(buffer_, bytes);
@@ -252,7 +222,7 @@ void LeitorXml::Transcodificar(std::string_view bytes, bool fim) {
         } else if (c >= 0xDC00 && c <= 0xDFFF) {
           Invalido(buffer_.size());
         }
-        AcrescentarCodigo(buffer_, c);
+        AcrescentarCaractereUtf8(buffer_, c);
       }
       pendente_.erase(0, i);
       if (fim && !pendente_.empty()) Invalido(buffer_.size());
@@ -307,12 +277,13 @@ size_t LeitorXml::Texto(size_t i, bool fim) {
     for (size_t k = 0; k < bruto.size(); ++k)
       if (!E(bruto[k], kEspaco)) Invalido(i + k);
   } else if (manipulador_.alvo_) {
-    EntregarTexto(bruto, i);
+    EntregarTexto(bruto, Conteudo::Texto, i);
   }
   return corte;
 }
 
-void LeitorXml::EntregarTexto(std::string_view bruto, size_t posicao) {
+// Appends character data to the handler's target, decoded, up to the reader's limit.
+void LeitorXml::EntregarTexto(std::string_view bruto, Conteudo conteudo, size_t posicao) {
   std::string& alvo = *manipulador_.alvo_;
   const size_t cabe = maxBytesAlvo_ - std::min(maxBytesAlvo_, alvo.size());
   const bool simples = std::none_of(bruto.begin(), bruto.end(), [](char c) { return c == '&' || c == '\r'; });
@@ -321,22 +292,22 @@ void LeitorXml::EntregarTexto(std::string_view bruto, size_t posicao) {
     return;
   }
   decodificado_.clear();
-  DecodificarReferencias(bruto, decodificado_, false, posicao);
+  Decodificar(bruto, decodificado_, conteudo, posicao);
   alvo.append(decodificado_.data(), std::min(decodificado_.size(), cabe));
 }
 
-// Replaces the references; turns line ends into line feeds in text and white space into spaces in
-// attribute values, as XML has it.
-void LeitorXml::DecodificarReferencias(std::string_view bruto, std::string& destino, bool atributo,
-                                       size_t posicao) {
+// Replaces the references (none in a CDATA section); turns line ends into line feeds in text and
+// white space into spaces in attribute values, as XML has it.
+void LeitorXml::Decodificar(std::string_view bruto, std::string& destino, Conteudo conteudo, size_t posicao) {
+  const bool atributo = conteudo == Conteudo::Atributo, marcacao = conteudo != Conteudo::Cdata;
   for (size_t k = 0; k < bruto.size();) {
     const char c = bruto[k];
-    if (c == '&') {
+    if (c == '&' && marcacao) {
       const size_t fim = bruto.find(';', k + 1);
       uint32_t codigo = 0;
       if (fim == std::string_view::npos || !LerReferencia(bruto.substr(k + 1, fim - k - 1), codigo))
         Invalido(posicao + k);
-      AcrescentarCodigo(destino, codigo);
+      AcrescentarCaractereUtf8(destino, codigo);
       k = fim + 1;
     } else if (c == '\r') {
       destino += atributo ? ' ' : '\n';
@@ -344,7 +315,7 @@ void LeitorXml::DecodificarReferencias(std::string_view bruto, std::string& dest
     } else if (atributo && (c == '\t' || c == '\n')) {
       destino += ' ';
       ++k;
-    } else if (c == '<') {
+    } else if (c == '<' && marcacao) {
       Invalido(posicao + k);
     } else {
       size_t j = k + 1;
@@ -459,7 +430,7 @@ void LeitorXml::AbrirElemento(std::string_view nome, size_t posicao, bool vazio)
       valoresProntos_[k] = valor;
     } else {
       valores_[k].clear();
-      DecodificarReferencias(valor, valores_[k], true, posicao);
+      Decodificar(valor, valores_[k], Conteudo::Atributo, posicao);
       valoresProntos_[k] = valores_[k];
     }
     if (Declaracao(crus_[k].nome)) {
@@ -559,23 +530,12 @@ size_t LeitorXml::Cdata(size_t i, bool fim) {
   size_t corte = achado;
   if (achado == std::string_view::npos) {
     if (fim) Invalido(buffer_.size());
-    corte = std::max(i, buffer_.size() - std::min<size_t>(2, buffer_.size()));  // a "]]" may be the start of the end
+    corte = std::max(
+        i, buffer_.size() - std::min<size_t>(2, buffer_.size()));  // a "]]" may be the start of the end
     if (corte > i && buffer_[corte - 1] == '\r') --corte;
   }
-  if (manipulador_.alvo_ && corte > i) {
-    // no references in a CDATA section, only line ends to normalize
-    std::string& alvo = *manipulador_.alvo_;
-    const std::string_view bruto = std::string_view(buffer_).substr(i, corte - i);
-    decodificado_.clear();
-    for (size_t k = 0; k < bruto.size(); ++k) {
-      if (bruto[k] != '\r')
-        decodificado_ += bruto[k];
-      else if (k + 1 == bruto.size() || bruto[k + 1] != '\n')
-        decodificado_ += '\n';
-    }
-    alvo.append(decodificado_.data(),
-                std::min(decodificado_.size(), maxBytesAlvo_ - std::min(maxBytesAlvo_, alvo.size())));
-  }
+  if (manipulador_.alvo_ && corte > i)
+    EntregarTexto(std::string_view(buffer_).substr(i, corte - i), Conteudo::Cdata, i);
   if (achado == std::string_view::npos) return corte;
   estado_ = Estado::Texto;
   return achado + 3;

@@ -16,6 +16,14 @@ namespace caldoria::planilha::xlsx {
 // namespace and local name, never by prefix, which any writer may choose.
 enum class Espaco : uint8_t { Nenhum, Planilha, Relacoes, Pacote, Outro };
 
+inline constexpr std::string_view kUriPlanilha = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+inline constexpr std::string_view kUriPlanilhaEstrita = "http://purl.oclc.org/ooxml/spreadsheetml/main";
+inline constexpr std::string_view kUriRelacoes =
+    "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+inline constexpr std::string_view kUriRelacoesEstrita =
+    "http://purl.oclc.org/ooxml/officeDocument/relationships";
+inline constexpr std::string_view kUriPacote = "http://schemas.openxmlformats.org/package/2006/relationships";
+
 Espaco ClassificarEspaco(std::string_view uri);
 
 struct NomeXml {
@@ -90,8 +98,9 @@ class LeitorXml {
   size_t Etiqueta(size_t i, bool fim);
   size_t Ignorar(size_t i, std::string_view terminador, bool fim);
   size_t Cdata(size_t i, bool fim);
-  void EntregarTexto(std::string_view bruto, size_t posicao);
-  void DecodificarReferencias(std::string_view bruto, std::string& destino, bool atributo, size_t posicao);
+  enum class Conteudo : uint8_t { Texto, Atributo, Cdata };
+  void EntregarTexto(std::string_view bruto, Conteudo conteudo, size_t posicao);
+  void Decodificar(std::string_view bruto, std::string& destino, Conteudo conteudo, size_t posicao);
   void AbrirElemento(std::string_view nome, size_t posicao, bool vazio);
   void FecharElemento(std::string_view nome, size_t posicao);
   void Fechar();

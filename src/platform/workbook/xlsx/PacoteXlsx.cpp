@@ -18,9 +18,6 @@
 namespace caldoria::planilha::xlsx {
 namespace {
 
-constexpr std::string_view kRelacoes = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
-constexpr std::string_view kRelacoesEstrita = "http://purl.oclc.org/ooxml/officeDocument/relationships";
-
 // Bytes inflated from the zip at a time.
 constexpr size_t kBloco = 256 * 1024;
 // Parts larger than this are inflated on a thread of their own while the XML is read.
@@ -218,7 +215,7 @@ class LeitorRelacoes final : public ManipuladorXml {
 }  // namespace
 
 bool TipoRelacao(std::string_view tipo, std::string_view nome) {
-  for (const std::string_view espaco : {kRelacoes, kRelacoesEstrita})
+  for (const std::string_view espaco : {kUriRelacoes, kUriRelacoesEstrita})
     if (tipo.size() == espaco.size() + 1 + nome.size() && tipo.starts_with(espaco) &&
         tipo[espaco.size()] == '/' && tipo.ends_with(nome))
       return true;

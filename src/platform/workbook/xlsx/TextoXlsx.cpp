@@ -29,27 +29,6 @@ size_t LerEscape(std::string_view texto, size_t i, char32_t& unidade) {
 }
 
 // One UTF-8 sequence at texto[i] (at least one byte); its length, 0 when malformed.
-size_t LerUtf8(std::string_view texto, size_t i, char32_t& codigo) {
-  const auto c = static_cast<unsigned char>(texto[i]);
-  size_t n;
-  if (c >= 0xF0 && c < 0xF8) {
-    n = 4, codigo = c & 0x07;
-  } else if (c >= 0xE0) {
-    n = 3, codigo = c & 0x0F;
-  } else if (c >= 0xC0) {
-    n = 2, codigo = c & 0x1F;
-  } else {
-    return 0;
-  }
-  if (texto.size() - i < n) return 0;
-  for (size_t k = 1; k < n; ++k) {
-    const auto b = static_cast<unsigned char>(texto[i + k]);
-    if ((b & 0xC0) != 0x80) return 0;
-    codigo = codigo << 6 | (b & 0x3F);
-  }
-  return n;
-}
-
 bool Espaco(char c) {
   return c == ' ' || c == '\t' || c == '\r' || c == '\n';
 }
@@ -97,7 +76,7 @@ void AcrescentarTexto(std::string& destino, std::string_view utf8) {
         codigo = 0x10000, n += 7;  // a surrogate pair is one character, none of them in Windows-1252
       }
     } else {
-      n = LerUtf8(utf8, i, codigo);
+      n = LerCaractereUtf8(utf8, i, codigo);
       if (n == 0) codigo = '?', n = 1;
     }
     AcrescentarWin1252(destino, codigo);
