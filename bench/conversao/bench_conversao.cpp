@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "../SemTela.h"
-#include "app/ExecucaoConversao.h"
+#include "controller/ExecucaoConversao.h"
 #include "conversion/DestinoFirebird.h"
 #include "platform/firebird/Banco.h"
 

@@ -14,7 +14,7 @@
 
 #include "../SemTela.h"
 #include "excel/CopiaPlanilha.h"
-#include "platform/workbook/Pasta.h"
+#include "platform/workbook/AbrirPasta.h"
 
 using namespace caldoria::planilha;
 

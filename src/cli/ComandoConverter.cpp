@@ -1,12 +1,7 @@
-#include <memory>
-
-#include "app/ExecucaoConversao.h"
 #include "cli/Argumentos.h"
 #include "cli/LinhaDeComando.h"
 #include "cli/Terminal.h"
-#include "conversion/DestinoFirebird.h"
-#include "conversion/ScriptSql.h"
-#include "platform/firebird/Banco.h"
+#include "controller/Controlador.h"
 #include "platform/text/Windows1252.h"
 
 namespace caldoria::cli {
@@ -26,29 +21,21 @@ int ComandoConverter(const std::vector<std::string>& palavras) {
 
   ApresentacaoTerminal tela;
   try {
+    Controlador controlador(tela);
     // The database first: a refused login should not wait for a long sheet to be read.
-    firebird::Banco banco;
-    std::unique_ptr<DestinoSql> destino;
     if (script) {
-      destino = std::make_unique<ScriptSql>(*script);
+      controlador.GravarEmScript(*script);
     } else {
-      banco.DefinirNome(*nomeBanco);
+      firebird::Banco& banco = controlador.dbVentora();
       if (const auto usuario = args.Opcao("usuario")) banco.DefinirUsuario(*usuario);
       banco.DefinirPedidoDeSenha([&banco] { return PedirSenha(banco.Usuario()); });
-      banco.Conectar();
-      destino = std::make_unique<DestinoFirebird>(banco);
+      controlador.AbrirBanco(*nomeBanco);
     }
-
-    TDMCotrolaExcel excel;
-    excel.AbrirPlanilha(*caminho);
-    excel.ObterAbas();
-    excel.LiberarAbas();
+    controlador.ListarPlanilhas(*caminho);
     // Without a last row the staging finds the sheet's last used row in its one reading.
     std::optional<std::string> numLinha;
     if (ultimaLinha) numLinha = std::to_string(*ultimaLinha);
-
-    TabelaMemoria cdsTabelaTemp("cdsTabelaTemp");
-    const ResultadoConversao resultado = ExecutarRodada(excel, aba, numLinha, cdsTabelaTemp, *destino, tela);
+    const ResultadoConversao resultado = controlador.Converter(aba, numLinha);
     if (!resultado.sucesso) return 1;
     Escrever(stdout, Win1252("Produtos gravados: ") + std::to_string(resultado.produtos) + "\n");
     return 0;

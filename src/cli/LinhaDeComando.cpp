@@ -8,15 +8,20 @@ namespace caldoria::cli {
 
 const char* const kUso =
     "Uso:\n"
-    "  conversor-caldoria                 abre a janela (ainda não disponível nesta versão)\n"
+    "  conversor-caldoria [--banco BANCO] [--planilha ARQUIVO]\n"
+    "                                     abre a janela, com o banco e a planilha já escolhidos\n"
     "  conversor-caldoria converter --planilha ARQUIVO [--banco BANCO] [--aba N] [--ultima-linha N]\n"
     "                                     [--sql SCRIPT] [--usuario USUARIO]\n"
     "  conversor-caldoria planilha ARQUIVO [--aba N [--ultima-linha N]]\n";
 
-int ExecutarLinhaDeComando(const std::vector<std::string>& palavras) {
+int ExecutarLinhaDeComando(const std::vector<std::string>& palavras,
+                           const std::function<int(const InicioJanela&)>& abrirJanela) {
   try {
-    if (palavras.empty())
-      throw ErroDeUso{"a janela ainda não está disponível nesta versão; use um dos comandos"};
+    if (palavras.empty() || palavras[0] == "--banco" || palavras[0] == "--planilha") {
+      const Argumentos args(palavras, {"banco", "planilha"});
+      if (!args.Posicionais().empty()) throw ErroDeUso{"argumento inesperado: " + args.Posicionais()[0]};
+      return abrirJanela({args.Opcao("banco"), args.Opcao("planilha")});
+    }
     const std::vector<std::string> resto(palavras.begin() + 1, palavras.end());
     if (palavras[0] == "converter") return ComandoConverter(resto);
     if (palavras[0] == "planilha") return ComandoPlanilha(resto);

@@ -1,13 +1,22 @@
 #pragma once
 
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace caldoria::cli {
 
-// The commands that run without a display. Returns the process's exit code: 0 on success,
-// 1 when the work failed, 2 for a usage error.
-int ExecutarLinhaDeComando(const std::vector<std::string>& palavras);
+// What the window starts with: the database and the workbook, as if chosen in its dialogs.
+struct InicioJanela {
+  std::optional<std::string> banco, planilha;
+};
+
+// The program's words. No command, or only --banco and --planilha, asks for the window, which
+// `abrirJanela` opens; the commands run without a display. Returns the process's exit code: 0 on
+// success, 1 when the work failed, 2 for a usage error.
+int ExecutarLinhaDeComando(const std::vector<std::string>& palavras,
+                           const std::function<int(const InicioJanela&)>& abrirJanela);
 
 int ComandoConverter(const std::vector<std::string>& palavras);
 int ComandoPlanilha(const std::vector<std::string>& palavras);

@@ -22,24 +22,19 @@ ApresentacaoTerminal::~ApresentacaoTerminal() {
 
 void ApresentacaoTerminal::Fase(const std::string& texto) {
   fase_ = texto;
-  Desenhar(true);
 }
 
 void ApresentacaoTerminal::Status(const std::string& texto) {
   status_ = texto;
-  Desenhar(false);
 }
 
 void ApresentacaoTerminal::PosicaoBarra(int32_t posicao) {
   posicao_ = posicao;
-  Desenhar(false);
 }
 
-void ApresentacaoTerminal::Desenhar(bool forcar) {
+// The run's progress reaches here at a bounded rate: every call redraws the line.
+void ApresentacaoTerminal::ProcessarMensagens() {
   if (!mostrarProgresso_) return;
-  const auto agora = std::chrono::steady_clock::now();
-  if (!forcar && agora - ultimoDesenho_ < std::chrono::milliseconds(200)) return;
-  ultimoDesenho_ = agora;
   std::string linha = fase_;
   if (!status_.empty()) linha += "  " + status_;
   if (maximo_ > 0) linha += "  " + std::to_string(static_cast<int64_t>(posicao_) * 100 / maximo_) + "%";

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <chrono>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -14,7 +13,7 @@ namespace caldoria::cli {
 void Escrever(std::FILE* saida, std::string_view texto);
 
 // A run seen from a terminal: the outcome on standard output or standard error, the progress on
-// standard error when it is a terminal, at most a few times a second.
+// standard error when it is a terminal, redrawn as often as the run lets the display catch up.
 class ApresentacaoTerminal : public Apresentacao {
  public:
   ApresentacaoTerminal();
@@ -24,19 +23,18 @@ class ApresentacaoTerminal : public Apresentacao {
   void Status(const std::string& texto) override;
   void MaximoBarra(int32_t maximo) override { maximo_ = maximo; }
   void PosicaoBarra(int32_t posicao) override;
+  void ProcessarMensagens() override;
   void Alerta(const std::string& texto) override;
   void MostrarErro(const std::string& texto) override;
   void Informacao(const std::string& texto) override;
 
  private:
-  void Desenhar(bool forcar);
   void Apagar();
 
   bool mostrarProgresso_;
   std::string fase_, status_;
   int32_t maximo_ = 0, posicao_ = 0;
   bool linhaNaTela_ = false;
-  std::chrono::steady_clock::time_point ultimoDesenho_{};
 };
 
 // Asks for a password on the terminal without echoing it; nothing when there is no terminal.

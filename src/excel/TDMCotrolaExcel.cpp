@@ -5,6 +5,7 @@
 #include "platform/text/Erro.h"
 #include "platform/text/Texto.h"
 #include "platform/text/Windows1252.h"
+#include "platform/workbook/AbrirPasta.h"
 
 namespace caldoria {
 

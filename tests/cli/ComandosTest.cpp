@@ -42,8 +42,10 @@ class ComandosTest : public ::testing::Test {
 TEST_F(ComandosTest, ErrosDeUsoSaemComCodigoDois) {
   const std::string csv = ListaDeProdutos({{"A", "1"}});
   const std::vector<std::vector<std::string>> casos = {
-      {},
       {"desconhecido"},
+      {"--banco"},
+      {"--banco", "x.fdb", "--aba", "1"},
+      {"--planilha", "x.csv", "sobra"},
       {"converter"},
       {"converter", "--planilha", csv},
       {"converter", "--planilha", csv, "--banco"},
@@ -59,6 +61,21 @@ TEST_F(ComandosTest, ErrosDeUsoSaemComCodigoDois) {
     EXPECT_EQ(saida.codigo, 2) << ::testing::PrintToString(caso) << saida.err;
     EXPECT_NE(saida.err.find("Uso:"), std::string::npos);
   }
+}
+
+TEST_F(ComandosTest, SemTelaAJanelaRecusaEOsComandosNaoTocamNoQt) {
+  const std::vector<std::string> semTela = {"DISPLAY=", "WAYLAND_DISPLAY=", "QT_QPA_PLATFORM="};
+  for (const auto& palavras : {std::vector<std::string>{}, {"--banco", "x.fdb", "--planilha", "x.csv"}}) {
+    const Saida saida = Executar(palavras, semTela);
+    EXPECT_EQ(saida.codigo, 2) << saida.err;
+    EXPECT_NE(saida.err.find("não há tela para abrir a janela"), std::string::npos) << saida.err;
+  }
+  // A display that is named but unreachable: a command would fail at once if it reached for it.
+  const std::string csv = ListaDeProdutos({{"A", "1"}});
+  const Saida saida = Executar({"converter", "--planilha", csv, "--sql", Arquivo("saida.sql", "")},
+                               {"DISPLAY=:99", "QT_QPA_PLATFORM=xcb", "QT_DEBUG_PLUGINS=1"});
+  EXPECT_EQ(saida.codigo, 0) << saida.err;
+  EXPECT_EQ(saida.err.find("plugin"), std::string::npos) << saida.err;
 }
 
 TEST_F(ComandosTest, PlanilhaListaAsAbasEImprimeAsLinhasComEscapes) {

@@ -16,8 +16,11 @@ class Apresentacao {
   virtual void Status(const std::string& texto) = 0;  // the status line
   virtual void MaximoBarra(int32_t maximo) = 0;       // the gauge
   virtual void PosicaoBarra(int32_t posicao) = 0;
-  // Lets the window repaint and handle its messages between two rows of a long loop.
+  // Lets the display catch up: the window repaints and handles its messages, the terminal redraws.
+  // Called between two rows of a long loop, through ProgressoLimitado, which bounds its rate.
   virtual void ProcessarMensagens() {}
+  // A run began (true) or ended (false): the window disables its input controls meanwhile.
+  virtual void Ocupado(bool) {}
 
   // Modal message boxes with one button "OK", titled "Alerta", "Erro" and "Informação".
   virtual void Alerta(const std::string& texto) = 0;

@@ -51,11 +51,6 @@ class Pasta {
   virtual void Ler(int aba, int32_t ateLinha, LeitorCelulas& leitor) = 0;
 };
 
-// Opens a workbook, deciding its format from the content: a zip package is Office Open XML, a
-// compound file is xls, and text is CSV when the name ends in ".csv". Anything else fails with a
-// Portuguese message naming the file.
-std::unique_ptr<Pasta> AbrirPasta(const std::string& caminho);
-
 // Excel's limits, which every reader keeps to.
 inline constexpr int32_t kMaxLinhas = 1048576;
 inline constexpr int32_t kMaxColunas = 16384;

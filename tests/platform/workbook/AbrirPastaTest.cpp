@@ -8,7 +8,7 @@
 
 #include "platform/text/Erro.h"
 #include "platform/text/Windows1252.h"
-#include "platform/workbook/Pasta.h"
+#include "platform/workbook/AbrirPasta.h"
 #include "platform/workbook/PastaTemporaria.h"
 #include "platform/workbook/xls/PastaXls.h"
 #include "platform/workbook/xlsx/PastaXlsx.h"

@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/ExecucaoConversao.h"
+#include "controller/ExecucaoConversao.h"
 #include "conversion/DestinoFirebird.h"
 #include "conversion/TConverteProduto.h"
 #include "platform/firebird/Banco.h"

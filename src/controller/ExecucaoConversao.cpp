@@ -1,4 +1,4 @@
-#include "app/ExecucaoConversao.h"
+#include "controller/ExecucaoConversao.h"
 
 #include "conversion/ConverterProdutos.h"
 #include "excel/CopiaPlanilha.h"

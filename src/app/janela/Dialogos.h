@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QString>
+#include <optional>
+
+class QWidget;
+
+namespace caldoria::janela {
+
+// Every modal dialog of the window goes through here, so that a test can answer it in advance.
+class Dialogos {
+ public:
+  enum class Tipo { Alerta, Erro, Informacao };
+
+  virtual ~Dialogos() = default;
+  // A message box with one button "OK", titled "Alerta", "Erro" or "Informação" and marked with the
+  // kind's icon. A carriage return in the text breaks the line.
+  virtual void Mensagem(QWidget* pai, Tipo tipo, const QString& texto) = 0;
+  // A file-open dialog, with no title and no starting folder. The filter reads
+  // "Description (*.A;*.B)|*.A; *.B". Gives the chosen file, or the empty text when cancelled.
+  virtual QString AbrirArquivo(QWidget* pai, const QString& filtro) = 0;
+  // Asks for the password of `usuario`, its text hidden; nothing when cancelled.
+  virtual std::optional<QString> PedirSenha(QWidget* pai, const QString& usuario) = 0;
+};
+
+// The real dialogs of Qt.
+class DialogosQt final : public Dialogos {
+ public:
+  void Mensagem(QWidget* pai, Tipo tipo, const QString& texto) override;
+  QString AbrirArquivo(QWidget* pai, const QString& filtro) override;
+  std::optional<QString> PedirSenha(QWidget* pai, const QString& usuario) override;
+};
+
+// A filter of the form above as a Qt name filter: the description as the operator reads it, then
+// every pattern in capitals and in small letters, since Linux file names keep their case.
+QString FiltroQt(const QString& filtro);
+
+}  // namespace caldoria::janela

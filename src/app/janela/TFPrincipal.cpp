@@ -1,0 +1,385 @@
+#include "app/janela/TFPrincipal.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFile>
+#include <QFrame>
+#include <QGroupBox>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QSettings>
+#include <QStatusBar>
+#include <QStyle>
+#include <algorithm>
+
+#include "app/janela/Dialogos.h"
+#include "app/janela/Logo.h"
+#include "platform/text/Windows1252.h"
+
+namespace caldoria::janela {
+namespace {
+
+const char* const kFiltroPlanilha =
+    "Planilha do MS Excel (*.xlsx;*.xls;*.csv;*.xlsm)|*.xlsx; *.xls;*.csv;*.xlsm";
+const char* const kFiltroBanco = "Banco Firebird (*.FB;*.FDB;*.GDB)|*.FB; *.FDB;*.GDB";
+const char* const kChaveUsuario = "banco/usuario";
+
+// The system's own font, at the size at which every caption fits its place.
+constexpr qreal kTamanhoFonte = 8;
+
+template <typename Controle>
+Controle* Colocar(Controle* controle, const char* nome, int x, int y, int largura = 0, int altura = 0) {
+  controle->setObjectName(QString::fromLatin1(nome));
+  if (largura > 0)
+    controle->setGeometry(x, y, largura, altura);
+  else
+    controle->move(x, y);
+  return controle;
+}
+
+// A caption stays whole at its place: where the system font is wider than the place allows, the
+// letters are narrowed, and only past that made smaller.
+void Encaixar(QLabel* rotulo, int direita) {
+  QFont fonte = rotulo->font();
+  const int largura = direita - rotulo->x();
+  for (int estreitamento = 100; rotulo->sizeHint().width() > largura && estreitamento > 75;
+       estreitamento -= 5) {
+    fonte.setStretch(estreitamento - 5);
+    rotulo->setFont(fonte);
+  }
+  while (rotulo->sizeHint().width() > largura && fonte.pointSizeF() > 6) {
+    fonte.setPointSizeF(fonte.pointSizeF() - 0.5);
+    rotulo->setFont(fonte);
+  }
+  rotulo->adjustSize();
+}
+
+// A bold caption whose text may reach the x `direita`.
+QLabel* Rotulo(QWidget* pai, const char* nome, const char* texto, int x, int y, int direita) {
+  auto* rotulo = Colocar(new QLabel(QString::fromUtf8(texto), pai), nome, x, y);
+  QFont negrito = rotulo->font();
+  negrito.setBold(true);
+  rotulo->setFont(negrito);
+  Encaixar(rotulo, direita);
+  return rotulo;
+}
+
+QPushButton* Botao(QWidget* pai, const char* nome, const char* texto, QStyle::StandardPixmap figura, int x,
+                   int y, int largura, int altura) {
+  auto* botao = Colocar(new QPushButton(QString::fromUtf8(texto), pai), nome, x, y, largura, altura);
+  botao->setIcon(pai->style()->standardIcon(figura));
+  return botao;
+}
+
+std::string CaminhoDoSistema(const QString& caminho) {
+  return QFile::encodeName(caminho).toStdString();
+}
+
+}  // namespace
+
+QString NaTela(const std::string& win1252) {
+  return QString::fromStdString(Win1252ParaUtf8(win1252));
+}
+
+std::string DaTela(const QString& texto) {
+  return Utf8ParaWin1252(texto.toStdString());
+}
+
+TFPrincipal::TFPrincipal(Dialogos& dialogos, QSettings& configuracoes,
+                         std::chrono::milliseconds intervaloProgresso)
+    : QWidget(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                           Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
+      dialogos_(dialogos),
+      configuracoes_(configuracoes),
+      controlador_(*this, intervaloProgresso) {
+  setObjectName(QStringLiteral("FPrincipal"));
+  setWindowTitle(QStringLiteral("Conversor Caldoria"));
+  QFont fonte = QApplication::font();
+  fonte.setPointSizeF(kTamanhoFonte);
+  setFont(fonte);
+  setFixedSize(731, 304);
+  CriarControles();
+
+  // The user name is a setting, kept where the operator's administrator finds it.
+  if (!configuracoes_.contains(kChaveUsuario))
+    configuracoes_.setValue(kChaveUsuario, QStringLiteral("SYSDBA"));
+  controlador_.dbVentora().DefinirPedidoDeSenha([this]() -> std::optional<std::string> {
+    const auto senha = dialogos_.PedirSenha(this, QString::fromStdString(controlador_.dbVentora().Usuario()));
+    if (!senha) return std::nullopt;
+    return senha->toStdString();
+  });
+
+  // FormCreate
+  HabilitarControles();
+  qApp->installEventFilter(this);
+
+  if (const QScreen* tela = QGuiApplication::primaryScreen())
+    setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(), tela->availableGeometry()));
+}
+
+TFPrincipal::~TFPrincipal() = default;
+
+void TFPrincipal::CriarControles() {
+  auto* cabecalho = Colocar(new QFrame(this), "pnlCabecalho", 0, 0, 731, 76);
+  cabecalho->setFrameStyle(QFrame::Panel | QFrame::Raised);
+  auto* logo = Colocar(new QLabel(cabecalho), "imgLogo", 5, 3, 179, 68);
+  logo->setPixmap(DesenharLogo(logo->size()));
+  logo->setScaledContents(true);
+  auto* titulo = Rotulo(cabecalho, "lblTitulo", "Conversor Caldoria", 225, 13, 726);
+  QFont fonteTitulo = titulo->font();
+  fonteTitulo.setPointSizeF(10);
+  titulo->setFont(fonteTitulo);
+  Encaixar(titulo, 726);
+
+  Label4 = Rotulo(this, "Label4", "Caminho do banco Ventora:", 9, 76, 726);
+  CaminhoVentora = Colocar(new QLineEdit(this), "CaminhoVentora", 5, 92, 663, 19);
+  CaminhoVentora->setEnabled(false);
+  btAbrirVentora = Botao(this, "btAbrirVentora", "&Abrir", QStyle::SP_DirOpenIcon, 673, 88, 52, 25);
+
+  Label2 = Rotulo(this, "Label2", "Caminho do arquivo a ser convertido:", 5, 116, 555);
+  Caminho = Colocar(new QLineEdit(this), "Caminho", 5, 132, 548, 19);
+  Caminho->setEnabled(false);
+  Label3 = Rotulo(this, "Label3", "Escolher a planilha:", 559, 114, 726);
+  MostraPlanilha = Colocar(new QComboBox(this), "MostraPlanilha", 560, 131, 105, 21);
+  Btabrir = Botao(this, "Btabrir", "&Abrir", QStyle::SP_DialogOpenButton, 673, 128, 52, 25);
+
+  Label5 = Rotulo(this, "Label5", "Informe a linha do último registro da planilha", 8, 157, 262);
+  NumLinha = Colocar(new QLineEdit(this), "NumLinha", 266, 156, 75, 19);
+
+  gbxAdicionais =
+      Colocar(new QGroupBox(QStringLiteral("| Campos Adicionais |"), this), "gbxAdicionais", 8, 184, 481, 41);
+  QFont negrito = gbxAdicionais->font();
+  negrito.setBold(true);
+  gbxAdicionais->setFont(negrito);
+  chkProdutos =
+      Colocar(new QCheckBox(QStringLiteral("Produtos"), gbxAdicionais), "chkProdutos", 16, 16, 97, 17);
+  QFont normal = negrito;
+  normal.setBold(false);
+  chkProdutos->setFont(normal);
+
+  btOK = Botao(this, "btOK", "&Efetuar Conversão", QStyle::SP_DialogApplyButton, 493, 194, 142, 30);
+  btSair = Botao(this, "btSair", "&Sair", QStyle::SP_DialogCloseButton, 646, 194, 78, 30);
+
+  lblAguarde = Rotulo(this, "lblAguarde", "...", 3, 238, 726);
+  Barra = Colocar(new QProgressBar(this), "Barra", 3, 255, 721, 17);
+  Barra->setTextVisible(true);
+  Barra->setAlignment(Qt::AlignCenter);
+  MostrarBarra();
+  stbStatus = Colocar(new QStatusBar(this), "stbStatus", 0, 304 - 19, 731, 19);
+  stbStatus->setSizeGripEnabled(false);
+
+  AoClicar(btAbrirVentora, &TFPrincipal::btAbrirVentoraClick);
+  AoClicar(Btabrir, &TFPrincipal::BtabrirClick);
+  AoClicar(btOK, &TFPrincipal::btOKClick);
+  AoClicar(btSair, &TFPrincipal::btSairClick);
+}
+
+void TFPrincipal::Tratar(const std::function<void()>& manipulador) {
+  try {
+    manipulador();
+  } catch (const std::exception& erro) {
+    dialogos_.Mensagem(this, Dialogos::Tipo::Erro, NaTela(erro.what()));
+  }
+}
+
+void TFPrincipal::AoClicar(QAbstractButton* botao, void (TFPrincipal::*manipulador)()) {
+  connect(botao, &QAbstractButton::clicked, this,
+          [this, manipulador] { Tratar([&] { (this->*manipulador)(); }); });
+}
+
+void TFPrincipal::Avisar(const QString& texto) {
+  dialogos_.Mensagem(this, Dialogos::Tipo::Alerta, texto);
+}
+
+// Choosing the database --------------------------------------------------------------------------
+
+void TFPrincipal::btAbrirVentoraClick() {
+  const QString escolhido = dialogos_.AbrirArquivo(this, QString::fromUtf8(kFiltroBanco));
+  if (escolhido.isEmpty()) return;  // cancelled: the box keeps naming the connected database
+  EscolherBanco(escolhido);
+}
+
+void TFPrincipal::EscolherBanco(const QString& caminho) {
+  Tratar([&] {
+    CaminhoVentora->setText(caminho);
+    controlador_.dbVentora().DefinirUsuario(
+        configuracoes_.value(kChaveUsuario, QStringLiteral("SYSDBA")).toString().toStdString());
+    controlador_.AbrirBanco(CaminhoDoSistema(caminho));
+  });
+}
+
+// Choosing the workbook --------------------------------------------------------------------------
+
+void TFPrincipal::BtabrirClick() {
+  const QString escolhido = dialogos_.AbrirArquivo(this, QString::fromUtf8(kFiltroPlanilha));
+  if (escolhido.isEmpty()) return;  // cancelled: the workbook listed stays as it was
+  EscolherPlanilha(escolhido);
+}
+
+void TFPrincipal::EscolherPlanilha(const QString& caminho) {
+  Tratar([&] {
+    Caminho->setText(caminho);
+    ListarPlanilhas();
+    // The proposal is the first worksheet's, the one chosen; without one the operator types it.
+    try {
+      NumLinha->setText(QString::number(controlador_.UltimaLinha(1)));
+    } catch (const std::exception&) {
+      NumLinha->setFocus();
+    }
+  });
+}
+
+void TFPrincipal::ListarPlanilhas() {
+  MostraPlanilha->clear();
+  for (const std::string& aba : controlador_.ListarPlanilhas(CaminhoDoSistema(Caminho->text())))
+    MostraPlanilha->addItem(NaTela(aba));
+  MostraPlanilha->setCurrentIndex(MostraPlanilha->count() > 0 ? 0 : -1);
+}
+
+// The run ----------------------------------------------------------------------------------------
+
+void TFPrincipal::btOKClick() {
+  if (NumLinha->text().isEmpty()) {
+    Avisar(QStringLiteral("Favor informar o numero da linha onde o último registro se encontra na planilha"));
+    NumLinha->setFocus();
+    return;
+  }
+  if (CamposInvalidos()) return;
+  controlador_.Converter(MostraPlanilha->currentIndex() + 1, DaTela(NumLinha->text()));
+}
+
+bool TFPrincipal::CamposInvalidos() {
+  if (Caminho->text().isEmpty()) {
+    Avisar(QStringLiteral("Favor informar o caminho do arquivo a ser convertido!"));
+    Btabrir->setFocus();
+    return true;
+  }
+  if (MostraPlanilha->currentIndex() == -1) {
+    Avisar(QStringLiteral("Favor selecionar uma planilha para ser convertida!"));
+    MostraPlanilha->setFocus();
+    return true;
+  }
+  return false;
+}
+
+void TFPrincipal::HabilitarControles() {
+  Habilitar(true);
+}
+
+void TFPrincipal::DesabilitarControles() {
+  Habilitar(false);
+}
+
+// The six input controls, in this order; the row number and the two paths are not touched.
+void TFPrincipal::Habilitar(bool habilitados) {
+  for (QWidget* controle :
+       std::initializer_list<QWidget*>{Btabrir, btAbrirVentora, btOK, btSair, gbxAdicionais, MostraPlanilha})
+    controle->setEnabled(habilitados);
+}
+
+// Closing and keys -------------------------------------------------------------------------------
+
+void TFPrincipal::btSairClick() {
+  close();
+}
+
+void TFPrincipal::closeEvent(QCloseEvent* evento) {
+  // FormClose: never while a run is in progress, and without a word.
+  if (controlador_.EmExecucao())
+    evento->ignore();
+  else
+    evento->accept();
+}
+
+bool TFPrincipal::eventFilter(QObject* alvo, QEvent* evento) {
+  if (evento->type() != QEvent::KeyPress && evento->type() != QEvent::InputMethod) return false;
+  auto* controle = qobject_cast<QWidget*>(alvo);
+  if (controle == nullptr || controle->window() != this) return false;
+  if (evento->type() == QEvent::InputMethod)
+    return alvo == NumLinha && NumLinhaKeyPress(static_cast<QInputMethodEvent*>(evento)->commitString());
+  auto* tecla = static_cast<QKeyEvent*>(evento);
+  // Key preview: the window sees the key before the control that has the focus.
+  if (FormKeyDown(tecla)) return true;
+  return alvo == NumLinha && NumLinhaKeyPress(tecla->text());
+}
+
+bool TFPrincipal::FormKeyDown(QKeyEvent* tecla) {
+  if (tecla->key() != Qt::Key_Escape || controlador_.TransacaoAberta()) return false;
+  close();
+  return true;
+}
+
+// Typed characters other than digits are discarded (true). Backspace, the control characters of
+// the edit shortcuts (copy, paste...) and keys that type nothing pass, so a pasted text comes in
+// unfiltered.
+bool TFPrincipal::NumLinhaKeyPress(const QString& texto) {
+  for (const QChar c : texto) {
+    const bool imprimivel = c.unicode() >= 32 && c.unicode() != 127;
+    if (imprimivel && (c < QLatin1Char('0') || c > QLatin1Char('9'))) return true;
+  }
+  return false;
+}
+
+// What a run shows -------------------------------------------------------------------------------
+
+void TFPrincipal::Fase(const std::string& texto) {
+  lblAguarde->setText(NaTela(texto));
+  Encaixar(lblAguarde, 726);
+}
+
+void TFPrincipal::Status(const std::string& texto) {
+  stbStatus->showMessage(NaTela(texto));
+}
+
+void TFPrincipal::MaximoBarra(int32_t maximo) {
+  maximoBarra_ = maximo;
+  MostrarBarra();
+}
+
+void TFPrincipal::PosicaoBarra(int32_t posicao) {
+  posicaoBarra_ = posicao;
+  MostrarBarra();
+}
+
+// A gauge keeps its position within its range and shows the truncated percentage, 0% when its
+// maximum is 0; a Qt bar of range 0 to 0 would show a busy indicator instead.
+void TFPrincipal::MostrarBarra() {
+  const int32_t maximo = std::max(maximoBarra_, 0);
+  const int32_t posicao = std::clamp(posicaoBarra_, 0, maximo);
+  Barra->setRange(0, std::max(maximo, 1));
+  Barra->setValue(posicao);
+  const int64_t porcento = maximo > 0 ? int64_t{posicao} * 100 / maximo : 0;
+  Barra->setFormat(QString::number(porcento) + QLatin1Char('%'));
+}
+
+void TFPrincipal::ProcessarMensagens() {
+  QCoreApplication::processEvents();
+}
+
+void TFPrincipal::Ocupado(bool ocupado) {
+  if (ocupado)
+    DesabilitarControles();
+  else
+    HabilitarControles();
+}
+
+void TFPrincipal::Alerta(const std::string& texto) {
+  dialogos_.Mensagem(this, Dialogos::Tipo::Alerta, NaTela(texto));
+}
+
+void TFPrincipal::MostrarErro(const std::string& texto) {
+  dialogos_.Mensagem(this, Dialogos::Tipo::Erro, NaTela(texto));
+}
+
+void TFPrincipal::Informacao(const std::string& texto) {
+  dialogos_.Mensagem(this, Dialogos::Tipo::Informacao, NaTela(texto));
+}
+
+}  // namespace caldoria::janela

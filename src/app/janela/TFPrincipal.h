@@ -1,0 +1,104 @@
+#pragma once
+
+#include <QWidget>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+
+#include "controller/Controlador.h"
+#include "platform/apresentacao/Apresentacao.h"
+
+class QAbstractButton;
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QKeyEvent;
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+class QSettings;
+class QStatusBar;
+
+namespace caldoria::janela {
+
+class Dialogos;
+
+// The tool's one window. The operator chooses the database file (the tool connects at once) and
+// the workbook (its sheets are listed and its last row proposed), then starts the conversion and
+// watches it. The work itself is the Controlador's; the window owns its controls and shows what the
+// run reports. Every control carries its name as its object name.
+class TFPrincipal : public QWidget, private Apresentacao {
+  Q_OBJECT
+
+ public:
+  // The user name of the connection comes from `configuracoes` ("banco/usuario", "SYSDBA" unless
+  // set); a server that wants a password has it asked through `dialogos`, and it is never stored.
+  TFPrincipal(Dialogos& dialogos, QSettings& configuracoes,
+              std::chrono::milliseconds intervaloProgresso = kIntervaloProgresso);
+  ~TFPrincipal() override;
+
+  // What choosing a file in the two dialogs does; the start options call them too. An error is shown
+  // in an error box.
+  void EscolherBanco(const QString& caminho);
+  void EscolherPlanilha(const QString& caminho);
+
+  bool EmExecucao() const { return controlador_.EmExecucao(); }
+
+ protected:
+  void closeEvent(QCloseEvent* evento) override;             // FormClose
+  bool eventFilter(QObject* alvo, QEvent* evento) override;  // key preview, NumLinhaKeyPress
+
+ private:
+  void CriarControles();
+
+  void BtabrirClick();
+  void btAbrirVentoraClick();
+  void btSairClick();
+  void btOKClick();
+  bool FormKeyDown(QKeyEvent* tecla);
+  bool NumLinhaKeyPress(const QString& texto);
+  void ListarPlanilhas();
+  void HabilitarControles();
+  void DesabilitarControles();
+  void Habilitar(bool habilitados);
+  bool CamposInvalidos();
+
+  // The application's top-level handler: what escapes a handler ends it and is shown in an error
+  // box, and the window stays usable.
+  void Tratar(const std::function<void()>& manipulador);
+  void AoClicar(QAbstractButton* botao, void (TFPrincipal::*manipulador)());
+  void Avisar(const QString& texto);
+
+  // What a run shows.
+  void Fase(const std::string& texto) override;
+  void Status(const std::string& texto) override;
+  void MaximoBarra(int32_t maximo) override;
+  void PosicaoBarra(int32_t posicao) override;
+  void ProcessarMensagens() override;
+  void Ocupado(bool ocupado) override;
+  void Alerta(const std::string& texto) override;
+  void MostrarErro(const std::string& texto) override;
+  void Informacao(const std::string& texto) override;
+  void MostrarBarra();
+
+  Dialogos& dialogos_;
+  QSettings& configuracoes_;
+  Controlador controlador_;
+  int32_t maximoBarra_ = 100, posicaoBarra_ = 0;
+
+  QLabel *Label2, *Label3, *Label4, *Label5, *lblAguarde;
+  QLineEdit *CaminhoVentora, *Caminho, *NumLinha;
+  QComboBox* MostraPlanilha;
+  QPushButton *btAbrirVentora, *Btabrir, *btOK, *btSair;
+  QGroupBox* gbxAdicionais;
+  QCheckBox* chkProdutos;
+  QProgressBar* Barra;
+  QStatusBar* stbStatus;
+};
+
+// Texts inside the tool are Windows-1252; the screen's are Unicode.
+QString NaTela(const std::string& win1252);
+std::string DaTela(const QString& texto);
+
+}  // namespace caldoria::janela

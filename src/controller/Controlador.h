@@ -1,0 +1,67 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "controller/ExecucaoConversao.h"
+#include "conversion/DestinoSql.h"
+#include "excel/TDMCotrolaExcel.h"
+#include "platform/apresentacao/ProgressoLimitado.h"
+#include "platform/firebird/Banco.h"
+#include "platform/memtable/TabelaMemoria.h"
+
+namespace caldoria {
+
+// The operator's whole job without a window: the Ventora database the tool is connected to, the
+// workbook it has open, and the run that converts one of its worksheets. The window and the command
+// line drive it alike. Every failure travels on as a caldoria::Erro, except those of the conversion
+// itself, which the run rolls back and shows in its error box.
+class Controlador {
+ public:
+  explicit Controlador(Apresentacao& tela,
+                       std::chrono::milliseconds intervaloProgresso = kIntervaloProgresso);
+  ~Controlador();
+
+  // The connection's settings (user name, password prompt) before AbrirBanco.
+  firebird::Banco& dbVentora() { return dbVentora_; }
+  // Connects to the database file `nome`. The file already connected changes nothing; another one
+  // disconnects first, so the tool is never connected to a file it does not name. On failure the
+  // tool is left disconnected.
+  void AbrirBanco(const std::string& nome);
+
+  // The statements go to a script at `caminho` in place of the database (see ScriptSql).
+  void GravarEmScript(const std::string& caminho);
+
+  // Opens the workbook anew and gives its worksheet names in workbook order. On failure the
+  // workbook opened before stays open.
+  std::vector<std::string> ListarPlanilhas(const std::string& caminho);
+  // The last used row of worksheet `aba` (1-based): the proposal for the last row to load.
+  int32_t UltimaLinha(int aba);
+
+  // The run: selects worksheet `aba`, stages it up to row `numLinha` (without one, up to its last
+  // used row), converts it in one transaction and shows the outcome, then ends the Excel processes.
+  // A failure of the selection travels on before anything changes. Once the run is busy, a failure
+  // of the staging travels on too, after the busy state is cleared; the database is untouched then.
+  ResultadoConversao Converter(int aba, const std::optional<std::string>& numLinha);
+
+  // True from the moment the run locks the window until it has shown its outcome.
+  bool EmExecucao() const { return EmExecucao_; }
+  // A transaction of the run is open: the phase of the conversion.
+  bool TransacaoAberta() const;
+
+ private:
+  DestinoSql& Destino();
+
+  ProgressoLimitado tela_;
+  firebird::Banco dbVentora_;
+  std::unique_ptr<DestinoSql> destino_;
+  TDMCotrolaExcel ControleExcel_;
+  TabelaMemoria cdsTabelaTemp_{"cdsTabelaTemp"};
+  bool EmExecucao_ = false;
+};
+
+}  // namespace caldoria

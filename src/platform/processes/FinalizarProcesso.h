@@ -1,0 +1,16 @@
+#pragma once
+
+#include <string>
+
+namespace caldoria {
+
+// Ends at once (SIGKILL, the process is not asked to close) every running process whose executable
+// matches `nome`: its file-name part (what follows the last '/', '\' or ':') or, failing that, its
+// whole text equals `nome`, ASCII letters compared without regard to case. The executable text is
+// argv[0], or the process name when argv[0] is empty. Processes it may not signal, or that vanish
+// meanwhile, are passed over; the calling process is never signalled.
+// Returns whether the last termination attempted succeeded; false when nothing matched. Never
+// throws, never prints.
+bool FinalizarProcesso(const std::string& nome) noexcept;
+
+}  // namespace caldoria

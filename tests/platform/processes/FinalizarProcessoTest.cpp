@@ -1,0 +1,324 @@
+#include <gtest/gtest.h>
+
+#include <grp.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/processes/FinalizarProcesso.h"
+
+extern char** environ;
+
+namespace caldoria {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Started with this variable set, the program is not the test but a caller of FinalizarProcesso with
+// its value, which reports through its exit status (1 for true, 0 for false). A copy bearing the name
+// it looks for shows that the caller itself is passed over.
+constexpr const char* kVariavelAjudante = "CALDORIA_FINALIZAR_PROCESSO";
+[[maybe_unused]] const bool kAjudante = [] {
+  if (const char* nome = std::getenv(kVariavelAjudante)) _exit(FinalizarProcesso(nome) ? 1 : 0);
+  return false;
+}();
+
+constexpr const char* kSleep = "/bin/sleep";
+constexpr uid_t kNobody = 65534;
+
+// How long a child gets to end: a bound that keeps a broken run from hanging, not a measure.
+constexpr auto kEsperaMaxima = std::chrono::seconds(10);
+
+// The process's arguments as /proc shows them, each followed by a NUL.
+std::string LinhaComando(pid_t pid) {
+  std::ifstream arquivo("/proc/" + std::to_string(pid) + "/cmdline", std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(arquivo), {});
+}
+
+std::string Argv0(pid_t pid) {
+  const std::string linha = LinhaComando(pid);
+  return linha.substr(0, linha.find('\0'));
+}
+
+// A child of the test: killed and reaped when it goes out of scope, whatever the test did.
+class Processo {
+ public:
+  // Runs `programa` (looked up in PATH when it has no '/') with these arguments; the first one is
+  // its argv[0].
+  Processo(const std::string& programa, const std::vector<std::string>& argumentos,
+           const std::vector<std::string>& ambiente = {}) {
+    std::vector<char*> argv, envp;
+    for (const auto& a : argumentos) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    for (const auto& e : ambiente) envp.push_back(const_cast<char*>(e.c_str()));
+    envp.push_back(nullptr);
+    // Whatever the test process blocks or ignores, the child takes SIGTERM as it comes.
+    posix_spawnattr_t atributos;
+    posix_spawnattr_init(&atributos);
+    sigset_t sinais;
+    sigemptyset(&sinais);
+    posix_spawnattr_setsigmask(&atributos, &sinais);
+    sigaddset(&sinais, SIGTERM);
+    posix_spawnattr_setsigdefault(&atributos, &sinais);
+    posix_spawnattr_setflags(&atributos, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    const int erro = posix_spawnp(&pid_, programa.c_str(), nullptr, &atributos, argv.data(),
+                                  ambiente.empty() ? environ : envp.data());
+    posix_spawnattr_destroy(&atributos);
+    if (erro != 0) {
+      pid_ = -1;
+      ADD_FAILURE() << "could not start " << programa << ": " << std::strerror(erro);
+      return;
+    }
+    // posix_spawn returns once the exec is under way, before the new program's arguments (and so
+    // its /proc entry) are in place.
+    const auto limite = std::chrono::steady_clock::now() + kEsperaMaxima;
+    while (LinhaComando(pid_).empty() && std::chrono::steady_clock::now() < limite)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  explicit Processo(pid_t pid) : pid_(pid) {}
+  Processo(const Processo&) = delete;
+  Processo& operator=(const Processo&) = delete;
+  ~Processo() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGKILL);
+    Aguardar();
+  }
+
+  // Waits for the child to end and gives its wait status; nothing if it is still running at the bound.
+  std::optional<int> Aguardar() {
+    const auto limite = std::chrono::steady_clock::now() + kEsperaMaxima;
+    while (pid_ > 0) {
+      int status = 0;
+      const pid_t r = waitpid(pid_, &status, WNOHANG);
+      if (r == pid_ || r < 0) {
+        pid_ = -1;
+        if (r > 0) return status;
+        break;
+      }
+      if (std::chrono::steady_clock::now() > limite) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return std::nullopt;
+  }
+
+  // Sends SIGTERM and gives the signal that ended the child: SIGTERM when nothing had touched it,
+  // SIGKILL when FinalizarProcesso had ended it (that signal came first, so it is the one reported).
+  int SinalFinal() {
+    if (pid_ <= 0) return -1;
+    kill(pid_, SIGTERM);
+    const auto status = Aguardar();
+    return status && WIFSIGNALED(*status) ? WTERMSIG(*status) : -1;
+  }
+
+  bool EmExecucao() const { return pid_ > 0 && waitpid(pid_, nullptr, WNOHANG) == 0; }
+
+ private:
+  pid_t pid_ = -1;
+};
+
+// A fresh folder of its own under the temporary folder, removed with everything in it at the end.
+class PastaTemporaria {
+ public:
+  PastaTemporaria() {
+    const char* tmp = std::getenv("TMPDIR");
+    std::string modelo = std::string(tmp && *tmp ? tmp : "/tmp") + "/caldoria-processos-XXXXXX";
+    if (mkdtemp(modelo.data()))
+      caminho_ = modelo;
+    else
+      ADD_FAILURE() << "mkdtemp failed for " << modelo;
+  }
+  ~PastaTemporaria() {
+    std::error_code erro;
+    if (!caminho_.empty()) fs::remove_all(caminho_, erro);
+  }
+  const std::string& Caminho() const { return caminho_; }
+
+  // A copy of `origem` under the given file name, ready to run; its full path.
+  std::string Copia(const std::string& nome, const std::string& origem = kSleep) const {
+    const std::string destino = caminho_ + "/" + nome;
+    std::error_code erro;
+    fs::copy_file(origem, destino, erro);
+    if (!erro) fs::permissions(destino, fs::perms::owner_all, erro);
+    if (erro) ADD_FAILURE() << "could not copy " << origem << " to " << destino << ": " << erro.message();
+    return destino;
+  }
+
+ private:
+  std::string caminho_;
+};
+
+// A copy of sleep, named or started with a given argv[0], that outlives any test.
+std::unique_ptr<Processo> Dormir(const std::string& programa, const std::string& argv0) {
+  return std::make_unique<Processo>(programa, std::vector<std::string>{argv0, "300"});
+}
+std::unique_ptr<Processo> Dormir(const std::string& programa) {
+  return Dormir(programa, programa);
+}
+
+// The PID of a process whose argv[0] is `argv0`, once one shows up in /proc (0 if none does).
+pid_t AguardarArgv0(const std::string& argv0) {
+  const auto limite = std::chrono::steady_clock::now() + kEsperaMaxima;
+  do {
+    std::error_code erro;
+    for (fs::directory_iterator i("/proc", erro), fim; !erro && i != fim; i.increment(erro)) {
+      const std::string nome = i->path().filename();
+      if (nome.find_first_not_of("0123456789") != std::string::npos) continue;
+      const pid_t pid = std::stoi(nome);
+      if (Argv0(pid) == argv0) return pid;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  } while (std::chrono::steady_clock::now() < limite);
+  return 0;
+}
+
+bool Terminou(std::optional<int> status, int codigo) {
+  return status && WIFEXITED(*status) && WEXITSTATUS(*status) == codigo;
+}
+
+// True when sudo is there and runs a command as root without asking for a password.
+bool SudoSemSenha() {
+  pid_t pid = -1;
+  const char* argv[] = {"sudo", "-n", "true", nullptr};
+  if (posix_spawnp(&pid, "sudo", nullptr, nullptr, const_cast<char**>(argv), environ) != 0) return false;
+  return Terminou(Processo(pid).Aguardar(), 0);
+}
+
+// Root's process that the test had sudo start is not ours to kill: sudo ends it, and so its own wait
+// on it, whatever the test did.
+struct EncerrarComSudo {
+  pid_t pid;
+  ~EncerrarComSudo() { Processo("sudo", {"sudo", "-n", "kill", "-KILL", std::to_string(pid)}).Aguardar(); }
+};
+
+TEST(FinalizarProcesso, EncerraTodasAsCopiasComONomeSemDistinguirCaixaENenhumaOutra) {
+  const struct {
+    const char* programa;  // a copy of sleep under this name; sleep itself when null
+    int sinal;
+  } processos[] = {
+      {"EXCEL.EXE", SIGKILL},     {"excel.exe", SIGKILL}, {"MYEXCEL.EXE", SIGTERM},
+      {"EXCEL.EXE.bak", SIGTERM}, {nullptr, SIGTERM},
+  };
+  for (const char* nome : {"EXCEL.EXE", "excel.exe", "Excel.Exe"}) {
+    SCOPED_TRACE(nome);
+    PastaTemporaria pasta;
+    std::vector<std::unique_ptr<Processo>> filhos;
+    for (const auto& p : processos) filhos.push_back(Dormir(p.programa ? pasta.Copia(p.programa) : kSleep));
+
+    EXPECT_TRUE(FinalizarProcesso(nome));
+    for (size_t i = 0; i < filhos.size(); ++i)
+      EXPECT_EQ(filhos[i]->SinalFinal(), processos[i].sinal)
+          << (processos[i].programa ? processos[i].programa : kSleep);
+  }
+}
+
+TEST(FinalizarProcesso, ComparaONomeDeArquivoDoArgv0OuOTextoInteiro) {
+  const struct {
+    const char* programa;  // a copy of sleep under this name; sleep itself when null
+    const char* argv0;
+    const char* nome;
+    bool encerra;
+  } casos[] = {
+      {nullptr, "C:\\Program Files\\Office\\EXCEL.EXE", "EXCEL.EXE", true},
+      {nullptr, "/opt/x/EXCEL.EXE", "excel.exe", true},
+      {nullptr, "Office:Excel.exe", "EXCEL.EXE", true},
+      {nullptr, "C:\\Office\\MYEXCEL.EXE", "EXCEL.EXE", false},
+      {nullptr, "C:\\Office\\EXCEL.EXE\\", "EXCEL.EXE", false},
+      // No file-name part matches, but the whole text does.
+      {nullptr, "C:\\Office\\EXCEL.EXE", "c:\\office\\excel.exe", true},
+      {nullptr, "C:\\Office\\EXCEL.EXE", "D:\\Office\\EXCEL.EXE", false},
+      // Only ASCII letters fold: "É" and "é" differ, in UTF-8 as in Windows-1252.
+      {nullptr, "/opt/\xC3\x89XCEL.EXE", "\xC3\x89xcel.exe", true},
+      {nullptr, "/opt/\xC3\x89XCEL.EXE", "\xC3\xA9xcel.exe", false},
+      {nullptr, "/opt/\xC9XCEL.EXE", "\xE9xcel.exe", false},
+      // An empty argv[0] leaves the process name to match.
+      {"EXCEL.EXE", "", "excel.exe", true},
+  };
+  for (const auto& caso : casos) {
+    SCOPED_TRACE(std::string(caso.argv0) + " / " + caso.nome);
+    PastaTemporaria pasta;
+    auto filho = Dormir(caso.programa ? pasta.Copia(caso.programa) : kSleep, caso.argv0);
+
+    EXPECT_EQ(FinalizarProcesso(caso.nome), caso.encerra);
+    EXPECT_EQ(filho->SinalFinal(), caso.encerra ? SIGKILL : SIGTERM);
+  }
+}
+
+TEST(FinalizarProcesso, NomeComCaminhoEncerraSoOProcessoDaqueleCaminho) {
+  PastaTemporaria pasta1, pasta2;
+  auto primeiro = Dormir(pasta1.Copia("EXCEL.EXE"));
+  auto segundo = Dormir(pasta2.Copia("EXCEL.EXE"));
+
+  EXPECT_TRUE(FinalizarProcesso(pasta1.Caminho() + "/EXCEL.EXE"));
+  EXPECT_EQ(primeiro->SinalFinal(), SIGKILL);
+  EXPECT_EQ(segundo->SinalFinal(), SIGTERM);
+}
+
+TEST(FinalizarProcesso, SemNenhumProcessoComONomeDevolveFalsoENaoTocaEmNada) {
+  PastaTemporaria pasta;
+  auto excel = Dormir(pasta.Copia("EXCEL.EXE"));
+  auto sleep = Dormir(kSleep);
+
+  EXPECT_FALSE(FinalizarProcesso("caldoria-ausente-" + std::to_string(getpid()) + ".exe"));
+  EXPECT_EQ(excel->SinalFinal(), SIGTERM);
+  EXPECT_EQ(sleep->SinalFinal(), SIGTERM);
+}
+
+TEST(FinalizarProcesso, QuemChamaNuncaEncerraASiMesmo) {
+  // The caller and its target bear the same name, in two folders; a name of this run's own.
+  const std::string nome = "CALDORIA-" + std::to_string(getpid()) + ".EXE";
+  PastaTemporaria pasta1, pasta2;
+  auto alvo = Dormir(pasta1.Copia(nome));
+  const std::string ajudante = pasta2.Copia(nome, fs::read_symlink("/proc/self/exe"));
+  Processo chamador(ajudante, {ajudante}, {std::string(kVariavelAjudante) + "=" + nome});
+
+  EXPECT_TRUE(Terminou(chamador.Aguardar(), 1)) << "the caller must survive and report true";
+  EXPECT_EQ(alvo->SinalFinal(), SIGKILL);
+}
+
+TEST(FinalizarProcesso, PassaAdianteOProcessoQueNaoPodeSinalizar) {
+  PastaTemporaria pasta;
+  const std::string excel = pasta.Copia("EXCEL.EXE");
+
+  if (geteuid() == 0) {
+    // Root starts it; a child that gave up root for nobody tries to end it.
+    auto alvo = Dormir(excel);
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      if (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0) _exit(3);
+      _exit(FinalizarProcesso(excel) ? 1 : 0);
+    }
+    Processo semPrivilegio(pid);
+    EXPECT_TRUE(Terminou(semPrivilegio.Aguardar(), 0)) << "as nobody it must return false, not crash";
+    EXPECT_EQ(alvo->SinalFinal(), SIGTERM);
+    return;
+  }
+
+  // Not root: the process to spare is one that sudo starts as root, when sudo works without asking.
+  if (!SudoSemSenha())
+    GTEST_SKIP() << "needs root, or sudo without a password, to have a process it may not signal";
+  Processo sudo("sudo", {"sudo", "-n", excel, "300"});
+  const pid_t alvo = AguardarArgv0(excel);
+  ASSERT_GT(alvo, 0) << "sudo did not start " << excel;
+  const EncerrarComSudo encerrarAlvo{alvo};
+
+  EXPECT_FALSE(FinalizarProcesso(excel));
+  EXPECT_EQ(Argv0(alvo), excel);
+  EXPECT_TRUE(sudo.EmExecucao());
+}
+
+}  // namespace
+}  // namespace caldoria
