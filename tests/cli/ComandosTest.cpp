@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "cli/Processo.h"
+#include "support/ListaDeProdutos.h"
 
 namespace caldoria::teste {
 namespace {
@@ -28,12 +29,8 @@ class ComandosTest : public ::testing::Test {
     return caminho;
   }
 
-  // Eight heading rows, then the products: description in column 3, price in column 6.
   std::string ListaDeProdutos(const std::vector<std::pair<std::string, std::string>>& produtos) {
-    std::string csv;
-    for (int i = 1; i <= 8; ++i) csv += "Cabecalho " + std::to_string(i) + ";;;;;\r\n";
-    for (const auto& [descricao, preco] : produtos) csv += "x;y;" + descricao + ";u;g;" + preco + "\r\n";
-    return Arquivo("produtos.csv", csv);
+    return Arquivo("produtos.csv", TextoListaDeProdutos(produtos));
   }
 
   fs::path pasta;

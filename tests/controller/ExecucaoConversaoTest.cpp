@@ -10,6 +10,7 @@
 #include "platform/text/Windows1252.h"
 #include "support/ApresentacaoGravada.h"
 #include "support/BancoDeTeste.h"
+#include "support/ListaDeProdutos.h"
 
 namespace caldoria {
 namespace {
@@ -17,19 +18,10 @@ namespace {
 using teste::ApresentacaoGravada;
 using teste::BancoDeTeste;
 
-// A product list of `produtos` rows after the eight heading rows, as a csv file.
 class RodadaTest : public ::testing::Test {
  protected:
   std::string Lista(const std::vector<std::pair<std::string, std::string>>& produtos) {
-    const std::string caminho = (std::filesystem::path(banco.Pasta()) / "lista.csv").string();
-    std::ofstream csv(caminho, std::ios::binary);
-    for (int i = 1; i <= 8; ++i) csv << "Cabecalho " << i << ";;;;;\r\n";
-    for (const auto& [descricao, preco] : produtos) {
-      std::string aspas;
-      for (char c : descricao) aspas += c == '"' ? std::string("\"\"") : std::string(1, c);
-      csv << "c1;c2;\"" << aspas << "\";c4;c5;" << preco << "\r\n";
-    }
-    return caminho;
+    return teste::GravarListaDeProdutos(banco.Pasta() + "/lista.csv", produtos);
   }
 
   ResultadoConversao Rodar(const std::string& lista) {

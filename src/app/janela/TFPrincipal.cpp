@@ -307,7 +307,9 @@ bool TFPrincipal::eventFilter(QObject* alvo, QEvent* evento) {
   auto* tecla = static_cast<QKeyEvent*>(evento);
   // Key preview: the window sees the key before the control that has the focus.
   if (FormKeyDown(tecla)) return true;
-  return alvo == NumLinha && NumLinhaKeyPress(tecla->text());
+  // With Ctrl, Alt or Meta a key is a shortcut (copy, paste, an access key), not a typed character.
+  const bool atalho = tecla->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+  return alvo == NumLinha && !atalho && NumLinhaKeyPress(tecla->text());
 }
 
 bool TFPrincipal::FormKeyDown(QKeyEvent* tecla) {
@@ -316,9 +318,8 @@ bool TFPrincipal::FormKeyDown(QKeyEvent* tecla) {
   return true;
 }
 
-// Typed characters other than digits are discarded (true). Backspace, the control characters of
-// the edit shortcuts (copy, paste...) and keys that type nothing pass, so a pasted text comes in
-// unfiltered.
+// Typed characters other than the digits 0 to 9 are discarded (true). Backspace and the keys that
+// type nothing pass, and a pasted text comes in unfiltered.
 bool TFPrincipal::NumLinhaKeyPress(const QString& texto) {
   for (const QChar c : texto) {
     const bool imprimivel = c.unicode() >= 32 && c.unicode() != 127;

@@ -2,10 +2,10 @@
 
 namespace caldoria {
 
+// The new caption shows at the next pass, with the new phase's first row.
 void ProgressoLimitado::Fase(const std::string& texto) {
   Mostrar();  // the last row of the phase that ends
   tela_.Fase(texto);
-  tela_.ProcessarMensagens();
 }
 
 void ProgressoLimitado::Status(const std::string& texto) {
@@ -24,7 +24,7 @@ void ProgressoLimitado::PosicaoBarra(int32_t posicao) {
 }
 
 void ProgressoLimitado::ProcessarMensagens() {
-  if (std::chrono::steady_clock::now() - ultimaVez_ >= intervalo_) Mostrar();
+  if (std::chrono::steady_clock::now() - intervalo_ >= ultimaVez_) Mostrar();
 }
 
 void ProgressoLimitado::Mostrar() {

@@ -39,7 +39,7 @@ class ProgressoLimitado : public Apresentacao {
 
   Apresentacao& tela_;
   std::chrono::milliseconds intervalo_;
-  std::chrono::steady_clock::time_point ultimaVez_{};
+  std::chrono::steady_clock::time_point ultimaVez_ = std::chrono::steady_clock::time_point::min();
   std::string status_;
   int32_t maximo_ = 0, posicao_ = 0;
   bool statusPendente_ = false, maximoPendente_ = false, posicaoPendente_ = false;

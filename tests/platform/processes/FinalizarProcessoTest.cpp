@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "platform/processes/FinalizarProcesso.h"
+#include "support/ProcessoFilho.h"
 
 extern char** environ;
 
@@ -26,6 +27,12 @@ namespace caldoria {
 namespace {
 
 namespace fs = std::filesystem;
+using teste::Argv0;
+using teste::Dormir;
+using teste::kEsperaMaxima;
+using teste::kSleep;
+using teste::PastaDeProgramas;
+using teste::Processo;
 
 // Started with this variable set, the program is not the test but a caller of FinalizarProcesso with
 // its value, which reports through its exit status (1 for true, 0 for false). A copy bearing the name
@@ -36,137 +43,7 @@ constexpr const char* kVariavelAjudante = "CALDORIA_FINALIZAR_PROCESSO";
   return false;
 }();
 
-constexpr const char* kSleep = "/bin/sleep";
 constexpr uid_t kNobody = 65534;
-
-// How long a child gets to end: a bound that keeps a broken run from hanging, not a measure.
-constexpr auto kEsperaMaxima = std::chrono::seconds(10);
-
-// The process's arguments as /proc shows them, each followed by a NUL.
-std::string LinhaComando(pid_t pid) {
-  std::ifstream arquivo("/proc/" + std::to_string(pid) + "/cmdline", std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(arquivo), {});
-}
-
-std::string Argv0(pid_t pid) {
-  const std::string linha = LinhaComando(pid);
-  return linha.substr(0, linha.find('\0'));
-}
-
-// A child of the test: killed and reaped when it goes out of scope, whatever the test did.
-class Processo {
- public:
-  // Runs `programa` (looked up in PATH when it has no '/') with these arguments; the first one is
-  // its argv[0].
-  Processo(const std::string& programa, const std::vector<std::string>& argumentos,
-           const std::vector<std::string>& ambiente = {}) {
-    std::vector<char*> argv, envp;
-    for (const auto& a : argumentos) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    for (const auto& e : ambiente) envp.push_back(const_cast<char*>(e.c_str()));
-    envp.push_back(nullptr);
-    // Whatever the test process blocks or ignores, the child takes SIGTERM as it comes.
-    posix_spawnattr_t atributos;
-    posix_spawnattr_init(&atributos);
-    sigset_t sinais;
-    sigemptyset(&sinais);
-    posix_spawnattr_setsigmask(&atributos, &sinais);
-    sigaddset(&sinais, SIGTERM);
-    posix_spawnattr_setsigdefault(&atributos, &sinais);
-    posix_spawnattr_setflags(&atributos, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-    const int erro = posix_spawnp(&pid_, programa.c_str(), nullptr, &atributos, argv.data(),
-                                  ambiente.empty() ? environ : envp.data());
-    posix_spawnattr_destroy(&atributos);
-    if (erro != 0) {
-      pid_ = -1;
-      ADD_FAILURE() << "could not start " << programa << ": " << std::strerror(erro);
-      return;
-    }
-    // posix_spawn returns once the exec is under way, before the new program's arguments (and so
-    // its /proc entry) are in place.
-    const auto limite = std::chrono::steady_clock::now() + kEsperaMaxima;
-    while (LinhaComando(pid_).empty() && std::chrono::steady_clock::now() < limite)
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  explicit Processo(pid_t pid) : pid_(pid) {}
-  Processo(const Processo&) = delete;
-  Processo& operator=(const Processo&) = delete;
-  ~Processo() {
-    if (pid_ <= 0) return;
-    kill(pid_, SIGKILL);
-    Aguardar();
-  }
-
-  // Waits for the child to end and gives its wait status; nothing if it is still running at the bound.
-  std::optional<int> Aguardar() {
-    const auto limite = std::chrono::steady_clock::now() + kEsperaMaxima;
-    while (pid_ > 0) {
-      int status = 0;
-      const pid_t r = waitpid(pid_, &status, WNOHANG);
-      if (r == pid_ || r < 0) {
-        pid_ = -1;
-        if (r > 0) return status;
-        break;
-      }
-      if (std::chrono::steady_clock::now() > limite) break;
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return std::nullopt;
-  }
-
-  // Sends SIGTERM and gives the signal that ended the child: SIGTERM when nothing had touched it,
-  // SIGKILL when FinalizarProcesso had ended it (that signal came first, so it is the one reported).
-  int SinalFinal() {
-    if (pid_ <= 0) return -1;
-    kill(pid_, SIGTERM);
-    const auto status = Aguardar();
-    return status && WIFSIGNALED(*status) ? WTERMSIG(*status) : -1;
-  }
-
-  bool EmExecucao() const { return pid_ > 0 && waitpid(pid_, nullptr, WNOHANG) == 0; }
-
- private:
-  pid_t pid_ = -1;
-};
-
-// A fresh folder of its own under the temporary folder, removed with everything in it at the end.
-class PastaTemporaria {
- public:
-  PastaTemporaria() {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string modelo = std::string(tmp && *tmp ? tmp : "/tmp") + "/caldoria-processos-XXXXXX";
-    if (mkdtemp(modelo.data()))
-      caminho_ = modelo;
-    else
-      ADD_FAILURE() << "mkdtemp failed for " << modelo;
-  }
-  ~PastaTemporaria() {
-    std::error_code erro;
-    if (!caminho_.empty()) fs::remove_all(caminho_, erro);
-  }
-  const std::string& Caminho() const { return caminho_; }
-
-  // A copy of `origem` under the given file name, ready to run; its full path.
-  std::string Copia(const std::string& nome, const std::string& origem = kSleep) const {
-    const std::string destino = caminho_ + "/" + nome;
-    std::error_code erro;
-    fs::copy_file(origem, destino, erro);
-    if (!erro) fs::permissions(destino, fs::perms::owner_all, erro);
-    if (erro) ADD_FAILURE() << "could not copy " << origem << " to " << destino << ": " << erro.message();
-    return destino;
-  }
-
- private:
-  std::string caminho_;
-};
-
-// A copy of sleep, named or started with a given argv[0], that outlives any test.
-std::unique_ptr<Processo> Dormir(const std::string& programa, const std::string& argv0) {
-  return std::make_unique<Processo>(programa, std::vector<std::string>{argv0, "300"});
-}
-std::unique_ptr<Processo> Dormir(const std::string& programa) {
-  return Dormir(programa, programa);
-}
 
 // The PID of a process whose argv[0] is `argv0`, once one shows up in /proc (0 if none does).
 pid_t AguardarArgv0(const std::string& argv0) {
@@ -213,7 +90,7 @@ TEST(FinalizarProcesso, EncerraTodasAsCopiasComONomeSemDistinguirCaixaENenhumaOu
   };
   for (const char* nome : {"EXCEL.EXE", "excel.exe", "Excel.Exe"}) {
     SCOPED_TRACE(nome);
-    PastaTemporaria pasta;
+    PastaDeProgramas pasta;
     std::vector<std::unique_ptr<Processo>> filhos;
     for (const auto& p : processos) filhos.push_back(Dormir(p.programa ? pasta.Copia(p.programa) : kSleep));
 
@@ -248,7 +125,7 @@ TEST(FinalizarProcesso, ComparaONomeDeArquivoDoArgv0OuOTextoInteiro) {
   };
   for (const auto& caso : casos) {
     SCOPED_TRACE(std::string(caso.argv0) + " / " + caso.nome);
-    PastaTemporaria pasta;
+    PastaDeProgramas pasta;
     auto filho = Dormir(caso.programa ? pasta.Copia(caso.programa) : kSleep, caso.argv0);
 
     EXPECT_EQ(FinalizarProcesso(caso.nome), caso.encerra);
@@ -257,7 +134,7 @@ TEST(FinalizarProcesso, ComparaONomeDeArquivoDoArgv0OuOTextoInteiro) {
 }
 
 TEST(FinalizarProcesso, NomeComCaminhoEncerraSoOProcessoDaqueleCaminho) {
-  PastaTemporaria pasta1, pasta2;
+  PastaDeProgramas pasta1, pasta2;
   auto primeiro = Dormir(pasta1.Copia("EXCEL.EXE"));
   auto segundo = Dormir(pasta2.Copia("EXCEL.EXE"));
 
@@ -267,7 +144,7 @@ TEST(FinalizarProcesso, NomeComCaminhoEncerraSoOProcessoDaqueleCaminho) {
 }
 
 TEST(FinalizarProcesso, SemNenhumProcessoComONomeDevolveFalsoENaoTocaEmNada) {
-  PastaTemporaria pasta;
+  PastaDeProgramas pasta;
   auto excel = Dormir(pasta.Copia("EXCEL.EXE"));
   auto sleep = Dormir(kSleep);
 
@@ -279,7 +156,7 @@ TEST(FinalizarProcesso, SemNenhumProcessoComONomeDevolveFalsoENaoTocaEmNada) {
 TEST(FinalizarProcesso, QuemChamaNuncaEncerraASiMesmo) {
   // The caller and its target bear the same name, in two folders; a name of this run's own.
   const std::string nome = "CALDORIA-" + std::to_string(getpid()) + ".EXE";
-  PastaTemporaria pasta1, pasta2;
+  PastaDeProgramas pasta1, pasta2;
   auto alvo = Dormir(pasta1.Copia(nome));
   const std::string ajudante = pasta2.Copia(nome, fs::read_symlink("/proc/self/exe"));
   Processo chamador(ajudante, {ajudante}, {std::string(kVariavelAjudante) + "=" + nome});
@@ -289,7 +166,7 @@ TEST(FinalizarProcesso, QuemChamaNuncaEncerraASiMesmo) {
 }
 
 TEST(FinalizarProcesso, PassaAdianteOProcessoQueNaoPodeSinalizar) {
-  PastaTemporaria pasta;
+  PastaDeProgramas pasta;
   const std::string excel = pasta.Copia("EXCEL.EXE");
 
   if (geteuid() == 0) {

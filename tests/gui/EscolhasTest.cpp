@@ -1,0 +1,174 @@
+#include <xlsxwriter.h>
+
+#include <cstdlib>
+#include <fstream>
+
+#include "gui/JanelaDeTeste.h"
+#include "support/ServidorDeTeste.h"
+
+namespace caldoria::teste {
+namespace {
+
+using Tipo = janela::Dialogos::Tipo;
+using Caixa = DialogosRespondidos::Caixa;
+
+const Caixa kSucesso{Tipo::Informacao, Q("Conversão concluída com sucesso!")};
+const Caixa kSemBanco{
+    Tipo::Erro,
+    Q("Houve um erro ao realizar a conversão. Motivo: \rCannot perform operation -- DB is not open")};
+
+// A workbook of two worksheets, "Loja" with `primeira` products and "Deposito" with `segunda`.
+std::string PastaDeDuasAbas(const std::string& caminho, int primeira, int segunda) {
+  lxw_workbook* livro = workbook_new(caminho.c_str());
+  const std::pair<const char*, int> abas[] = {{"Loja", primeira}, {"Deposito", segunda}};
+  for (const auto& [nome, produtos] : abas) {
+    lxw_worksheet* aba = workbook_add_worksheet(livro, nome);
+    for (int linha = 0; linha < 8; ++linha) worksheet_write_string(aba, linha, 0, "Cabecalho", nullptr);
+    for (int i = 0; i < produtos; ++i) {
+      worksheet_write_string(aba, 8 + i, 2, (std::string(nome) + " " + std::to_string(i + 1)).c_str(),
+                             nullptr);
+      worksheet_write_number(aba, 8 + i, 5, i + 1.25, nullptr);
+    }
+  }
+  workbook_close(livro);
+  return caminho;
+}
+
+class EscolhasTest : public JanelaTest {
+ protected:
+  void Converter() { Clicar("btOK"); }
+};
+
+// Another file while connected: the tool disconnects and connects to it, and the box names it. A
+// cancelled dialog changes nothing, and a file that is no database leaves the tool disconnected.
+TEST_F(EscolhasTest, TrocarDeBancoNuncaDeixaACaixaMentir) {
+  BancoDeTeste outro;
+  EscolherPlanilha(Lista({{"Novo", "1"}}));
+  EscolherBanco(banco.Caminho());
+  EscolherBanco(outro.Caminho());
+  EXPECT_EQ(Texto("CaminhoVentora"), QString::fromStdString(outro.Caminho()));
+  dialogos.arquivos.push_back(QString());  // cancelled
+  Clicar("btAbrirVentora");
+  EXPECT_EQ(Texto("CaminhoVentora"), QString::fromStdString(outro.Caminho()));
+  EscolherBanco(outro.Caminho());  // the same file again: still connected
+  Converter();
+  EXPECT_EQ(Produtos(outro.Conexao()), (std::vector<firebird::Banco::Linha>{{"000001", "Novo"}}));
+  EXPECT_TRUE(Produtos(banco.Conexao()).empty());
+
+  const std::string naoEBanco = banco.Pasta() + "/texto.fdb";
+  std::ofstream(naoEBanco) << "isto não é um banco";
+  EscolherBanco(naoEBanco);
+  ASSERT_EQ(dialogos.caixas.size(), 2u);
+  EXPECT_EQ(dialogos.caixas[1].tipo, Tipo::Erro);
+  EXPECT_EQ(Texto("CaminhoVentora"), QString::fromStdString(naoEBanco));
+  Converter();
+  EXPECT_EQ(dialogos.caixas.back(), kSemBanco);
+  EXPECT_EQ(dialogos.filtros.front(),
+            Q("Planilha do MS Excel (*.xlsx;*.xls;*.csv;*.xlsm)|*.xlsx; *.xls;*.csv;*.xlsm"));
+  EXPECT_EQ(dialogos.filtros.back(), Q("Banco Firebird (*.FB;*.FDB;*.GDB)|*.FB; *.FDB;*.GDB"));
+}
+
+// The first worksheet is chosen and its last row proposed; the operator may choose another. A
+// cancelled dialog keeps what was listed; another workbook replaces the list.
+TEST_F(EscolhasTest, AbasEProposta) {
+  EscolherBanco(banco.Caminho());
+  const std::string pasta = PastaDeDuasAbas(banco.Pasta() + "/duas.xlsx", 3, 5);
+  EscolherPlanilha(pasta);
+  auto* abas = Achar<QComboBox>("MostraPlanilha");
+  ASSERT_EQ(abas->count(), 2);
+  EXPECT_EQ(abas->itemText(0), Q("Loja"));
+  EXPECT_EQ(abas->itemText(1), Q("Deposito"));
+  EXPECT_EQ(abas->currentIndex(), 0);
+  EXPECT_EQ(Texto("NumLinha"), Q("11"));
+
+  dialogos.arquivos.push_back(QString());
+  Clicar("Btabrir");
+  EXPECT_EQ(Texto("Caminho"), QString::fromStdString(pasta));
+  EXPECT_EQ(abas->count(), 2);
+  EXPECT_EQ(Texto("NumLinha"), Q("11"));
+
+  abas->setCurrentIndex(1);
+  Achar<QLineEdit>("NumLinha")->setText("13");
+  Converter();
+  EXPECT_EQ(dialogos.caixas, std::vector<Caixa>{kSucesso});
+  const auto produtos = Produtos(banco.Conexao());
+  ASSERT_EQ(produtos.size(), 5u);
+  EXPECT_EQ(produtos[4], (firebird::Banco::Linha{"000005", "Deposito 5"}));
+
+  EscolherPlanilha(Lista({{"A", "1"}, {"B", "2"}}));
+  EXPECT_EQ(abas->count(), 1);
+  EXPECT_EQ(abas->currentIndex(), 0);
+  EXPECT_EQ(Texto("NumLinha"), Q("10"));
+}
+
+// An error that escapes a handler is shown by the one top-level handler; the window goes on.
+TEST_F(EscolhasTest, ErroDeUmaPlanilhaNaoDerrubaAJanela) {
+  EscolherBanco(banco.Caminho());
+  EscolherPlanilha(banco.Pasta() + "/nao-existe.xlsx");
+  ASSERT_EQ(dialogos.caixas.size(), 1u);
+  EXPECT_EQ(dialogos.caixas[0].tipo, Tipo::Erro);
+  EXPECT_TRUE(dialogos.caixas[0].texto.contains(Q("nao-existe.xlsx")))
+      << dialogos.caixas[0].texto.toStdString();
+  EscolherPlanilha(Lista({{"A", "1"}}));
+  Converter();
+  EXPECT_EQ(dialogos.caixas.back(), kSucesso);
+}
+
+// A server that wants a password has it asked, hidden, for the user of the settings; it is never
+// written anywhere.
+class ServidorJanelaTest : public EscolhasTest {
+ protected:
+  void SetUp() override {
+    EscolhasTest::SetUp();
+    CALDORIA_EXIGIR_SERVIDOR(encontrado);
+    servidor_ = encontrado;
+    pasta_ = servidor_.NovaPasta();
+    nome_ = servidor_.Prefixo() + pasta_ + "/janela.fdb";
+    firebird::CriarBanco(nome_, "SYSDBA", servidor_.senha, LerTexto(CALDORIA_SOURCE_DIR "/sql/produto.sql"));
+    unsetenv("ISC_PASSWORD");
+  }
+  void TearDown() override {
+    EscolhasTest::TearDown();
+    std::error_code ignorado;
+    if (!pasta_.empty()) std::filesystem::remove_all(pasta_, ignorado);
+  }
+
+  ServidorDeTeste servidor_;
+  std::string pasta_, nome_;
+};
+
+TEST_F(ServidorJanelaTest, PedeASenhaENaoAGuarda) {
+  dialogos.senhas = {std::nullopt, QString("errada"), QString::fromStdString(servidor_.senha)};
+  EscolherBanco(nome_);  // cancelled
+  EscolherBanco(nome_);  // refused
+  ASSERT_EQ(dialogos.caixas.size(), 2u);
+  for (const Caixa& caixa : dialogos.caixas) {
+    EXPECT_EQ(caixa.tipo, Tipo::Erro);
+    EXPECT_TRUE(caixa.texto.startsWith(Q("O servidor recusou o usuário 'SYSDBA' ou a senha.")))
+        << caixa.texto.toStdString();
+  }
+  EscolherBanco(nome_);
+  EscolherPlanilha(Lista({{"Remoto", "3"}}));
+  Converter();
+  EXPECT_EQ(dialogos.caixas.back(), kSucesso);
+  EXPECT_EQ(dialogos.usuariosDaSenha, (std::vector<QString>{"SYSDBA", "SYSDBA", "SYSDBA"}));
+
+  configuracoes.sync();
+  const std::string arquivo = LerTexto(configuracoes.fileName().toStdString());
+  EXPECT_NE(arquivo.find("SYSDBA"), std::string::npos);
+  EXPECT_EQ(arquivo.find(servidor_.senha), std::string::npos);
+  for (const Caixa& caixa : dialogos.caixas)
+    EXPECT_FALSE(caixa.texto.contains(QString::fromStdString(servidor_.senha)));
+}
+
+TEST_F(ServidorJanelaTest, UsuarioVemDasConfiguracoes) {
+  configuracoes.setValue("banco/usuario", "CAIXA1");
+  dialogos.senhas = {QString("qualquer")};
+  EscolherBanco(nome_);
+  EXPECT_EQ(dialogos.usuariosDaSenha, std::vector<QString>{"CAIXA1"});
+  ASSERT_EQ(dialogos.caixas.size(), 1u);
+  EXPECT_TRUE(dialogos.caixas[0].texto.startsWith(Q("O servidor recusou o usuário 'CAIXA1' ou a senha.")));
+}
+
+}  // namespace
+}  // namespace caldoria::teste

@@ -1,0 +1,90 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSettings>
+#include <QStatusBar>
+#include <QTest>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/janela/TFPrincipal.h"
+#include "gui/DialogosRespondidos.h"
+#include "support/BancoDeTeste.h"
+#include "support/ListaDeProdutos.h"
+
+namespace caldoria::teste {
+
+// What the operator sees at one paint of the window.
+struct Quadro {
+  QString fase, status, barra;
+  bool ocupado = false;  // the run's controls are disabled
+  bool operator==(const Quadro&) const = default;
+};
+
+inline void PrintTo(const Quadro& q, std::ostream* os) {
+  *os << "{" << q.fase.toStdString() << " | " << q.status.toStdString() << " | " << q.barra.toStdString()
+      << (q.ocupado ? " | ocupada}" : "}");
+}
+
+// Records what the window shows each time it paints, one frame per change.
+class Pintura : public QObject {
+ public:
+  explicit Pintura(QWidget* janela);
+  std::vector<Quadro> quadros;
+  // The frame as it stands now, painted or not.
+  Quadro Agora() const;
+
+ protected:
+  bool eventFilter(QObject* alvo, QEvent* evento) override;
+
+ private:
+  QWidget* janela_;
+};
+
+// The real window over a scratch database of its own, its dialogs answered by the test and its
+// settings in a scratch file.
+class JanelaTest : public ::testing::Test {
+ protected:
+  JanelaTest();
+  void SetUp() override { AbrirJanela(); }
+  void TearDown() override;
+
+  void AbrirJanela(std::chrono::milliseconds intervaloProgresso = kIntervaloProgresso);
+
+  template <typename Controle = QWidget>
+  Controle* Achar(const char* nome) {
+    auto* controle = janela->findChild<Controle*>(QString::fromLatin1(nome));
+    EXPECT_NE(controle, nullptr) << nome;
+    return controle;
+  }
+  void Clicar(const char* botao) { QTest::mouseClick(Achar<QPushButton>(botao), Qt::LeftButton); }
+  QString Texto(const char* edicao) { return Achar<QLineEdit>(edicao)->text(); }
+  QString Foco() const;
+
+  // Both files chosen through their dialogs, as the operator does.
+  void EscolherBanco(const std::string& caminho);
+  void EscolherPlanilha(const std::string& caminho);
+  std::string Lista(const std::vector<std::pair<std::string, std::string>>& produtos,
+                    const std::string& nome = "lista.csv");
+
+  // CODPROD and DESCRICAO of every product of a database, in code order.
+  static std::vector<firebird::Banco::Linha> Produtos(firebird::Banco& conexao);
+  void Semear(const std::vector<std::string>& codigos);
+
+  BancoDeTeste banco;
+  DialogosRespondidos dialogos;
+  QSettings configuracoes;
+  std::unique_ptr<janela::TFPrincipal> janela;
+};
+
+QString Q(const char* utf8);
+
+}  // namespace caldoria::teste

@@ -1,0 +1,227 @@
+#include <QClipboard>
+#include <QTimer>
+#include <fstream>
+
+#include "gui/JanelaDeTeste.h"
+#include "support/ProcessoFilho.h"
+
+namespace caldoria::teste {
+namespace {
+
+using Tipo = janela::Dialogos::Tipo;
+
+const QString kSucesso = Q("Conversão concluída com sucesso!");
+
+class RodadaJanelaTest : public JanelaTest {
+ protected:
+  // Ready to convert: the database and the list chosen through their dialogs.
+  void Preparar(const std::string& lista) {
+    EscolherBanco(banco.Caminho());
+    EscolherPlanilha(lista);
+    ASSERT_TRUE(dialogos.caixas.empty()) << dialogos.caixas.front().texto.toStdString();
+  }
+  std::vector<firebird::Banco::Linha> Tabela() { return Produtos(banco.Conexao()); }
+  bool Ocupada() { return janela->EmExecucao(); }
+};
+
+std::vector<std::pair<std::string, std::string>> Itens(int n) {
+  std::vector<std::pair<std::string, std::string>> itens;
+  for (int i = 1; i <= n; ++i) itens.push_back({"Item " + std::to_string(i), std::to_string(i) + ".5"});
+  return itens;
+}
+
+// The whole job through the window: every phase and every row count seen on the screen in order,
+// the success box over cleared progress, the controls back, the Excel processes ended after the box.
+TEST_F(RodadaJanelaTest, ConverteComAsFasesVistasNaTela) {
+  AbrirJanela(std::chrono::milliseconds(0));  // every row painted, to see each count
+  Semear({"900001", "900002"});
+  Preparar(Lista(Itens(20)));
+  EXPECT_EQ(Achar<QComboBox>("MostraPlanilha")->count(), 1);
+  EXPECT_EQ(Achar<QComboBox>("MostraPlanilha")->currentText(), Q("lista"));
+  EXPECT_EQ(Texto("NumLinha"), Q("28"));
+  EXPECT_EQ(Texto("CaminhoVentora"), QString::fromStdString(banco.Caminho()));
+
+  PastaDeProgramas programas;
+  const auto excel = Dormir(programas.Copia("EXCEL.EXE"));
+  Quadro naCaixa;
+  bool excelVivoNaCaixa = false, ocupadaNaCaixa = false;
+  Pintura pintura(janela.get());
+  dialogos.aoMostrar = [&](const DialogosRespondidos::Caixa&) {
+    naCaixa = pintura.Agora();
+    ocupadaNaCaixa = Ocupada();
+    excelVivoNaCaixa = excel->EmExecucao();
+  };
+  Clicar("btOK");
+
+  ASSERT_EQ(dialogos.caixas, (std::vector<DialogosRespondidos::Caixa>{{Tipo::Informacao, kSucesso}}));
+  std::vector<Quadro> esperados;
+  const QString carregando = Q("Carregando dados do Excel, aguarde!"),
+                convertendo = Q("Convertendo Produtos, Aguarde!");
+  for (int i = 1; i <= 28; ++i)
+    esperados.push_back({carregando, QString("Processando Registro %1 de 28").arg(i),
+                         QString("%1%").arg((i - 1) * 100 / 28), true});
+  esperados.push_back({carregando, "Processando Registro 28 de 28", "100%", true});
+  for (int n = 1; n <= 20; ++n)
+    esperados.push_back({convertendo, QString("Processando Registro %1 de 28").arg(n),
+                         QString("%1%").arg((n - 1) * 100 / 28), true});
+  esperados.push_back({convertendo, "Processando Registro 20 de 28", "71%", true});
+  // What was painted, beside the frames between rows that the test does not need.
+  std::vector<Quadro> vistos;
+  for (const Quadro& q : pintura.quadros)
+    if (std::find(esperados.begin(), esperados.end(), q) != esperados.end() &&
+        (vistos.empty() || !(vistos.back() == q)))
+      vistos.push_back(q);
+  EXPECT_EQ(vistos, esperados);
+
+  EXPECT_EQ(naCaixa, (Quadro{"", "", "0%", true}));
+  EXPECT_TRUE(ocupadaNaCaixa);
+  EXPECT_TRUE(excelVivoNaCaixa);
+  EXPECT_EQ(excel->SinalFinal(), SIGKILL);
+  EXPECT_FALSE(Ocupada());
+  EXPECT_EQ(pintura.Agora(), (Quadro{"", "", "0%", false}));
+
+  const auto tabela = Tabela();
+  ASSERT_EQ(tabela.size(), 20u);
+  EXPECT_EQ(tabela.front(), (firebird::Banco::Linha{"000001", "Item 1"}));
+  EXPECT_EQ(tabela.back(), (firebird::Banco::Linha{"000020", "Item 20"}));
+}
+
+// A refused row: the error box over the last pass, then cleared; the table as it was.
+TEST_F(RodadaJanelaTest, FalhaMostraOMotivoEDeixaATabelaComoEstava) {
+  Semear({"000007", "000008"});
+  const auto antes = Tabela();
+  Preparar(Lista({{"A", "R$ 5"}, {"B", "1"}}));
+  Quadro naCaixa;
+  Pintura pintura(janela.get());
+  dialogos.aoMostrar = [&](const DialogosRespondidos::Caixa&) { naCaixa = pintura.Agora(); };
+  Clicar("btOK");
+  ASSERT_EQ(dialogos.caixas.size(), 1u);
+  EXPECT_EQ(dialogos.caixas[0].tipo, Tipo::Erro);
+  EXPECT_EQ(dialogos.caixas[0].texto,
+            Q("Houve um erro ao realizar a conversão. Motivo: \r'R$ 5' is not a valid "
+              "floating point value\nLinha 9 da planilha."));
+  EXPECT_EQ(naCaixa,
+            (Quadro{Q("Convertendo Produtos, Aguarde!"), "Processando Registro 1 de 10", "0%", true}));
+  EXPECT_EQ(pintura.Agora(), (Quadro{"", "", "0%", false}));
+  EXPECT_EQ(Tabela(), antes);
+  EXPECT_FALSE(Ocupada());
+}
+
+TEST_F(RodadaJanelaTest, SemBancoEscolhidoOBancoNaoEstaAberto) {
+  EscolherPlanilha(Lista(Itens(3)));
+  Clicar("btOK");
+  ASSERT_EQ(dialogos.caixas.size(), 1u);
+  EXPECT_EQ(dialogos.caixas[0].tipo, Tipo::Erro);
+  EXPECT_EQ(dialogos.caixas[0].texto,
+            Q("Houve um erro ao realizar a conversão. Motivo: \rCannot perform operation -- DB is not open"));
+  EXPECT_TRUE(Achar("btOK")->isEnabled());
+  EXPECT_TRUE(Achar("btSair")->isEnabled());
+}
+
+// The three warnings, each with its focus move, and nothing converted.
+TEST_F(RodadaJanelaTest, AvisosAntesDeConverter) {
+  Semear({"000001"});
+  EscolherBanco(banco.Caminho());
+  Clicar("btOK");
+  Achar<QLineEdit>("NumLinha")->setText("12");
+  Clicar("btOK");
+  // A workbook that cannot be opened leaves its path shown and no sheet chosen.
+  const std::string estragada = banco.Pasta() + "/estragada.xlsx";
+  std::ofstream(estragada) << "PK\x03\x04 nada";
+  EscolherPlanilha(estragada);
+  Clicar("btOK");
+  ASSERT_EQ(dialogos.caixas.size(), 4u);
+  EXPECT_EQ(dialogos.caixas[0],
+            (DialogosRespondidos::Caixa{
+                Tipo::Alerta,
+                Q("Favor informar o numero da linha onde o último registro se encontra na planilha")}));
+  EXPECT_EQ(
+      dialogos.caixas[1],
+      (DialogosRespondidos::Caixa{Tipo::Alerta, Q("Favor informar o caminho do arquivo a ser convertido!")}));
+  EXPECT_EQ(dialogos.caixas[2].tipo, Tipo::Erro);  // the workbook's own error
+  EXPECT_EQ(dialogos.caixas[3], (DialogosRespondidos::Caixa{
+                                    Tipo::Alerta, Q("Favor selecionar uma planilha para ser convertida!")}));
+  EXPECT_EQ(Foco(), Q("MostraPlanilha"));
+  EXPECT_EQ(Texto("Caminho"), QString::fromStdString(estragada));
+  EXPECT_EQ(Tabela().size(), 1u);
+}
+
+TEST_F(RodadaJanelaTest, FocoDeCadaAviso) {
+  Clicar("btOK");
+  EXPECT_EQ(Foco(), Q("NumLinha"));
+  Achar<QLineEdit>("NumLinha")->setText("12");
+  Clicar("btOK");
+  EXPECT_EQ(Foco(), Q("Btabrir"));
+  EXPECT_EQ(dialogos.caixas.size(), 2u);
+}
+
+// Esc, "Sair" and the close button do nothing during a run, in either phase, and work after it.
+TEST_F(RodadaJanelaTest, FecharRecusadoDuranteARodada) {
+  AbrirJanela(std::chrono::milliseconds(0));
+  Preparar(Lista(Itens(30)));
+  int tentativas = 0;
+  QTimer tentar;
+  QObject::connect(&tentar, &QTimer::timeout, [&] {
+    if (!Ocupada()) return;
+    ++tentativas;
+    QTest::keyClick(Achar("NumLinha"), Qt::Key_Escape);
+    Clicar("btSair");
+    janela->close();
+  });
+  tentar.start(0);
+  Clicar("btOK");
+  tentar.stop();
+  EXPECT_GT(tentativas, 10);
+  EXPECT_TRUE(janela->isVisible());
+  EXPECT_EQ(dialogos.caixas, (std::vector<DialogosRespondidos::Caixa>{{Tipo::Informacao, kSucesso}}));
+  EXPECT_EQ(Tabela().size(), 30u);
+  QTest::keyClick(Achar("NumLinha"), Qt::Key_Escape);
+  EXPECT_FALSE(janela->isVisible());
+}
+
+// A second run replaces the first's products; the window needs nothing in between.
+TEST_F(RodadaJanelaTest, SegundaRodadaDepoisDaPrimeira) {
+  Preparar(Lista(Itens(5)));
+  Clicar("btOK");
+  EscolherPlanilha(Lista({{"Outro", "2"}}, "outra.csv"));
+  EXPECT_EQ(Texto("NumLinha"), Q("9"));
+  Clicar("btOK");
+  EXPECT_EQ(dialogos.caixas, (std::vector<DialogosRespondidos::Caixa>{{Tipo::Informacao, kSucesso},
+                                                                      {Tipo::Informacao, kSucesso}}));
+  EXPECT_EQ(Tabela(), (std::vector<firebird::Banco::Linha>{{"000001", "Outro"}}));
+}
+
+// A failure while the sheet is staged escapes the run: the error is shown, the window is usable
+// again and the database untouched. A gauge of maximum 0 shows 0%, not a busy bar.
+TEST_F(RodadaJanelaTest, ErroNaCopiaDaPlanilhaDevolveAJanela) {
+  Semear({"000001"});
+  Preparar(Lista(Itens(3)));
+  QApplication::clipboard()->setText("99999999999");
+  auto* numLinha = Achar<QLineEdit>("NumLinha");
+  numLinha->selectAll();
+  numLinha->paste();
+  Clicar("btOK");
+  ASSERT_EQ(dialogos.caixas.size(), 1u);
+  EXPECT_EQ(dialogos.caixas[0].tipo, Tipo::Erro);
+  EXPECT_TRUE(dialogos.caixas[0].texto.contains("99999999999")) << dialogos.caixas[0].texto.toStdString();
+  EXPECT_FALSE(Ocupada());
+  EXPECT_TRUE(Achar("btOK")->isEnabled());
+  EXPECT_EQ(Tabela().size(), 1u);
+
+  numLinha->setText("0");
+  Pintura pintura(janela.get());
+  QString barraNaCaixa;
+  dialogos.aoMostrar = [&](const DialogosRespondidos::Caixa&) {
+    auto* barra = Achar<QProgressBar>("Barra");
+    barraNaCaixa = barra->text();
+    EXPECT_LT(barra->minimum(), barra->maximum());
+  };
+  Clicar("btOK");
+  EXPECT_EQ(dialogos.caixas.back(), (DialogosRespondidos::Caixa{Tipo::Informacao, kSucesso}));
+  EXPECT_EQ(barraNaCaixa, Q("0%"));
+  for (const Quadro& q : pintura.quadros) EXPECT_EQ(q.barra, Q("0%")) << q.status.toStdString();
+  EXPECT_TRUE(Tabela().empty());
+}
+
+}  // namespace
+}  // namespace caldoria::teste
