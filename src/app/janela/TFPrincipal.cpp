@@ -142,6 +142,7 @@ void TFPrincipal::CriarControles() {
   CaminhoVentora = Colocar(new QLineEdit(this), "CaminhoVentora", 5, 92, 663, 19);
   CaminhoVentora->setEnabled(false);
   btAbrirVentora = Botao(this, "btAbrirVentora", "&Abrir", QStyle::SP_DirOpenIcon, 673, 88, 52, 25);
+  btAbrirVentora->setIconSize(QSize(12, 12));  // a narrow button: room on both sides of the caption
 
   Label2 = Rotulo(this, "Label2", "Caminho do arquivo a ser convertido:", 5, 116, 555);
   Caminho = Colocar(new QLineEdit(this), "Caminho", 5, 132, 548, 19);
@@ -149,6 +150,7 @@ void TFPrincipal::CriarControles() {
   Label3 = Rotulo(this, "Label3", "Escolher a planilha:", 559, 114, 726);
   MostraPlanilha = Colocar(new QComboBox(this), "MostraPlanilha", 560, 131, 105, 21);
   Btabrir = Botao(this, "Btabrir", "&Abrir", QStyle::SP_DialogOpenButton, 673, 128, 52, 25);
+  Btabrir->setIconSize(QSize(12, 12));
 
   Label5 = Rotulo(this, "Label5", "Informe a linha do último registro da planilha", 8, 157, 262);
   NumLinha = Colocar(new QLineEdit(this), "NumLinha", 266, 156, 75, 19);
@@ -158,6 +160,11 @@ void TFPrincipal::CriarControles() {
   QFont negrito = gbxAdicionais->font();
   negrito.setBold(true);
   gbxAdicionais->setFont(negrito);
+  // The caption sits on the frame's top line, as on the shops' old window, so that the check box
+  // below it is inside the frame.
+  gbxAdicionais->setStyleSheet(
+      QStringLiteral("QGroupBox { border: 1px solid palette(mid); border-radius: 2px; margin-top: 6px; }"
+                     "QGroupBox::title { subcontrol-origin: margin; left: 6px; padding: 0 2px; }"));
   chkProdutos =
       Colocar(new QCheckBox(QStringLiteral("Produtos"), gbxAdicionais), "chkProdutos", 16, 16, 97, 17);
   QFont normal = negrito;
