@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "../ListaProdutos.h"
 #include "../SemTela.h"
 #include "controller/ExecucaoConversao.h"
 #include "conversion/DestinoFirebird.h"
@@ -38,14 +39,6 @@ class Gravador : public DestinoSql {
 std::string LerTexto(const fs::path& caminho) {
   std::ifstream arquivo(caminho);
   return {std::istreambuf_iterator<char>(arquivo), {}};
-}
-
-void EscreverLista(const fs::path& caminho, int produtos) {
-  std::ofstream csv(caminho, std::ios::binary);
-  for (int i = 1; i <= 8; ++i) csv << "Cabecalho " << i << ";;;;;\r\n";
-  for (int i = 1; i <= produtos; ++i)
-    csv << i << ";REF-" << i << ";\"Produto de teste n\xBA " << i << " - parafuso 1/4\"\" x 2\"\"\";UN;010;"
-        << (i % 1000) << "." << (i % 100) << "\r\n";
 }
 
 // A whole run of the list's first worksheet, as the command line does it; the products written.

@@ -27,12 +27,12 @@ ResultadoConversao ExecutarConversao(DestinoSql& database, TabelaMemoria& tabela
   try {
     IniciarTransacao(database);
     resultado.produtos = ConverterProdutos(tabela, database, tela);
-    ConfirmarTransacao(database);
+    tela.Aguardar([&] { ConfirmarTransacao(database); });
     resultado.sucesso = true;
     resultado.mensagem = Win1252("Conversão concluída com sucesso!");
     tela.Informacao(resultado.mensagem);
   } catch (const std::exception& e) {
-    DesfazerTransacao(database);
+    tela.Aguardar([&] { DesfazerTransacao(database); });
     resultado = {};
     resultado.mensagem = MensagemErroConversao(e.what());
     tela.MostrarErro(resultado.mensagem);

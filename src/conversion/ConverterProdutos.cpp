@@ -21,7 +21,7 @@ int64_t ConverterProdutos(TabelaMemoria& tabela, DestinoSql& database, Apresenta
   const int32_t total = tabela.QuantidadeRegistros();
   Barra barra(tela);
   barra.Iniciar(total);
-  produto.ApagarProdutos();
+  tela.Aguardar([&] { produto.ApagarProdutos(); });
 
   tabela.Primeiro();
   TextoProgresso progresso;

@@ -1,6 +1,9 @@
 #include <QClipboard>
 #include <QTimer>
 #include <fstream>
+#include <thread>
+
+#include "platform/text/Erro.h"
 
 #include "gui/JanelaDeTeste.h"
 #include "support/ProcessoFilho.h"
@@ -221,6 +224,29 @@ TEST_F(RodadaJanelaTest, ErroNaCopiaDaPlanilhaDevolveAJanela) {
   EXPECT_EQ(barraNaCaixa, Q("0%"));
   for (const Quadro& q : pintura.quadros) EXPECT_EQ(q.barra, Q("0%")) << q.status.toStdString();
   EXPECT_TRUE(Tabela().empty());
+}
+
+// A long call of the run goes to a thread of its own while the window goes on with its events; what
+// the call throws comes back, and Esc does not reach for the database meanwhile.
+TEST_F(RodadaJanelaTest, EsperaLongaMantemAJanelaViva) {
+  Apresentacao& tela = *janela;
+  int passos = 0;
+  QTimer contar;
+  QObject::connect(&contar, &QTimer::timeout, [&] {
+    ++passos;
+    QTest::keyClick(Achar("NumLinha"), Qt::Key_Escape);
+  });
+  contar.start(5);
+  std::thread::id onde;
+  tela.Aguardar([&] {
+    onde = std::this_thread::get_id();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  });
+  contar.stop();
+  EXPECT_NE(onde, std::this_thread::get_id());
+  EXPECT_GT(passos, 5);
+  EXPECT_TRUE(janela->isVisible());
+  EXPECT_THROW(tela.Aguardar([] { throw Erro("recusado"); }), Erro);
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include <QStatusBar>
 #include <QStyle>
 #include <algorithm>
+#include <future>
 
 #include "app/janela/Dialogos.h"
 #include "app/janela/Logo.h"
@@ -98,7 +99,8 @@ TFPrincipal::TFPrincipal(Dialogos& dialogos, QSettings& configuracoes,
                            Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
       dialogos_(dialogos),
       configuracoes_(configuracoes),
-      controlador_(*this, intervaloProgresso) {
+      controlador_(*this, intervaloProgresso),
+      intervaloProgresso_(intervaloProgresso) {
   setObjectName(QStringLiteral("FPrincipal"));
   setWindowTitle(QStringLiteral("Conversor Caldoria"));
   QFont fonte = QApplication::font();
@@ -320,7 +322,8 @@ bool TFPrincipal::eventFilter(QObject* alvo, QEvent* evento) {
 }
 
 bool TFPrincipal::FormKeyDown(QKeyEvent* tecla) {
-  if (tecla->key() != Qt::Key_Escape || controlador_.TransacaoAberta()) return false;
+  // While the run waits on its long call, a transaction is open (and not to be asked about).
+  if (tecla->key() != Qt::Key_Escape || aguardando_ || controlador_.TransacaoAberta()) return false;
   close();
   return true;
 }
@@ -376,6 +379,17 @@ void TFPrincipal::Ocupado(bool ocupado) {
     DesabilitarControles();
   else
     HabilitarControles();
+}
+
+// The call runs on a thread of its own while this one keeps the window painting and refusing to
+// close; the database is used by one thread at a time, since nothing here touches it meanwhile.
+void TFPrincipal::Aguardar(const std::function<void()>& trabalho) {
+  aguardando_ = true;
+  auto feito = std::async(std::launch::async, trabalho);
+  const auto passo = std::max(intervaloProgresso_, std::chrono::milliseconds(1));
+  while (feito.wait_for(passo) != std::future_status::ready) QCoreApplication::processEvents();
+  aguardando_ = false;
+  feito.get();
 }
 
 void TFPrincipal::Alerta(const std::string& texto) {

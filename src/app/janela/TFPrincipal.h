@@ -28,7 +28,7 @@ class Dialogos;
 // the workbook (its sheets are listed and its last row proposed), then starts the conversion and
 // watches it. The work itself is the Controlador's; the window owns its controls and shows what the
 // run reports. Every control carries its name as its object name.
-class TFPrincipal : public QWidget, private Apresentacao {
+class TFPrincipal : public QWidget, public Apresentacao {
   Q_OBJECT
 
  public:
@@ -44,6 +44,18 @@ class TFPrincipal : public QWidget, private Apresentacao {
   void EscolherPlanilha(const QString& caminho);
 
   bool EmExecucao() const { return controlador_.EmExecucao(); }
+
+  // What a run shows.
+  void Fase(const std::string& texto) override;
+  void Status(const std::string& texto) override;
+  void MaximoBarra(int32_t maximo) override;
+  void PosicaoBarra(int32_t posicao) override;
+  void ProcessarMensagens() override;
+  void Ocupado(bool ocupado) override;
+  void Aguardar(const std::function<void()>& trabalho) override;
+  void Alerta(const std::string& texto) override;
+  void MostrarErro(const std::string& texto) override;
+  void Informacao(const std::string& texto) override;
 
  protected:
   void closeEvent(QCloseEvent* evento) override;             // FormClose
@@ -70,22 +82,14 @@ class TFPrincipal : public QWidget, private Apresentacao {
   void AoClicar(QAbstractButton* botao, void (TFPrincipal::*manipulador)());
   void Avisar(const QString& texto);
 
-  // What a run shows.
-  void Fase(const std::string& texto) override;
-  void Status(const std::string& texto) override;
-  void MaximoBarra(int32_t maximo) override;
-  void PosicaoBarra(int32_t posicao) override;
-  void ProcessarMensagens() override;
-  void Ocupado(bool ocupado) override;
-  void Alerta(const std::string& texto) override;
-  void MostrarErro(const std::string& texto) override;
-  void Informacao(const std::string& texto) override;
   void MostrarBarra();
 
   Dialogos& dialogos_;
   QSettings& configuracoes_;
   Controlador controlador_;
   int32_t maximoBarra_ = 100, posicaoBarra_ = 0;
+  std::chrono::milliseconds intervaloProgresso_;
+  bool aguardando_ = false;  // a call of the run works on another thread: leave the database alone
 
   QLabel *Label2, *Label3, *Label4, *Label5, *lblAguarde;
   QLineEdit *CaminhoVentora, *Caminho, *NumLinha;

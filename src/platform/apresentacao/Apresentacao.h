@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace caldoria {
@@ -21,6 +22,10 @@ class Apresentacao {
   virtual void ProcessarMensagens() {}
   // A run began (true) or ended (false): the window disables its input controls meanwhile.
   virtual void Ocupado(bool) {}
+  // Runs one long call that reports nothing while it works (a commit, the deletion of every
+  // product), and gives back what it throws. The window keeps repainting meanwhile; the call must not
+  // touch the display.
+  virtual void Aguardar(const std::function<void()>& trabalho) { trabalho(); }
 
   // Modal message boxes with one button "OK", titled "Alerta", "Erro" and "Informação".
   virtual void Alerta(const std::string& texto) = 0;

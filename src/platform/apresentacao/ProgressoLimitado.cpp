@@ -46,6 +46,12 @@ void ProgressoLimitado::Ocupado(bool ocupado) {
   tela_.Ocupado(ocupado);
 }
 
+void ProgressoLimitado::Aguardar(const std::function<void()>& trabalho) {
+  Mostrar();
+  tela_.Aguardar(trabalho);
+  ultimaVez_ = std::chrono::steady_clock::now();
+}
+
 void ProgressoLimitado::Alerta(const std::string& texto) {
   Descarregar();
   tela_.Alerta(texto);

@@ -10,7 +10,7 @@ namespace caldoria {
 
 // How often a run lets the display catch up: often enough to look live and to repaint well within
 // 100 ms, seldom enough that showing costs next to nothing beside the work.
-inline constexpr std::chrono::milliseconds kIntervaloProgresso{40};
+inline constexpr std::chrono::milliseconds kIntervaloProgresso{25};
 
 // Stands between a run and what shows it, so that the loops may report every row: the status line
 // and the gauge are kept here and handed on at most once an interval, each time followed by a pass
@@ -27,6 +27,7 @@ class ProgressoLimitado : public Apresentacao {
   void PosicaoBarra(int32_t posicao) override;
   void ProcessarMensagens() override;
   void Ocupado(bool ocupado) override;
+  void Aguardar(const std::function<void()>& trabalho) override;
   void Alerta(const std::string& texto) override;
   void MostrarErro(const std::string& texto) override;
   void Informacao(const std::string& texto) override;

@@ -18,6 +18,10 @@ struct Registro : Apresentacao {
   void PosicaoBarra(int32_t p) override { chamadas.push_back("posicao " + std::to_string(p)); }
   void ProcessarMensagens() override { chamadas.push_back("pintar"); }
   void Ocupado(bool o) override { chamadas.push_back(o ? "ocupado" : "livre"); }
+  void Aguardar(const std::function<void()>& trabalho) override {
+    chamadas.push_back("aguardar");
+    trabalho();
+  }
   void Alerta(const std::string& t) override { chamadas.push_back("alerta " + t); }
   void MostrarErro(const std::string& t) override { chamadas.push_back("erro " + t); }
   void Informacao(const std::string& t) override { chamadas.push_back("info " + t); }
@@ -86,6 +90,18 @@ TEST(ProgressoLimitado, CaixasMostramAntesOQueFicou) {
   EXPECT_EQ(tela.chamadas,
             (std::vector<std::string>{"status linha 1", "pintar", "posicao 7", "status linha 7",
                                       "erro falhou", "status depois", "alerta cuidado"}));
+}
+
+// A long call shows what is kept first, and is handed to the display to wait on.
+TEST(ProgressoLimitado, EsperaMostraAntesEPassaAoMostrador) {
+  Registro tela;
+  ProgressoLimitado limitado(tela, std::chrono::hours(1));
+  Linhas(limitado, 1, 4);
+  bool feito = false;
+  limitado.Aguardar([&] { feito = true; });
+  EXPECT_TRUE(feito);
+  EXPECT_EQ(tela.chamadas, (std::vector<std::string>{"status linha 1", "pintar", "posicao 4",
+                                                     "status linha 4", "pintar", "aguardar"}));
 }
 
 }  // namespace
