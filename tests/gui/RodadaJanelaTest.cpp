@@ -81,6 +81,7 @@ TEST_F(RodadaJanelaTest, ConverteComAsFasesVistasNaTela) {
   EXPECT_TRUE(excelVivoNaCaixa);
   EXPECT_EQ(excel->SinalFinal(), SIGKILL);
   EXPECT_FALSE(Ocupada());
+  EXPECT_EQ(Foco(), Q("btOK"));
   EXPECT_EQ(pintura.Agora(), (Quadro{"", "", "0%", false}));
 
   const auto tabela = Tabela();

@@ -374,11 +374,15 @@ void TFPrincipal::ProcessarMensagens() {
   QCoreApplication::processEvents();
 }
 
+// The control that had the focus gets it back after the run: disabling it sent the focus elsewhere.
 void TFPrincipal::Ocupado(bool ocupado) {
-  if (ocupado)
+  if (ocupado) {
+    focoAntesDaRodada_ = QApplication::focusWidget();
     DesabilitarControles();
-  else
+  } else {
     HabilitarControles();
+    if (focoAntesDaRodada_ && focoAntesDaRodada_->window() == this) focoAntesDaRodada_->setFocus();
+  }
 }
 
 // The call runs on a thread of its own while this one keeps the window painting and refusing to

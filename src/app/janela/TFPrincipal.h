@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 #include <chrono>
 #include <cstdint>
@@ -89,7 +90,9 @@ class TFPrincipal : public QWidget, public Apresentacao {
   Controlador controlador_;
   int32_t maximoBarra_ = 100, posicaoBarra_ = 0;
   std::chrono::milliseconds intervaloProgresso_;
-  bool aguardando_ = false;  // a call of the run works on another thread: leave the database alone
+  bool aguardando_ = false;
+  QPointer<QWidget>
+      focoAntesDaRodada_;  // a call of the run works on another thread: leave the database alone
 
   QLabel *Label2, *Label3, *Label4, *Label5, *lblAguarde;
   QLineEdit *CaminhoVentora, *Caminho, *NumLinha;
