@@ -41,9 +41,24 @@ ScriptSql::~ScriptSql() {
   if (saida_.is_open()) Descartar();
 }
 
+namespace {
+
+// isql reads a script line by line and drops the CR of every CR LF, also inside a text. The
+// statements hold a line break only inside their texts, so each CR before an LF is written as a
+// text of its own, concatenated: the column receives the same bytes.
+void AcrescentarParaIsql(std::string& destino, std::string_view sql) {
+  for (size_t p; (p = sql.find("\r\n")) != std::string_view::npos; sql.remove_prefix(p + 1)) {
+    destino.append(sql.substr(0, p));
+    destino += "' || x'0D' || '";
+  }
+  destino.append(sql);
+}
+
+}  // namespace
+
 void ScriptSql::Executar(std::string_view sql) {
   aberta_ = true;
-  pendente_.append(sql);
+  AcrescentarParaIsql(pendente_, sql);
   pendente_ += ";\n";
   if (pendente_.size() >= kMaximoPendente) Descarregar();
 }

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "platform/text/ConfiguracaoRegional.h"
+#include "platform/text/Erro.h"
 #include "platform/text/Numeros.h"
 #include "platform/text/Texto.h"
 
@@ -87,6 +88,11 @@ void TConverteProduto::AcrescentarValor(std::string& sql, Col c) const {
   switch (kColunas[c].tipo) {
     case Tipo::Texto:
     case Tipo::TextoOpcional:
+      // A statement text ends at a NUL for the engine's tools; no NUL ever goes into one.
+      if (textos_[c].find('\0') != std::string::npos)
+        throw Erro(
+            Formatar("O texto da coluna %s tem o caractere nulo (código 0), que o banco de dados não grava.",
+                     {kColunas[c].campo}));
       AcrescentarLiteral(sql, textos_[c]);
       break;
     case Tipo::Numero:

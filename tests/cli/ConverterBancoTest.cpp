@@ -6,6 +6,7 @@
 #include "platform/firebird/Banco.h"
 #include "platform/text/Windows1252.h"
 #include "support/BancoDeTeste.h"
+#include "support/ListaDeProdutos.h"
 #include "support/ServidorDeTeste.h"
 
 namespace caldoria::teste {
@@ -20,13 +21,26 @@ std::vector<firebird::Banco::Linha> Tabela(firebird::Banco& banco) {
 }
 
 // The embedded engine lets one process hold a file: the test lets go of it while the program runs.
-Saida ConverterEm(BancoDeTeste& banco, std::vector<std::string> mais = {}) {
+Saida ConverterEm(BancoDeTeste& banco, std::vector<std::string> mais = {},
+                  const std::string& lista = kLista) {
   banco.Conexao().Desconectar();
-  std::vector<std::string> palavras = {"converter", "--planilha", kLista, "--banco", banco.Caminho()};
+  std::vector<std::string> palavras = {"converter", "--planilha", lista, "--banco", banco.Caminho()};
   palavras.insert(palavras.end(), mais.begin(), mais.end());
   Saida saida = Executar(palavras);
   banco.Conexao().Conectar();
   return saida;
+}
+
+// Applies a script with Firebird's own tool, as a shop would; what isql said.
+std::string AplicarComIsql(BancoDeTeste& banco, const std::string& script) {
+  banco.Conexao().Desconectar();
+  const std::string comando = "isql-fb -q -bail -i '" + script + "' '" + banco.Caminho() + "' 2>&1";
+  FILE* isql = popen(comando.c_str(), "r");
+  std::string respostas;
+  for (char bloco[512]; std::fgets(bloco, sizeof bloco, isql);) respostas += bloco;
+  if (pclose(isql) != 0) respostas += "\n(isql falhou)";
+  banco.Conexao().Conectar();
+  return respostas;
 }
 
 TEST(ConverterBanco, GravaAListaDeExemploNumBancoReal) {
@@ -56,17 +70,60 @@ TEST(ConverterBanco, OScriptDaOpcaoSqlDaAMesmaTabelaQueUmaRodadaDireta) {
   const Saida gerado = Executar({"converter", "--planilha", kLista, "--sql", script});
   ASSERT_EQ(gerado.codigo, 0) << gerado.err;
   // The script goes through the client library by Firebird's own tool.
-  porScript.Conexao().Desconectar();
-  const std::string comando = "isql-fb -q -bail -i '" + script + "' '" + porScript.Caminho() + "' 2>&1";
-  FILE* isql = popen(comando.c_str(), "r");
-  std::string respostas;
-  for (char bloco[512]; std::fgets(bloco, sizeof bloco, isql);) respostas += bloco;
-  ASSERT_EQ(pclose(isql), 0) << respostas;
-  porScript.Conexao().Conectar();
+  const std::string respostas = AplicarComIsql(porScript, script);
+  ASSERT_EQ(respostas.find("isql falhou"), std::string::npos) << respostas;
 
   const auto esperado = Tabela(direto.Conexao());
   EXPECT_EQ(esperado.size(), 12u);
   EXPECT_EQ(Tabela(porScript.Conexao()), esperado);
+}
+
+// Every byte a cell can carry, quotes and line breaks among them, reaches the table through the
+// script exactly as through a direct run; no text of a cell becomes SQL.
+TEST(ConverterBanco, OScriptLevaCadaByteComoARodadaDireta) {
+  std::vector<std::pair<std::string, std::string>> produtos;
+  for (int b = 1; b < 256; b += 8) {
+    std::string bytes = "<";
+    for (int c = b; c < b + 8 && c < 256; ++c) bytes += static_cast<char>(c);
+    produtos.push_back({bytes + ">", "1"});
+  }
+  produtos.push_back({"<linha 1\r\nlinha 2\rmeio\n\r\n\r\nfim>", "2"});
+  produtos.push_back({"'; DELETE FROM PRODUTO; COMMIT; --", "3"});
+  produtos.push_back({"<'' \" '\r\n'>", "4"});
+  BancoDeTeste direto, porScript;
+  const std::string lista = GravarListaDeProdutos(direto.Pasta() + "/bytes.csv", produtos);
+  const Saida rodada = ConverterEm(direto, {}, lista);
+  ASSERT_EQ(rodada.codigo, 0) << rodada.err;
+
+  const std::string script = porScript.Pasta() + "/bytes.sql";
+  const Saida gerado = Executar({"converter", "--planilha", lista, "--sql", script});
+  ASSERT_EQ(gerado.codigo, 0) << gerado.err;
+  const std::string respostas = AplicarComIsql(porScript, script);
+  ASSERT_EQ(respostas.find("isql falhou"), std::string::npos) << respostas;
+
+  const auto esperado = Tabela(direto.Conexao());
+  ASSERT_EQ(esperado.size(), produtos.size());
+  EXPECT_EQ(esperado[32][7], std::optional<std::string>("<linha 1\r\nlinha 2\rmeio\n\r\n\r\nfim>"));
+  EXPECT_EQ(Tabela(porScript.Conexao()), esperado);
+}
+
+// A NUL in a cell never reaches a statement: the run and the script refuse it, naming the row, and
+// nothing is written.
+TEST(ConverterBanco, TextoComNulERecusadoNaRodadaENoScript) {
+  BancoDeTeste banco;
+  banco.Conexao().Executar("INSERT INTO PRODUTO (CODPROD, DESCRICAO) VALUES ('900000', 'antigo')");
+  banco.Conexao().Confirmar();
+  const std::string lista =
+      GravarListaDeProdutos(banco.Pasta() + "/nul.csv", {{"bom", "1"}, {std::string("a\0b'); --", 8), "2"}});
+  const std::string script = banco.Pasta() + "/nul.sql";
+  for (const auto& mais : {std::vector<std::string>{}, {"--sql", script}}) {
+    const Saida saida = ConverterEm(banco, mais, lista);
+    EXPECT_EQ(saida.codigo, 1) << saida.out;
+    EXPECT_NE(saida.err.find("caractere nulo"), std::string::npos) << saida.err;
+    EXPECT_NE(saida.err.find("Linha 10 da planilha."), std::string::npos) << saida.err;
+  }
+  EXPECT_FALSE(std::filesystem::exists(script));
+  EXPECT_EQ(Tabela(banco.Conexao()).size(), 1u);
 }
 
 TEST(ConverterBanco, UmaPastaXlsxDaOsMesmosProdutosQueOCsvDaMesmaLista) {
