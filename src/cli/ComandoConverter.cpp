@@ -1,3 +1,6 @@
+#include <csignal>
+#include <cstdio>
+
 #include "cli/Argumentos.h"
 #include "cli/LinhaDeComando.h"
 #include "cli/Terminal.h"
@@ -19,12 +22,14 @@ int ComandoConverter(const std::vector<std::string>& palavras) {
   const int aba = args.Numero("aba", 1).value_or(1);
   const auto ultimaLinha = args.Numero("ultima-linha", 0);
 
+  // A closed reader of the script or of the messages is an error to report, not a signal to die of.
+  std::signal(SIGPIPE, SIG_IGN);
   ApresentacaoTerminal tela;
   try {
     Controlador controlador(tela);
     // The database first: a refused login should not wait for a long sheet to be read.
     if (script) {
-      controlador.GravarEmScript(*script);
+      if (controlador.GravarEmScript(*script)) tela.MensagensNoErroPadrao();
     } else {
       firebird::Banco& banco = controlador.dbVentora();
       if (const auto usuario = args.Opcao("usuario")) banco.DefinirUsuario(*usuario);
@@ -37,7 +42,11 @@ int ComandoConverter(const std::vector<std::string>& palavras) {
     if (ultimaLinha) numLinha = std::to_string(*ultimaLinha);
     const ResultadoConversao resultado = controlador.Converter(aba, numLinha);
     if (!resultado.sucesso) return 1;
-    Escrever(stdout, Win1252("Produtos gravados: ") + std::to_string(resultado.produtos) + "\n");
+    Escrever(tela.Saida(), Win1252("Produtos gravados: ") + std::to_string(resultado.produtos) + "\n");
+    // A reader that went away is told of, not a silent death by SIGPIPE: the work itself is done.
+    if (std::fflush(tela.Saida()) != 0 || std::ferror(tela.Saida()))
+      Escrever(stderr, Win1252("conversor-caldoria: a saída padrão foi fechada antes do fim das mensagens; "
+                               "a conversão foi concluída e gravada.\n"));
     return 0;
   } catch (const std::exception& e) {
     tela.MostrarErro(MensagemErroConversao(e.what()));

@@ -65,7 +65,7 @@ void ApresentacaoTerminal::MostrarErro(const std::string& texto) {
 
 void ApresentacaoTerminal::Informacao(const std::string& texto) {
   Apagar();
-  Escrever(stdout, texto + "\n");
+  Escrever(saida_, texto + "\n");
 }
 
 std::optional<std::string> PedirSenha(const std::string& usuario) {

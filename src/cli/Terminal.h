@@ -28,10 +28,15 @@ class ApresentacaoTerminal : public Apresentacao {
   void MostrarErro(const std::string& texto) override;
   void Informacao(const std::string& texto) override;
 
+  // Where the outcome goes: standard output, or standard error when standard output carries a script.
+  std::FILE* Saida() const { return saida_; }
+  void MensagensNoErroPadrao() { saida_ = stderr; }
+
  private:
   void Apagar();
 
   bool mostrarProgresso_;
+  std::FILE* saida_ = stdout;
   std::string fase_, status_;
   int32_t maximo_ = 0, posicao_ = 0;
   bool linhaNaTela_ = false;

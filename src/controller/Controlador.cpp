@@ -23,8 +23,11 @@ void Controlador::AbrirBanco(const std::string& nome) {
   dbVentora_.Conectar();
 }
 
-void Controlador::GravarEmScript(const std::string& caminho) {
-  destino_ = std::make_unique<ScriptSql>(caminho);
+bool Controlador::GravarEmScript(const std::string& caminho) {
+  auto script = std::make_unique<ScriptSql>(caminho);
+  const bool naSaidaPadrao = script->NaSaidaPadrao();
+  destino_ = std::move(script);
+  return naSaidaPadrao;
 }
 
 DestinoSql& Controlador::Destino() {

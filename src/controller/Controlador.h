@@ -33,8 +33,9 @@ class Controlador {
   // tool is left disconnected.
   void AbrirBanco(const std::string& nome);
 
-  // The statements go to a script at `caminho` in place of the database (see ScriptSql).
-  void GravarEmScript(const std::string& caminho);
+  // The statements go to a script at `caminho` in place of the database (see ScriptSql). True when
+  // that is standard output.
+  bool GravarEmScript(const std::string& caminho);
 
   // Opens the workbook anew and gives its worksheet names in workbook order. On failure the
   // workbook opened before stays open.

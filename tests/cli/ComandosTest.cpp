@@ -2,11 +2,13 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <thread>
 
 #include "cli/Processo.h"
 #include "support/ListaDeProdutos.h"
+#include "support/ProcessoFilho.h"
 
 namespace caldoria::teste {
 namespace {
@@ -149,6 +151,95 @@ TEST_F(ComandosTest, SqlEmDispositivosELigacoesEscreveSemSubstituirNada) {
   EXPECT_TRUE(fs::is_fifo(fifo));
   EXPECT_EQ(lido, LerArquivo(alvo.string()));
   EXPECT_FALSE(fs::exists(pasta / "fifo.parcial"));
+}
+
+// The script on standard output, by "-" or by a name of the file standard output writes to: the
+// script alone there, every message on standard error.
+TEST_F(ComandosTest, ScriptNaSaidaPadraoMandaAsMensagensParaOErro) {
+  const std::string csv = ListaDeProdutos({{"A", "1"}, {"B", "2"}});
+  const std::string arquivo = (pasta / "saida.sql").string();
+  ASSERT_EQ(Executar({"converter", "--planilha", csv, "--sql", arquivo}).codigo, 0);
+  const std::string script = LerArquivo(arquivo);
+  for (const char* nome : {"-", "/dev/stdout"}) {
+    const Saida saida = Executar({"converter", "--planilha", csv, "--sql", nome});
+    EXPECT_EQ(saida.codigo, 0) << nome << saida.err;
+    EXPECT_EQ(saida.out, script) << nome;
+    EXPECT_EQ(saida.err, "Conversão concluída com sucesso!\nProdutos gravados: 2\n") << nome;
+  }
+}
+
+// A link is never written through before the run succeeds, nor is any name but the target's: the
+// script waits in an unnamed file. A failed run leaves the folder as it was.
+TEST_F(ComandosTest, ScriptNaoEscreveAtravesDeLigacoes) {
+  const std::string boa = ListaDeProdutos({{"A", "1"}});
+  const std::string ruim = Arquivo("ruim.csv", TextoListaDeProdutos({{"A", "abc"}}));
+  const fs::path vitima = pasta / "vitima.txt", saida = pasta / "saida.sql";
+  GravarArquivo(vitima.string(), "precioso");
+  const auto conteudo = [&] {
+    std::vector<std::string> nomes;
+    for (const auto& entrada : fs::directory_iterator(pasta))
+      nomes.push_back(entrada.path().filename().string());
+    std::sort(nomes.begin(), nomes.end());
+    return nomes;
+  };
+  // The old side file's name, made a link to the victim beforehand.
+  fs::create_symlink(vitima, pasta / "saida.sql.parcial");
+  fs::create_symlink(vitima, pasta / "ligacao.sql");
+  const auto antes = conteudo();
+  for (const fs::path& alvo : {saida, pasta / "ligacao.sql"}) {
+    EXPECT_EQ(Executar({"converter", "--planilha", ruim, "--sql", alvo.string()}).codigo, 1);
+    EXPECT_EQ(LerArquivo(vitima.string()), "precioso");
+    EXPECT_EQ(conteudo(), antes);
+  }
+  ASSERT_EQ(Executar({"converter", "--planilha", boa, "--sql", saida.string()}).codigo, 0);
+  EXPECT_EQ(LerArquivo(vitima.string()), "precioso");
+  const std::string script = LerArquivo(saida.string());
+  // Through the link only on success, by replacing the file it names; the link stays a link.
+  ASSERT_EQ(Executar({"converter", "--planilha", boa, "--sql", (pasta / "ligacao.sql").string()}).codigo, 0);
+  EXPECT_TRUE(fs::is_symlink(pasta / "ligacao.sql"));
+  EXPECT_EQ(LerArquivo(vitima.string()), script);
+}
+
+// A run killed halfway leaves nothing behind: the script never had a name.
+TEST_F(ComandosTest, RodadaMortaNaoDeixaArquivo) {
+  std::vector<std::pair<std::string, std::string>> produtos(200000, {"Produto de teste", "1.5"});
+  const std::string csv = ListaDeProdutos(produtos);
+  const fs::path saida = pasta / "saida.sql";
+  {
+    Processo rodada(CALDORIA_EXECUTAVEL,
+                    {CALDORIA_EXECUTAVEL, "converter", "--planilha", csv, "--sql", saida.string()});
+    // Until the script is being written: an open file of the folder that has no name.
+    const auto escrevendo = [&] {
+      std::error_code erro;
+      for (fs::directory_iterator i("/proc/" + std::to_string(rodada.Pid()) + "/fd", erro), fim;
+           !erro && i != fim; i.increment(erro)) {
+        const std::string alvo = fs::read_symlink(i->path(), erro).string();
+        if (alvo.rfind(pasta.string() + "/", 0) == 0 && alvo.find("(deleted)") != std::string::npos)
+          return true;
+      }
+      return false;
+    };
+    const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!escrevendo() && rodada.EmExecucao() && std::chrono::steady_clock::now() < limite)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(rodada.EmExecucao()) << "a rodada terminou antes de ser interrompida";
+  }  // SIGKILL: no chance to clean up
+  EXPECT_EQ(std::distance(fs::directory_iterator(pasta), fs::directory_iterator()), 1);
+}
+
+// A reader that goes away: a script that cannot be delivered fails; messages that cannot be after a
+// commit are reported on standard error.
+TEST_F(ComandosTest, SaidaFechadaEAvisada) {
+  const std::string csv = ListaDeProdutos({{"A", "1"}});
+  const Saida script = Executar({"converter", "--planilha", csv, "--sql", "-"}, {}, true);
+  EXPECT_EQ(script.codigo, 1);
+  EXPECT_NE(script.err.find("Não foi possível gravar o arquivo 'saída padrão'"), std::string::npos)
+      << script.err;
+  const Saida mensagens =
+      Executar({"converter", "--planilha", csv, "--sql", (pasta / "s.sql").string()}, {}, true);
+  EXPECT_EQ(mensagens.codigo, 0);
+  EXPECT_NE(mensagens.err.find("a saída padrão foi fechada"), std::string::npos) << mensagens.err;
+  EXPECT_TRUE(fs::exists(pasta / "s.sql"));
 }
 
 TEST_F(ComandosTest, PlanilhaComPoucasColunasFalhaAoProcurarOCampo) {

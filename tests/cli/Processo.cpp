@@ -25,7 +25,8 @@ void GravarArquivo(const std::string& caminho, const std::string& bytes) {
   std::ofstream(caminho, std::ios::binary | std::ios::trunc) << bytes;
 }
 
-Saida Executar(const std::vector<std::string>& palavras, const std::vector<std::string>& ambiente) {
+Saida Executar(const std::vector<std::string>& palavras, const std::vector<std::string>& ambiente,
+               bool saidaFechada) {
   char modelo[] = "/tmp/caldoria-saida-XXXXXX";
   const std::string pasta = mkdtemp(modelo);
   const std::string out = pasta + "/out", err = pasta + "/err";
@@ -33,7 +34,16 @@ Saida Executar(const std::vector<std::string>& palavras, const std::vector<std::
   posix_spawn_file_actions_t acoes;
   posix_spawn_file_actions_init(&acoes);
   posix_spawn_file_actions_addopen(&acoes, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&acoes, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  int cano[2] = {-1, -1};
+  if (saidaFechada) {
+    // The reading end goes before the program starts: its first write meets a pipe without a reader.
+    if (pipe(cano) != 0) throw std::runtime_error("pipe falhou");
+    close(cano[0]);
+    posix_spawn_file_actions_adddup2(&acoes, cano[1], 1);
+    posix_spawn_file_actions_addclose(&acoes, cano[1]);
+  } else {
+    posix_spawn_file_actions_addopen(&acoes, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  }
   posix_spawn_file_actions_addopen(&acoes, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
 
   std::vector<std::string> argumentos = {CALDORIA_EXECUTAVEL};
@@ -51,6 +61,7 @@ Saida Executar(const std::vector<std::string>& palavras, const std::vector<std::
   if (posix_spawn(&pid, argv[0], &acoes, nullptr, argv.data(), envp.data()) != 0)
     throw std::runtime_error("posix_spawn falhou");
   posix_spawn_file_actions_destroy(&acoes);
+  if (cano[1] >= 0) close(cano[1]);
   int estado = 0;
   waitpid(pid, &estado, 0);
 

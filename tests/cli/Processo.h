@@ -11,8 +11,10 @@ struct Saida {
   std::string out, err;
 };
 
-// Runs conversor-caldoria with these words, standard input closed, and gathers what it printed.
-Saida Executar(const std::vector<std::string>& palavras, const std::vector<std::string>& ambiente = {});
+// Runs conversor-caldoria with these words, standard input closed, and gathers what it printed. With
+// `saidaFechada` its standard output is a pipe nobody reads from any more.
+Saida Executar(const std::vector<std::string>& palavras, const std::vector<std::string>& ambiente = {},
+               bool saidaFechada = false);
 
 // A whole file's bytes; writes bytes to a file.
 std::string LerArquivo(const std::string& caminho);

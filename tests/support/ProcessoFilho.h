@@ -110,6 +110,7 @@ class Processo {
     return status && WIFSIGNALED(*status) ? WTERMSIG(*status) : -1;
   }
 
+  pid_t Pid() const { return pid_; }
   bool EmExecucao() const { return pid_ > 0 && waitpid(pid_, nullptr, WNOHANG) == 0; }
 
  private:
