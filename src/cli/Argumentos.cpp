@@ -25,13 +25,16 @@ std::optional<std::string> Argumentos::Opcao(const std::string& nome) const {
   return achada->second;
 }
 
-std::optional<int32_t> Argumentos::Numero(const std::string& nome, int32_t minimo) const {
+std::optional<int32_t> Argumentos::Numero(const std::string& nome, int32_t minimo, int32_t maximo) const {
   const auto texto = Opcao(nome);
   if (!texto) return std::nullopt;
   int32_t valor = 0;
   const auto [fim, erro] = std::from_chars(texto->data(), texto->data() + texto->size(), valor);
-  if (erro != std::errc() || fim != texto->data() + texto->size() || valor < minimo)
-    throw ErroDeUso{"--" + nome + " espera um número inteiro a partir de " + std::to_string(minimo) +
+  if (erro != std::errc() || fim != texto->data() + texto->size() || valor < minimo || valor > maximo)
+    throw ErroDeUso{"--" + nome + " espera um número inteiro " +
+                    (maximo == std::numeric_limits<int32_t>::max()
+                         ? "a partir de " + std::to_string(minimo)
+                         : "de " + std::to_string(minimo) + " a " + std::to_string(maximo)) +
                     ", não '" + *texto + "'"};
   return valor;
 }

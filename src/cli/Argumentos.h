@@ -1,5 +1,6 @@
 #pragma once
 
+#include <limits>
 #include <map>
 #include <optional>
 #include <set>
@@ -20,8 +21,9 @@ class Argumentos {
 
   const std::vector<std::string>& Posicionais() const { return posicionais_; }
   std::optional<std::string> Opcao(const std::string& nome) const;
-  // A whole number from `minimo` up; anything else is a usage error.
-  std::optional<int32_t> Numero(const std::string& nome, int32_t minimo) const;
+  // A whole number from `minimo` to `maximo`; anything else is a usage error.
+  std::optional<int32_t> Numero(const std::string& nome, int32_t minimo,
+                                int32_t maximo = std::numeric_limits<int32_t>::max()) const;
 
  private:
   std::vector<std::string> posicionais_;

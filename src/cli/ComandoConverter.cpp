@@ -6,6 +6,7 @@
 #include "cli/Terminal.h"
 #include "controller/Controlador.h"
 #include "platform/text/Windows1252.h"
+#include "platform/workbook/Pasta.h"
 
 namespace caldoria::cli {
 
@@ -20,7 +21,7 @@ int ComandoConverter(const std::vector<std::string>& palavras) {
   const auto nomeBanco = args.Opcao("banco");
   if (!script && !nomeBanco) throw ErroDeUso{"falta --banco (ou --sql)"};
   const int aba = args.Numero("aba", 1).value_or(1);
-  const auto ultimaLinha = args.Numero("ultima-linha", 0);
+  const auto ultimaLinha = args.Numero("ultima-linha", 0, planilha::kMaxLinhas);
 
   // A closed reader of the script or of the messages is an error to report, not a signal to die of.
   std::signal(SIGPIPE, SIG_IGN);

@@ -19,6 +19,12 @@ int64_t ConverterProdutos(TabelaMemoria& tabela, DestinoSql& database, Apresenta
   TConverteProduto produto(database);
   tela.Fase(Win1252("Convertendo Produtos, Aguarde!"));
   const int32_t total = tabela.QuantidadeRegistros();
+  // The code has six digits: a longer list is refused before anything is deleted.
+  if (total - kLinhasCabecalho > kMaxProdutos)
+    throw Erro(
+        Formatar("A lista tem %d produtos, mas o código do produto tem seis dígitos: cabem no máximo "
+                 "999999 produtos.",
+                 {std::to_string(total - kLinhasCabecalho)}));
   Barra barra(tela);
   barra.Iniciar(total);
   tela.Aguardar([&] { produto.ApagarProdutos(); });

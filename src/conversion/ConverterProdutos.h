@@ -21,5 +21,7 @@ std::string PontoParaVirgula(std::string_view texto);
 
 // Sheet rows 1 to 8 are headings.
 inline constexpr int kLinhasCabecalho = 8;
+// The product code has six digits.
+inline constexpr int kMaxProdutos = 999999;
 
 }  // namespace caldoria

@@ -1,6 +1,8 @@
 #include "excel/CopiaPlanilha.h"
 
+#include "platform/text/Erro.h"
 #include "platform/text/Numeros.h"
+#include "platform/text/Texto.h"
 #include "platform/text/Windows1252.h"
 
 namespace caldoria {
@@ -9,6 +11,12 @@ namespace {
 // Copies rows 1 to `linhas` (the sheet's last used row when not given).
 void Copiar(TDMCotrolaExcel& excel, std::optional<int32_t> linhas, TabelaMemoria& tabela,
             Apresentacao& tela) {
+  if (linhas && *linhas > planilha::kMaxLinhas)
+    throw Erro(
+        Formatar("A última linha informada (%d) passa da última linha de uma planilha do Excel (1048576).",
+                 {std::to_string(*linhas)}));
+  // Without a last row the count has no total from the first row to the last: one form per run.
+  const int64_t totalMostrado = linhas.value_or(-1);
   Barra barra(tela);
   barra.Iniciar(linhas.value_or(0));
   tela.Fase(Win1252("Carregando dados do Excel, aguarde!"));
@@ -33,7 +41,7 @@ void Copiar(TDMCotrolaExcel& excel, std::optional<int32_t> linhas, TabelaMemoria
         barra.Avancar();
       }
       ++atual;
-      tela.Status(progresso(atual, linhas.value_or(-1)));
+      tela.Status(progresso(atual, totalMostrado));
       tela.ProcessarMensagens();
       tabela.Acrescentar();
     }

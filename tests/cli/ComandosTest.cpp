@@ -51,6 +51,8 @@ TEST_F(ComandosTest, ErrosDeUsoSaemComCodigoDois) {
       {"converter", "--planilha", csv, "--sql", "x.sql", "--aba", "0"},
       {"converter", "--planilha", csv, "--sql", "x.sql", "--ultima-linha", "-1"},
       {"converter", "--planilha", csv, "--sql", "x.sql", "--ultima-linha", "12abc"},
+      {"converter", "--planilha", csv, "--sql", "x.sql", "--ultima-linha", "1048577"},
+      {"converter", "--planilha", csv, "--sql", "x.sql", "--ultima-linha", "2147483647"},
       {"converter", "--planilha", csv, "--sql", "x.sql", "--senha", "x"},
       {"planilha"},
       {"planilha", csv, "--ultima-linha", "3"},

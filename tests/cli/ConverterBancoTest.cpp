@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "cli/Processo.h"
 #include "platform/firebird/Banco.h"
@@ -121,6 +122,29 @@ TEST(ConverterBanco, TextoComNulERecusadoNaRodadaENoScript) {
     EXPECT_EQ(saida.codigo, 1) << saida.out;
     EXPECT_NE(saida.err.find("caractere nulo"), std::string::npos) << saida.err;
     EXPECT_NE(saida.err.find("Linha 10 da planilha."), std::string::npos) << saida.err;
+  }
+  EXPECT_FALSE(std::filesystem::exists(script));
+  EXPECT_EQ(Tabela(banco.Conexao()).size(), 1u);
+}
+
+// The code has six digits: a list of a million products is refused before anything is deleted, by
+// the run and by the script alike.
+TEST(ConverterBanco, ListaAlemDe999999ProdutosERecusadaAntes) {
+  BancoDeTeste banco;
+  banco.Conexao().Executar("INSERT INTO PRODUTO (CODPROD, DESCRICAO) VALUES ('900000', 'antigo')");
+  banco.Conexao().Confirmar();
+  const std::string lista = banco.Pasta() + "/milhao.csv";
+  {
+    std::ofstream csv(lista, std::ios::binary);
+    for (int i = 0; i < 8 + 1000000; ++i) csv << "x;;d;;;1\n";
+  }
+  const std::string script = banco.Pasta() + "/milhao.sql";
+  for (const auto& mais : {std::vector<std::string>{}, {"--sql", script}}) {
+    const Saida saida = ConverterEm(banco, mais, lista);
+    EXPECT_EQ(saida.codigo, 1) << saida.out;
+    EXPECT_NE(saida.err.find("A lista tem 1000000 produtos, mas o código do produto tem seis dígitos"),
+              std::string::npos)
+        << saida.err;
   }
   EXPECT_FALSE(std::filesystem::exists(script));
   EXPECT_EQ(Tabela(banco.Conexao()).size(), 1u);

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <xlsxwriter.h>
 
 #include <filesystem>
 #include <fstream>
@@ -179,6 +180,34 @@ TEST_F(RodadaTest, PlanilhaSoDeCabecalhosApagaENaoGravaNada) {
     EXPECT_EQ(resultado.produtos, 0);
     EXPECT_TRUE(Produtos(banco.Conexao()).empty());
   }
+}
+
+// Without a last row the copy counts rows without a total, from the first to the last, also past the
+// last stored cell (a formatted empty row ends this sheet).
+TEST_F(RodadaTest, SemUltimaLinhaACopiaContaSemTotalAteOFim) {
+  const std::string caminho = banco.Pasta() + "/formatada.xlsx";
+  lxw_workbook* livro = workbook_new(caminho.c_str());
+  lxw_worksheet* aba = workbook_add_worksheet(livro, "Lista");
+  for (int linha = 0; linha < 10; ++linha) {
+    worksheet_write_string(aba, linha, 2, "Produto", nullptr);
+    worksheet_write_number(aba, linha, 5, 1.5, nullptr);
+  }
+  lxw_format* negrito = workbook_add_format(livro);
+  format_set_bold(negrito);
+  worksheet_write_blank(aba, 13, 2, negrito);
+  workbook_close(livro);
+
+  TDMCotrolaExcel excel;
+  excel.AbrirPlanilha(caminho);
+  excel.ObterAbas();
+  DestinoFirebird destino(banco.Conexao());
+  const auto resultado = ExecutarRodada(excel, 1, std::nullopt, tabela, destino, tela);
+  ASSERT_TRUE(resultado.sucesso) << resultado.mensagem;
+  EXPECT_EQ(resultado.produtos, 6);
+  std::vector<std::string> copia(tela.statusVistos.begin(), tela.statusVistos.begin() + 14), esperada;
+  for (int i = 1; i <= 14; ++i) esperada.push_back("Processando Registro " + std::to_string(i));
+  EXPECT_EQ(copia, esperada);
+  EXPECT_EQ(tela.statusVistos[14], "Processando Registro 1 de 14");
 }
 
 }  // namespace

@@ -200,17 +200,22 @@ TEST_F(RodadaJanelaTest, SegundaRodadaDepoisDaPrimeira) {
 TEST_F(RodadaJanelaTest, ErroNaCopiaDaPlanilhaDevolveAJanela) {
   Semear({"000001"});
   Preparar(Lista(Itens(3)));
-  QApplication::clipboard()->setText("99999999999");
   auto* numLinha = Achar<QLineEdit>("NumLinha");
-  numLinha->selectAll();
-  numLinha->paste();
-  Clicar("btOK");
-  ASSERT_EQ(dialogos.caixas.size(), 1u);
-  EXPECT_EQ(dialogos.caixas[0].tipo, Tipo::Erro);
-  EXPECT_TRUE(dialogos.caixas[0].texto.contains("99999999999")) << dialogos.caixas[0].texto.toStdString();
-  EXPECT_FALSE(Ocupada());
-  EXPECT_TRUE(Achar("btOK")->isEnabled());
-  EXPECT_EQ(Tabela().size(), 1u);
+  // Too large for a number, and past Excel's last row.
+  for (const char* linha : {"99999999999", "1048577"}) {
+    QApplication::clipboard()->setText(linha);
+    numLinha->selectAll();
+    numLinha->paste();
+    Clicar("btOK");
+    ASSERT_FALSE(dialogos.caixas.empty());
+    EXPECT_EQ(dialogos.caixas.back().tipo, Tipo::Erro);
+    EXPECT_TRUE(dialogos.caixas.back().texto.contains(linha)) << dialogos.caixas.back().texto.toStdString();
+    EXPECT_FALSE(Ocupada());
+    EXPECT_TRUE(Achar("btOK")->isEnabled());
+    EXPECT_EQ(Tabela().size(), 1u);
+  }
+  EXPECT_EQ(dialogos.caixas.size(), 2u);
+  dialogos.caixas.clear();
 
   numLinha->setText("0");
   Pintura pintura(janela.get());
