@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -6,6 +7,7 @@
 #include "cli/Terminal.h"
 #include "excel/TDMCotrolaExcel.h"
 #include "platform/text/Windows1252.h"
+#include "platform/workbook/Pasta.h"
 
 namespace caldoria::cli {
 namespace {
@@ -49,34 +51,51 @@ void ListarAbas(TDMCotrolaExcel& excel) {
   }
 }
 
-// Rows 1 to `ate` of the attached worksheet, each from column 1 to its last used column.
+// Rows 1 to `ate` of the attached worksheet, each from column 1 to its last used column. A file may
+// store a row after later ones, as far back as the sheet's Recuo: the rows not yet printed wait in
+// a ring of Recuo + 1 rows, and a row is printed once the reading is past it by more than that.
 void ImprimirLinhas(TDMCotrolaExcel& excel, int32_t ate) {
   const int32_t colunas = excel.UltimaColuna();
-  std::vector<std::string> celulas(colunas);
+  const auto recuo = static_cast<size_t>(excel.Recuo());
+  // A row's cells, made when the row gets its first one; printed rows keep them, emptied, for the
+  // row that takes their place.
+  std::vector<std::vector<std::string>> pendentes(std::min<size_t>(recuo, planilha::kMaxLinhas) + 1);
+  const auto pendente = [&](int32_t linha) -> std::vector<std::string>& {
+    return pendentes[static_cast<size_t>(linha) % pendentes.size()];
+  };
   std::string saida;
   const auto descarregar = [&] {
     std::fwrite(saida.data(), 1, saida.size(), stdout);
     saida.clear();
   };
-  int32_t atual = 1;
-  const auto imprimirAte = [&](int32_t limite) {
+  int32_t atual = 1;  // the first row not yet printed
+  const auto imprimirAte = [&](int64_t limite) {
     for (; atual < limite; ++atual) {
-      for (int32_t c = 0; c < colunas; ++c) {
-        if (c > 0) saida += '\t';
-        AcrescentarEscapado(saida, celulas[c]);
-        celulas[c].clear();
+      std::vector<std::string>& celulas = pendente(atual);
+      if (celulas.empty()) {
+        saida.append(static_cast<size_t>(colunas - 1), '\t');
+      } else {
+        for (int32_t c = 0; c < colunas; ++c) {
+          if (c > 0) saida += '\t';
+          AcrescentarEscapado(saida, celulas[c]);
+          celulas[c].clear();
+        }
       }
       saida += '\n';
       if (saida.size() > (1 << 20)) descarregar();
     }
   };
   try {
+    int32_t maior = 0;  // the highest row read so far
     excel.LerCelulas(ate, [&](int32_t l, int32_t c, std::string_view texto) {
-      if (l < atual) return;  // a row the file stores out of order comes too late to print
-      imprimirAte(l);
+      if (l < atual || c > colunas) return;  // never, while the reader's Recuo holds
+      maior = std::max(maior, l);
+      imprimirAte(int64_t{maior} - static_cast<int64_t>(recuo));
+      std::vector<std::string>& celulas = pendente(l);
+      if (celulas.empty()) celulas.resize(colunas);
       celulas[c - 1] = texto;
     });
-    imprimirAte(ate + 1);
+    imprimirAte(int64_t{ate} + 1);
   } catch (...) {
     descarregar();  // the rows before the failure, as they were read
     throw;

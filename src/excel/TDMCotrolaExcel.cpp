@@ -58,6 +58,20 @@ int32_t TDMCotrolaExcel::UltimaColuna() {
   return ultima;
 }
 
+int32_t TDMCotrolaExcel::Recuo() {
+  const int aba = AbaAnexada();
+  const int32_t recuo = PastaAberta().Recuo(aba);
+  ultimaConhecida_[aba] = true;  // learnt by the same pass
+  return recuo;
+}
+
+void TDMCotrolaExcel::FalhaNaCelula(const std::exception& falha, int32_t linha, int32_t coluna) {
+  const int aba = AbaAnexada();
+  throw Erro(std::string(falha.what()) + "\n" +
+             Formatar("Aba '%s', célula %s%s.",
+                      {PastaAberta().Abas()[aba - 1], LetraColuna(coluna), std::to_string(linha)}));
+}
+
 void TDMCotrolaExcel::LerAbaAnexada(int32_t ateLinha, planilha::LeitorCelulas& leitor) {
   const int aba = AbaAnexada();
   // The readers learn the last cell from a pass that reaches the sheet's end.
@@ -68,14 +82,22 @@ void TDMCotrolaExcel::LerAbaAnexada(int32_t ateLinha, planilha::LeitorCelulas& l
 std::string TDMCotrolaExcel::LerCelula(int32_t coluna, int32_t linha) {
   LetraColuna(coluna);  // a column without a name is refused before anything is read
   const int aba = AbaAnexada();
+  // The reader stops once no cell of the row can follow: a file may store the row after later ones.
   struct Leitor : planilha::LeitorCelulas {
+    TDMCotrolaExcel* excel;
     int32_t linha, coluna;
     std::string texto;
     bool Celula(int32_t l, int32_t c, const planilha::Celula& celula) override {
-      if (l == linha && c == coluna) texto = TextoCelula(celula, Regional().separadorDecimal);
-      return l <= linha;
+      if (l != linha || c != coluna) return true;
+      try {
+        texto = TextoCelula(celula, Regional().separadorDecimal);
+      } catch (const std::exception& falha) {
+        excel->FalhaNaCelula(falha, l, c);
+      }
+      return true;
     }
   } leitor;
+  leitor.excel = this;
   leitor.linha = linha;
   leitor.coluna = coluna;
   PastaAberta().Ler(aba, linha, leitor);

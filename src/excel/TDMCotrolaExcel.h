@@ -28,15 +28,22 @@ class TDMCotrolaExcel {
   // The last used cell of the attached worksheet.
   int32_t UltimaLinha();
   int32_t UltimaColuna();
+  // How many rows above the highest row already read a cell of the attached worksheet may still
+  // come: 0 when the file keeps its rows in order (planilha::Pasta::Recuo).
+  int32_t Recuo();
 
   // The text of one cell of the attached worksheet. Reads the sheet up to that cell: for single
   // cells only; whole sheets go through LerCelulas.
   std::string LerCelula(int32_t coluna, int32_t linha);
   // Reads the attached worksheet once, calling receber(linha, coluna, texto) with the text of every
-  // stored cell of rows 1 to `ateLinha`, in the file's order; the text is valid during the call only.
-  // Empty cells may be left out. When the sheet's last used cell is not known yet, the pass goes on
-  // to the end of the sheet so that it is known afterwards. A template: the receiver is called
-  // directly, with no function object between the reader and it for each cell.
+  // stored cell of rows 1 to `ateLinha`, in the file's order, which may bring a row after later ones
+  // (see Recuo); the text is valid during the call only. Empty cells may be left out. When the
+  // sheet's last used cell is not known yet, the pass goes on to the end of the sheet so that it is
+  // known afterwards. A template: the receiver is called directly, with no function object between
+  // the reader and it for each cell.
+  //
+  // A cell that has no text, an error value, fails the reading with TextoCelula's message and a line
+  // that says where it is: "Aba 'Produtos', célula F57." (so does LerCelula).
   template <typename Receber>
   void LerCelulas(int32_t ateLinha, Receber&& receber);
 
@@ -47,6 +54,8 @@ class TDMCotrolaExcel {
   template <typename Receber>
   class LeitorTextos;
   void LerAbaAnexada(int32_t ateLinha, planilha::LeitorCelulas& leitor);
+  // Rethrows the failure to read a cell of the attached worksheet with the line that says where it is.
+  [[noreturn]] void FalhaNaCelula(const std::exception& falha, int32_t linha, int32_t coluna);
 
   planilha::Pasta& PastaAberta() const;
 
@@ -63,16 +72,24 @@ class TDMCotrolaExcel {
 template <typename Receber>
 class TDMCotrolaExcel::LeitorTextos final : public planilha::LeitorCelulas {
  public:
-  LeitorTextos(int32_t ateLinha, Receber& receber)
-      : ateLinha_(ateLinha), separador_(Regional().separadorDecimal), receber_(receber) {}
+  LeitorTextos(TDMCotrolaExcel& excel, int32_t ateLinha, Receber& receber)
+      : excel_(excel), ateLinha_(ateLinha), separador_(Regional().separadorDecimal), receber_(receber) {}
 
   bool Celula(int32_t linha, int32_t coluna, const planilha::Celula& celula) override {
-    if (linha <= ateLinha_ && celula.tipo != planilha::Celula::Tipo::Vazia)
-      receber_(linha, coluna, TextoCelula(celula, separador_, espaco_));
+    if (linha <= ateLinha_ && celula.tipo != planilha::Celula::Tipo::Vazia) {
+      std::string_view texto;
+      try {
+        texto = TextoCelula(celula, separador_, espaco_);
+      } catch (const std::exception& falha) {
+        excel_.FalhaNaCelula(falha, linha, coluna);
+      }
+      receber_(linha, coluna, texto);
+    }
     return true;
   }
 
  private:
+  TDMCotrolaExcel& excel_;
   int32_t ateLinha_;
   char separador_;
   Receber& receber_;
@@ -81,7 +98,7 @@ class TDMCotrolaExcel::LeitorTextos final : public planilha::LeitorCelulas {
 
 template <typename Receber>
 void TDMCotrolaExcel::LerCelulas(int32_t ateLinha, Receber&& receber) {
-  LeitorTextos<std::remove_reference_t<Receber>> leitor(ateLinha, receber);
+  LeitorTextos<std::remove_reference_t<Receber>> leitor(*this, ateLinha, receber);
   LerAbaAnexada(ateLinha, leitor);
 }
 

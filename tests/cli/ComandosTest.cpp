@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 #include <thread>
 
 #include "cli/Processo.h"
+#include "platform/workbook/xls/ConstrutorXls.h"
 #include "support/ListaDeProdutos.h"
 #include "support/ProcessoFilho.h"
 
@@ -95,6 +97,64 @@ TEST_F(ComandosTest, PlanilhaListaAsAbasEImprimeAsLinhasComEscapes) {
   saida = Executar({"planilha", csv, "--aba", "2"});
   EXPECT_EQ(saida.codigo, 1);
   EXPECT_NE(saida.err.find("não existe"), std::string::npos) << saida.err;
+}
+
+// Programs other than Excel may store a row after later ones (a MULRK after later rows, row 15
+// before rows 11 to 13, a cell of row 3 after forty rows): the printed rows are complete and in
+// order, whatever rows are asked for.
+TEST_F(ComandosTest, PlanilhaImprimeLinhasGravadasForaDeOrdem) {
+  namespace x = xls;
+  std::map<std::pair<int, int>, std::string> celulas;  // 1-based row and column
+  std::string registros;
+  const auto numero = [&](int linha, int coluna) {
+    const int valor = 100 * linha + coluna;
+    registros += x::Numero(static_cast<uint16_t>(linha - 1), static_cast<uint16_t>(coluna - 1), valor);
+    celulas[{linha, coluna}] = std::to_string(valor);
+  };
+  numero(1, 1);
+  numero(5, 1);
+  registros += x::MulRk(1, 1, {7u << 2 | 2, 8u << 2 | 2});
+  celulas[{2, 2}] = "7";
+  celulas[{2, 3}] = "8";
+  numero(15, 3);
+  for (const int linha : {11, 12, 13}) numero(linha, 1);
+  for (int linha = 16; linha <= 42; ++linha) numero(linha, 1 + linha % 3);
+  numero(3, 3);
+  const std::string arquivo =
+      Arquivo("desordem.xls", x::ArquivoComposto(x::Fluxo({{"Plan1", registros}})).bytes);
+  const auto esperado = [&](int ate) {
+    std::string tsv;
+    for (int linha = 1; linha <= ate; ++linha) {
+      for (int coluna = 1; coluna <= 3; ++coluna) {
+        if (coluna > 1) tsv += '\t';
+        const auto celula = celulas.find({linha, coluna});
+        if (celula != celulas.end()) tsv += celula->second;
+      }
+      tsv += '\n';
+    }
+    return tsv;
+  };
+  for (const int ate : {42, 12, 2, 45}) {
+    const Saida saida = Executar({"planilha", arquivo, "--aba", "1", "--ultima-linha", std::to_string(ate)});
+    EXPECT_EQ(saida.codigo, 0) << saida.err;
+    EXPECT_EQ(saida.out, esperado(ate)) << ate;
+  }
+  EXPECT_EQ(Executar({"planilha", arquivo, "--aba", "1"}).out, esperado(42));
+}
+
+// An error value fails the printing as it fails a conversion, and a line says where the cell is;
+// the rows before it are printed.
+TEST_F(ComandosTest, PlanilhaComCelulaDeErroDizOnde) {
+  namespace x = xls;
+  const std::string registros =
+      x::Numero(0, 0, 1) + x::Numero(1, 0, 2) + x::BoolErr(1, 5, 0x2A, true) + x::Numero(2, 0, 3);
+  const std::string arquivo =
+      Arquivo("erro.xls", x::ArquivoComposto(x::Fluxo({{"Produtos", registros}})).bytes);
+  const Saida saida = Executar({"planilha", arquivo, "--aba", "1"});
+  EXPECT_EQ(saida.codigo, 1);
+  EXPECT_EQ(saida.out, "1\t\t\t\t\t\n");
+  EXPECT_EQ(saida.err,
+            "Could not convert variant of type (Error) into type (String)\nAba 'Produtos', célula F2.\n");
 }
 
 TEST_F(ComandosTest, SqlEscreveOsTextosExatosDeUmaRodada) {

@@ -7,6 +7,7 @@
 #include "excel/TDMCotrolaExcel.h"
 #include "platform/text/Erro.h"
 #include "platform/text/Windows1252.h"
+#include "platform/workbook/xls/ConstrutorXls.h"
 #include "support/ApresentacaoGravada.h"
 #include "support/BancoDeTeste.h"
 
@@ -21,6 +22,15 @@ class ExcelTest : public ::testing::Test {
     const std::string caminho = pasta + "/lista.csv";
     std::ofstream(caminho, std::ios::binary) << conteudo;
     return caminho;
+  }
+
+  // An xls workbook of the given sheets, the first one attached.
+  TDMCotrolaExcel& AbertoXls(const std::vector<teste::xls::Aba>& abas) {
+    const std::string caminho = pasta + "/lista.xls";
+    std::ofstream(caminho, std::ios::binary) << teste::xls::ArquivoComposto(teste::xls::Fluxo(abas)).bytes;
+    excel.AbrirPlanilha(caminho);
+    excel.SelecionarAba(1);
+    return excel;
   }
 
   TDMCotrolaExcel& Aberto(const std::string& conteudo) {
@@ -72,6 +82,45 @@ TEST_F(ExcelTest, LeCelulasUmaAUmaEAbasForaDoIntervaloFalham) {
             Win1252("A planilha número 0 não existe: a pasta tem 1 planilha(s)."));
   TDMCotrolaExcel novo;
   EXPECT_EQ(Mensagem([&] { novo.ObterAbas(); }), Win1252("Nenhuma planilha foi aberta."));
+}
+
+namespace x = teste::xls;
+
+// Programs other than Excel may store a row after later ones: a MULRK after later rows, row 15
+// before rows 11 to 13. One cell is read wherever its row is stored.
+TEST_F(ExcelTest, LeCelulaDeLinhaGravadaDepoisDeLinhasSeguintes) {
+  const std::string registros = x::Label(0, 0, x::Texto8("a1")) + x::Numero(4, 0, 5) +
+                                x::MulRk(1, 0, {21u << 2 | 2, 22u << 2 | 2}) + x::Numero(14, 0, 15) +
+                                x::Numero(10, 0, 11) + x::Numero(11, 1, 12) + x::Numero(12, 0, 13);
+  const struct {
+    int32_t coluna, linha;
+    const char* texto;
+  } casos[] = {{2, 2, "22"},  {1, 2, "21"}, {1, 11, "11"}, {2, 12, "12"},
+               {1, 15, "15"}, {1, 1, "a1"}, {3, 2, ""}};
+  for (const bool ultimaAntes : {false, true}) {
+    AbertoXls({{"Plan1", registros}});
+    if (ultimaAntes) {
+      EXPECT_EQ(excel.UltimaLinha(), 15);
+    }
+    for (const auto& caso : casos)
+      EXPECT_EQ(excel.LerCelula(caso.coluna, caso.linha), caso.texto) << caso.coluna << "," << caso.linha;
+  }
+  EXPECT_EQ(excel.Recuo(), 4);
+}
+
+// An error value has no text: the message says so as it always did, and a line says where the cell is.
+TEST_F(ExcelTest, CelulaDeErroDizAAbaEACelula) {
+  std::string registros;
+  for (uint16_t l = 0; l < 60; ++l) registros += x::Numero(l, 2, l + 1);
+  registros += x::BoolErr(56, 5, 0x07, true);
+  const std::string esperada =
+      Win1252("Could not convert variant of type (Error) into type (String)\nAba 'Preços', célula F57.");
+  AbertoXls({{"Outra", x::Numero(0, 0, 1)}, {Win1252("Preços"), registros}});
+  excel.SelecionarAba(2);
+  EXPECT_EQ(Mensagem([&] { CarregarDadosExcel(excel, "60", tabela, tela); }), esperada);
+  EXPECT_EQ(Mensagem([&] { CarregarPlanilhaInteira(excel, tabela, tela); }), esperada);
+  EXPECT_EQ(Mensagem([&] { excel.LerCelula(6, 57); }), esperada);
+  EXPECT_EQ(excel.LerCelula(3, 57), "57");
 }
 
 TEST_F(ExcelTest, AberturaQueFalhaMantemAPastaAnterior) {

@@ -37,6 +37,22 @@ void RecusarMarcacao(std::string_view inicio, const std::string& nome) {
         {nome}));
 }
 
+// Excel 2.x, 3.0 and 4.0 saved a worksheet as a bare BIFF stream, with no compound file around it:
+// a BOF record (0x0009, 0x0209 or 0x0409) whose data starts with a version and the type of sheet.
+bool Excel2A4(std::string_view inicio) {
+  if (inicio.size() < 8 || inicio[0] != '\x09' ||
+      (inicio[1] != '\x00' && inicio[1] != '\x02' && inicio[1] != '\x04'))
+    return false;
+  const auto u16 = [&](size_t i) {
+    return static_cast<unsigned>(static_cast<unsigned char>(inicio[i]) |
+                                 static_cast<unsigned char>(inicio[i + 1]) << 8);
+  };
+  const unsigned tamanho = u16(2), tipo = u16(6);
+  // Worksheet, chart, macro sheet, or the workbook of Excel 4.0.
+  return tamanho >= 4 && tamanho <= 16 &&
+         (tipo == 0x0010 || tipo == 0x0020 || tipo == 0x0040 || tipo == 0x0100);
+}
+
 }  // namespace
 
 std::unique_ptr<Pasta> AbrirPasta(const std::string& caminho) {
@@ -59,6 +75,11 @@ std::unique_ptr<Pasta> AbrirPasta(const std::string& caminho) {
   // "PK" alone would also take a CSV whose first heading starts so.
   if (inicio.starts_with("PK\x03\x04") || inicio.starts_with("PK\x05\x06")) return AbrirXlsx(caminho);
   if (inicio.starts_with("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1")) return AbrirXls(caminho);
+  if (Excel2A4(inicio))
+    throw Erro(
+        Formatar("O arquivo '%s' está no formato do Excel 2.x a 4.0, que o conversor não lê. "
+                 "Abra-o no Excel e salve-o como Pasta de Trabalho do Excel (.xlsx).",
+                 {nome}));
   if (TerminaEm(caminho, ".csv")) return AbrirCsv(caminho);  // an empty one is an empty worksheet
   if (inicio.empty()) throw Erro(Formatar("O arquivo '%s' está vazio.", {nome}));
   RecusarMarcacao(inicio, nome);

@@ -29,8 +29,9 @@ struct UltimaCelula {
 class LeitorCelulas {
  public:
   virtual ~LeitorCelulas() = default;
-  // One stored cell. Files keep rows ascending and columns ascending within a row, but a reader
-  // passes cells on in the file's own order. Returning false stops the reading.
+  // One stored cell. Excel keeps rows ascending and columns ascending within a row, but other
+  // programs may store a row after later ones (see Pasta::Recuo), and a reader passes cells on in
+  // the file's own order. Returning false stops the reading.
   virtual bool Celula(int32_t linha, int32_t coluna, const Celula& celula) = 0;
 };
 
@@ -46,8 +47,14 @@ class Pasta {
   // The last used cell of worksheet `aba` (1-based). The first call may read the whole sheet.
   virtual UltimaCelula Ultima(int aba) = 0;
 
+  // How many rows above the highest row stored before it a cell of worksheet `aba` lies, at most:
+  // 0 when the file keeps its rows in order, as Excel does. So once a reading has passed on a cell
+  // of row R, every cell of the rows above R minus this has come. Learnt with the last used cell.
+  virtual int32_t Recuo(int aba) = 0;
+
   // Reads worksheet `aba` (1-based) once, from the top, passing on every stored cell of rows 1 to
-  // `ateLinha`. May stop at the first row past `ateLinha`. Holds neither the sheet's text nor its grid.
+  // `ateLinha`, wherever the file stores it. May stop at the first row past `ateLinha` plus Recuo.
+  // Holds neither the sheet's text nor its grid.
   virtual void Ler(int aba, int32_t ateLinha, LeitorCelulas& leitor) = 0;
 };
 

@@ -10,6 +10,7 @@
 #include "platform/text/Windows1252.h"
 #include "platform/workbook/AbrirPasta.h"
 #include "platform/workbook/PastaTemporaria.h"
+#include "platform/workbook/xls/ConstrutorXls.h"
 #include "platform/workbook/xls/PastaXls.h"
 #include "platform/workbook/xlsx/PastaXlsx.h"
 
@@ -101,6 +102,33 @@ TEST(AbrirPasta, ArquivosQueNaoSaoPlanilhasFalhamNomeandoOArquivo) {
       EXPECT_NE(mensagem.find("'" + Win1252(caminho) + "'"), std::string::npos) << Win1252ParaUtf8(mensagem);
       EXPECT_NE(mensagem.find(Win1252(caso.trecho)), std::string::npos) << Win1252ParaUtf8(mensagem);
     }
+  }
+}
+
+// Excel 2.x to 4.0 saved bare BIFF streams, with no compound file: the message names that format
+// and says what to do, whatever the file's name.
+TEST(AbrirPasta, PastaDoExcel2A4DizOFormatoEComoSalvar) {
+  namespace x = teste::xls;
+  const std::string celulas = x::Registro(0x0003, x::Bytes().U16(0).U16(0).Zeros(3).F64(1.5)) + x::Eof();
+  const struct {
+    const char* nome;
+    std::string bytes;
+  } casos[] = {
+      {"excel2.xls", x::Registro(0x0009, x::Bytes().U16(0x0002).U16(0x0010)) + celulas},
+      {"excel3.xls", x::Registro(0x0209, x::Bytes().U16(0).U16(0x0010).U16(0)) + celulas},
+      {"excel4.xls", x::Registro(0x0409, x::Bytes().U16(0).U16(0x0010).U16(0)) + celulas},
+      {"excel4 pasta.xlw", x::Registro(0x0409, x::Bytes().U16(0).U16(0x0100).U16(0)) + celulas},
+      {"excel4 com nome de csv.csv", x::Registro(0x0409, x::Bytes().U16(0).U16(0x0010).U16(0)) + celulas},
+  };
+  teste::PastaTemporaria pasta;
+  for (const auto& caso : casos) {
+    const std::string caminho = pasta.Gravar(caso.nome, caso.bytes);
+    EXPECT_EQ(
+        Resultado([&] { return AbrirPasta(caminho); }),
+        "erro: " + Win1252("O arquivo '" + caminho +
+                           "' está no formato do Excel 2.x a 4.0, que o conversor não lê. Abra-o no Excel e "
+                           "salve-o como Pasta de Trabalho do Excel (.xlsx)."))
+        << caso.nome;
   }
 }
 

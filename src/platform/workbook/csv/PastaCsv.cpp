@@ -102,8 +102,15 @@ Codificacao DescobrirCodificacao(const std::string& caminho, const std::string& 
 // quote is an ordinary character. CR LF, LF and a lone CR each end a record.
 class Analisador {
  public:
-  Analisador(const std::string& caminho, const std::string& nome, size_t inicio, char delimitador)
-      : arquivo_(caminho, nome, inicio), bloco_(kBloco), delimitador_(delimitador) {
+  // A quote that is still open at the end of the file is an error unless `tolerarAspaAberta`: the
+  // sampling that picks the delimiter tries wrong delimiters too, and those may open quotes.
+  Analisador(const std::string& caminho, const std::string& nome, size_t inicio, char delimitador,
+             bool tolerarAspaAberta = false)
+      : arquivo_(caminho, nome, inicio),
+        nome_(nome),
+        bloco_(kBloco),
+        delimitador_(delimitador),
+        tolerarAspaAberta_(tolerarAspaAberta) {
     campo_.reserve(kMaxBytesCampo);
     parada_.fill(false);
     for (const char c : {delimitador, '\r', '\n'}) parada_[static_cast<unsigned char>(c)] = true;
@@ -117,6 +124,22 @@ class Analisador {
     enum class Estado { InicioCampo, Simples, Aspeado, AspaNoAspeado, DepoisCR };
     Estado estado = Estado::InicioCampo;
     int64_t linha = 1, coluna = 1;
+    // The file's own lines, which a quoted field may span, for the message of a quote left open.
+    int64_t linhaArquivo = 1, linhaAspa = 0;
+    bool crNoAspeado = false;  // the quoted text read so far ends in CR, whose LF may follow
+    const auto contarQuebras = [&](const char* de, const char* ate) {
+      const auto n = static_cast<size_t>(ate - de);
+      if (n == 0) return;
+      if (!std::memchr(de, '\n', n) && !std::memchr(de, '\r', n)) {
+        crNoAspeado = false;
+        return;
+      }
+      for (; de < ate; ++de) {
+        if (*de == '\n' && !crNoAspeado) ++linhaArquivo;
+        crNoAspeado = *de == '\r';
+        if (crNoAspeado) ++linhaArquivo;
+      }
+    };
     const auto entregar = [&] {
       const bool segue = campo(linha, coluna, std::string_view(campo_));
       campo_.clear();
@@ -142,6 +165,8 @@ class Analisador {
             if (*p == '"') {
               ++p;
               estado = Estado::Aspeado;
+              linhaAspa = linhaArquivo;
+              crNoAspeado = false;
               continue;
             }
             estado = Estado::Simples;
@@ -159,6 +184,7 @@ class Analisador {
               estado = Estado::InicioCampo;
               continue;
             }
+            ++linhaArquivo;
             if (linha == ateLinha) return false;
             ++linha;
             coluna = 1;
@@ -168,8 +194,12 @@ class Analisador {
           case Estado::Aspeado: {
             const auto* q = static_cast<const char*>(std::memchr(p, '"', fim - p));
             Guardar(p, q ? q : fim);
+            contarQuebras(p, q ? q : fim);
             p = q ? q + 1 : fim;
-            if (q) estado = Estado::AspaNoAspeado;
+            if (q) {
+              estado = Estado::AspaNoAspeado;
+              crNoAspeado = false;
+            }
             continue;
           }
           case Estado::AspaNoAspeado:
@@ -184,7 +214,13 @@ class Analisador {
         }
       }
     }
-    // An unterminated quote ends here too, its field holding the rest of the file.
+    // A quote still open would make the rest of the file one field: the list would silently lose
+    // its rows.
+    if (estado == Estado::Aspeado && !tolerarAspaAberta_)
+      throw Erro(Formatar(
+          "O arquivo '%s' tem aspas abertas na linha %d que não se fecham até o fim do arquivo: confira as "
+          "aspas dessa linha.",
+          {nome_, std::to_string(linhaAspa)}));
     if (estado == Estado::DepoisCR || (estado == Estado::InicioCampo && coluna == 1)) return true;
     entregar();
     return true;
@@ -196,10 +232,12 @@ class Analisador {
   }
 
   Arquivo arquivo_;
+  const std::string& nome_;
   std::vector<char> bloco_;
   std::string campo_;
   std::array<bool, 256> parada_;
   const char delimitador_;
+  const bool tolerarAspaAberta_;
 };
 
 // How many records share the most common field count (the larger count on a tie); none when
@@ -241,7 +279,8 @@ char DescobrirDelimitador(const std::string& caminho, const std::string& nome, s
       return true;
     };
     // A record cut by the byte limit is left out.
-    if (Analisador(caminho, nome, inicio, candidato).Percorrer(contar, kSemLimite, kBytesAmostra)) fechar();
+    if (Analisador(caminho, nome, inicio, candidato, true).Percorrer(contar, kSemLimite, kBytesAmostra))
+      fechar();
     const size_t pontos = Constancia(std::move(campos));
     if (pontos > melhor) melhor = pontos, escolhido = candidato;
   }
@@ -290,6 +329,12 @@ class PastaCsv final : public Pasta {
       ultima_ = ultima;
     }
     return *ultima_;
+  }
+
+  // Records come in the file's order, one row each.
+  int32_t Recuo(int aba) override {
+    ConferirAba(aba);
+    return 0;
   }
 
   void Ler(int aba, int32_t ateLinha, LeitorCelulas& leitor) override {

@@ -22,14 +22,18 @@ using xls::U32;
 
 // The records this reader looks at.
 constexpr uint16_t kBof = 0x0809, kEof = 0x000A, kFilepass = 0x002F, kCodepage = 0x0042, kBoundsheet = 0x0085,
-                   kSst = 0x00FC;
+                   kSst = 0x00FC, kWsbool = 0x0081;
 constexpr uint16_t kNumber = 0x0203, kRk = 0x027E, kMulrk = 0x00BD, kLabelSst = 0x00FD, kLabel = 0x0204,
                    kRstring = 0x00D6, kBoolErr = 0x0205, kFormula = 0x0006, kString = 0x0207, kBlank = 0x0201,
                    kMulBlank = 0x00BE;
+// The FORMULA records of Excel 3.0 and 4.0, which some programs still write into later workbooks:
+// the cached result sits where it sits in FORMULA.
+constexpr uint16_t kFormulaBiff3 = 0x0206, kFormulaBiff4 = 0x0406;
 // The BOF records of Excel 2.1, 3.0 and 4.0.
 constexpr uint16_t kBofAntigos[] = {0x0009, 0x0209, 0x0409};
 constexpr uint16_t kVersaoBiff8 = 0x0600, kVersaoBiff5 = 0x0500;
-constexpr uint8_t kPlanilha = 0;  // the sheet type of a worksheet in BOUNDSHEET
+constexpr uint8_t kPlanilha = 0;    // the sheet type of a worksheet, or of a dialog sheet, in BOUNDSHEET
+constexpr uint8_t kDialogo = 0x10;  // in the first byte of WSBOOL: the sheet is a dialog sheet
 constexpr uint16_t kColunasBiff = 256;
 
 // File names come as the system's bytes, UTF-8 on Linux.
@@ -118,21 +122,31 @@ class PastaXls final : public Pasta {
   UltimaCelula Ultima(int aba) override {
     Aba& dados = abas_[Indice(aba)];
     if (!dados.ultima) {
-      int32_t linha = 0, coluna = 0;
+      int32_t linha = 0, coluna = 0, recuo = 0;
       Percorrer(Indice(aba), [&](int32_t l, int32_t c, const Celula&) {
+        recuo = std::max(recuo, linha - l);
         linha = std::max(linha, l);
         coluna = std::max(coluna, c);
         return true;
       });
       dados.ultima = UltimaCelula{std::max(linha, 1), std::max(coluna, 1)};
+      dados.recuo = recuo;
     }
     return *dados.ultima;
   }
 
+  int32_t Recuo(int aba) override {
+    Ultima(aba);
+    return abas_[Indice(aba)].recuo;
+  }
+
+  // Programs other than Excel may store a row after later ones: the walk goes on past `ateLinha`
+  // for as many rows as the sheet ever goes back.
   void Ler(int aba, int32_t ateLinha, LeitorCelulas& leitor) override {
+    const int64_t parada = int64_t{ateLinha} + Recuo(aba);
     Percorrer(Indice(aba), [&](int32_t linha, int32_t coluna, const Celula& celula) {
-      if (linha > ateLinha) return false;
-      return celula.tipo == Celula::Tipo::Vazia || leitor.Celula(linha, coluna, celula);
+      if (linha > parada) return false;
+      return linha > ateLinha || celula.tipo == Celula::Tipo::Vazia || leitor.Celula(linha, coluna, celula);
     });
   }
 
@@ -140,6 +154,7 @@ class PastaXls final : public Pasta {
   struct Aba {
     uint32_t posicao = 0;  // of the sheet's BOF in the stream
     std::optional<UltimaCelula> ultima;
+    int32_t recuo = 0;  // known with `ultima`
   };
 
   [[noreturn]] void Danificado(std::string_view motivoUtf8) const {
@@ -182,7 +197,8 @@ class PastaXls final : public Pasta {
           break;
         case kBoundsheet: {
           // Position, visibility (hidden sheets count), type (only worksheets), name.
-          if (dados.size() < 7 || static_cast<uint8_t>(dados[5]) != kPlanilha) break;
+          if (dados.size() < 7 || static_cast<uint8_t>(dados[5]) != kPlanilha || Dialogo(U32(dados.data())))
+            break;
           abas_.push_back({U32(dados.data()), {}});
           const auto caracteres = static_cast<uint8_t>(dados[6]);
           if (biff8_) {
@@ -200,6 +216,26 @@ class PastaXls final : public Pasta {
     }
     pagina_ = xls::PaginaDeCodigo(codigo);
     for (const std::string_view bruto : nomesBrutos) pagina_.Acrescentar(nomes_.emplace_back(), bruto);
+  }
+
+  // Whether the sheet whose BOF is at `posicao` is a dialog sheet: BOUNDSHEET gives dialog sheets the
+  // type of worksheets, and only the WSBOOL record of the sheet tells them apart. Excel lists no
+  // dialog sheet among the worksheets. A sheet that cannot be walked counts as a worksheet, and
+  // its reading tells what is wrong.
+  bool Dialogo(uint32_t posicao) const {
+    try {
+      Registros registros(fluxo_, posicao, nome_);
+      Registro registro;
+      if (posicao >= fluxo_.size() || !registros.Proximo(registro) || registro.tipo != kBof) return false;
+      for (int profundidade = 1; registros.Proximo(registro);) {
+        if (registro.tipo == kBof) ++profundidade;
+        if (registro.tipo == kEof && --profundidade == 0) break;
+        if (profundidade == 1 && registro.tipo == kWsbool)
+          return !registro.dados.empty() && (static_cast<uint8_t>(registro.dados[0]) & kDialogo);
+      }
+    } catch (const Erro&) {
+    }
+    return false;
   }
 
   // The shared strings, kept as one buffer of text and where each one starts. The count it
@@ -302,6 +338,8 @@ class PastaXls final : public Pasta {
           if (n >= 8) celula(linha, coluna, d[7] ? ValorErro(d[6]) : Logico(d[6] != 0));
           break;
         case kFormula:
+        case kFormulaBiff3:
+        case kFormulaBiff4:
           if (n < 14) break;
           if (U16(d + 12) != 0xFFFF) {
             celula(linha, coluna, Numero(Real(d + 6)));

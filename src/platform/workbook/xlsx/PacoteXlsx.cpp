@@ -9,6 +9,7 @@
 #include <mutex>
 #include <new>
 #include <thread>
+#include <unordered_map>
 
 #include "platform/text/Erro.h"
 #include "platform/text/Texto.h"
@@ -229,7 +230,15 @@ std::string NomeParte(std::string_view parte) {
 Pacote::Pacote(const std::string& caminho, const std::string& nome) : nome_(nome) {
   int erro = 0;
   zip_ = zip_open(caminho.c_str(), ZIP_RDONLY, &erro);
-  if (zip_) return;
+  if (zip_) {
+    try {
+      Indexar();
+    } catch (...) {
+      zip_discard(zip_);
+      throw;
+    }
+    return;
+  }
   switch (erro) {
     case ZIP_ER_NOENT:
     case ZIP_ER_OPEN:
@@ -247,17 +256,36 @@ Pacote::~Pacote() {
   if (zip_) zip_discard(zip_);
 }
 
+// Names in a package are compared without case, and some writers separate folders with backslashes.
+std::string Pacote::Chave(std::string_view nome) {
+  std::string chave = Minusculas(nome);
+  std::replace(chave.begin(), chave.end(), '\\', '/');
+  return chave;
+}
+
+// Every entry by its part name. Two entries of one name leave it unknown which of them the
+// writer meant: such a package is damaged (a zip library keeps one of them, another program the
+// other).
+void Pacote::Indexar() {
+  const zip_int64_t entradas = zip_get_num_entries(zip_, 0);
+  entradas_.reserve(static_cast<size_t>(std::max<zip_int64_t>(entradas, 0)));
+  for (zip_int64_t i = 0; i < entradas; ++i) {
+    const char* nome = zip_get_name(zip_, static_cast<zip_uint64_t>(i), 0);
+    if (!nome) continue;
+    if (!entradas_.emplace(Chave(nome), i).second)
+      Danificado("o pacote zip tem duas entradas com o nome '%s'.", {NomeParte(nome)});
+  }
+}
+
 void Pacote::Danificado(std::string_view detalhe, std::initializer_list<std::string_view> argumentos) const {
   throw Erro(Formatar("O arquivo '%s' está danificado: %s", {nome_, Formatar(detalhe, argumentos)}));
 }
 
 int64_t Pacote::Localizar(const std::string& parte) const {
-  // Part names are case-insensitive; some writers also store them without percent-encoding.
+  // Some writers store part names without percent-encoding.
   for (const std::string& nome : {parte, DecodificarPercentuais(parte)}) {
-    for (const zip_flags_t modo : {zip_flags_t{0}, zip_flags_t{ZIP_FL_NOCASE}}) {
-      const zip_int64_t indice = zip_name_locate(zip_, nome.c_str(), modo);
-      if (indice >= 0) return indice;
-    }
+    const auto entrada = entradas_.find(Chave(nome));
+    if (entrada != entradas_.end()) return entrada->second;
   }
   return -1;
 }

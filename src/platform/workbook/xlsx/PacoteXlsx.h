@@ -4,6 +4,7 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/workbook/xlsx/LeitorXml.h"
@@ -47,10 +48,13 @@ class Pacote {
   const std::string& Nome() const { return nome_; }
 
  private:
+  static std::string Chave(std::string_view nome);
+  void Indexar();
   int64_t Localizar(const std::string& parte) const;
 
   zip* zip_ = nullptr;
   std::string nome_;
+  std::unordered_map<std::string, int64_t> entradas_;  // the zip's entries by Chave of their names
 };
 
 // A part name as messages show it.

@@ -208,20 +208,22 @@ TipoCelula ClassificarTipo(const std::string_view* t) {
   return TipoCelula::Desconhecido;
 }
 
-// Reads one worksheet: counts its cells for the last used one, and hands them to `leitor` when
-// there is one. Cells without a reference follow the previous cell of their row, rows without
-// one the previous row.
+// Reads one worksheet: counts its cells for the last used one, and hands those of rows 1 to
+// `ateLinha` to `leitor` when there is one, stopping at the first row past `parada`. Cells without
+// a reference follow the previous cell of their row, rows without one the previous row.
 class LeitorAba final : public xlsx::ManipuladorXml {
  public:
   LeitorAba(const Pacote& pacote, const std::string& aba, const std::string& parte,
-            const TabelaTextos* textos, bool data1904, LeitorCelulas* leitor, int32_t ateLinha)
+            const TabelaTextos* textos, bool data1904, LeitorCelulas* leitor, int32_t ateLinha,
+            int64_t parada)
       : pacote_(pacote),
         aba_(aba),
         parte_(parte),
         textos_(textos),
         data1904_(data1904),
         leitor_(leitor),
-        ateLinha_(ateLinha) {
+        ateLinha_(ateLinha),
+        parada_(parada) {
     if (leitor_) {
       valor_.reserve(xlsx::kMaxBytesTexto);
       inline_.reserve(xlsx::kMaxBytesTexto);
@@ -230,6 +232,7 @@ class LeitorAba final : public xlsx::ManipuladorXml {
   }
 
   UltimaCelula Ultima() const { return {std::max(1, maxLinha_), std::max(1, maxColuna_)}; }
+  int32_t Recuo() const { return recuo_; }
 
   void Inicio(xlsx::NomeXml nome, xlsx::Atributos atributos) override {
     const Elemento e = pilha_.Entrar(nome);
@@ -291,11 +294,12 @@ class LeitorAba final : public xlsx::ManipuladorXml {
     }
     if (linha < 1 || linha > kMaxLinhas)
       pacote_.Danificado("a aba '%s' tem uma linha fora dos limites do Excel (1 a 1048576).", {aba_});
+    Passar(linha);
     linha_ = linhaCelula_ = linha;
     colunaCelula_ = 0;
     dentroLinha_ = true;
     nivelLinha_ = pilha_.Nivel();
-    if (leitor_ && linha > ateLinha_) Parar();
+    if (leitor_ && linha > parada_) Parar();
   }
 
   void IniciarCelula(xlsx::Atributos atributos) {
@@ -317,6 +321,7 @@ class LeitorAba final : public xlsx::ManipuladorXml {
           {aba_, std::to_string(linha)});
     linhaCelula_ = linha;
     colunaCelula_ = coluna;
+    Passar(linha);
     maxLinha_ = std::max(maxLinha_, linha);
     maxColuna_ = std::max(maxColuna_, coluna);
     if (!leitor_) return;
@@ -391,6 +396,12 @@ class LeitorAba final : public xlsx::ManipuladorXml {
     if (!leitor_->Celula(linhaCelula_, colunaCelula_, celula)) Parar();
   }
 
+  // A row or a cell of row `linha` met: how far back of the highest row met so far it lies.
+  void Passar(int32_t linha) {
+    recuo_ = std::max(recuo_, maiorLinha_ - linha);
+    maiorLinha_ = std::max(maiorLinha_, linha);
+  }
+
   std::string_view Converter(std::string_view utf8) {
     convertido_.clear();
     xlsx::AcrescentarTexto(convertido_, utf8);
@@ -411,9 +422,11 @@ class LeitorAba final : public xlsx::ManipuladorXml {
   const bool data1904_;
   LeitorCelulas* const leitor_;
   const int32_t ateLinha_;
+  const int64_t parada_;
 
   Pilha pilha_;
   int32_t maxLinha_ = 0, maxColuna_ = 0;
+  int32_t maiorLinha_ = 0, recuo_ = 0;          // of the rows and cells met, empty rows included
   int32_t linha_ = 0;                           // of the current or last <row>
   int32_t linhaCelula_ = 0, colunaCelula_ = 0;  // of the current or last <c>
   bool dentroLinha_ = false, dentroCelula_ = false;
@@ -444,6 +457,8 @@ class PastaXlsx final : public Pasta {
 
     const std::vector<xlsx::Relacao> relacoes = pacote_.Relacoes(parteLivro);
     for (const auto& declarada : livro.abas) {
+      // An entry with an empty r:id points at no part: it is passed over, the other sheets are read.
+      if (declarada.relacao.empty()) continue;
       const auto relacao = std::find_if(relacoes.begin(), relacoes.end(),
                                         [&](const xlsx::Relacao& r) { return r.id == declarada.relacao; });
       std::string aba;
@@ -462,6 +477,7 @@ class PastaXlsx final : public Pasta {
         break;
       }
     ultimas_.resize(abas_.size());
+    recuos_.resize(abas_.size());
   }
 
   const std::vector<std::string>& Abas() const override { return abas_; }
@@ -470,20 +486,34 @@ class PastaXlsx final : public Pasta {
     Conferir(aba);
     auto& ultima = ultimas_[static_cast<size_t>(aba - 1)];
     if (!ultima) {
-      LeitorAba leitor(pacote_, abas_[aba - 1], partes_[aba - 1], nullptr, data1904_, nullptr, kMaxLinhas);
+      LeitorAba leitor(pacote_, abas_[aba - 1], partes_[aba - 1], nullptr, data1904_, nullptr, kMaxLinhas,
+                       kMaxLinhas);
       pacote_.Ler(partes_[aba - 1], leitor);
       ultima = leitor.Ultima();
+      recuos_[aba - 1] = leitor.Recuo();
     }
     return *ultima;
   }
 
+  int32_t Recuo(int aba) override {
+    Ultima(aba);
+    return recuos_[aba - 1];
+  }
+
+  // Excel keeps rows in order, other programs may not: while the sheet's rows are not known to be
+  // in order, the reading goes to the sheet's end rather than stop at the first row past `ateLinha`.
   void Ler(int aba, int32_t ateLinha, LeitorCelulas& celulas) override {
     Conferir(aba);
     if (ateLinha < 1) return;
     CarregarTextos();
-    LeitorAba leitor(pacote_, abas_[aba - 1], partes_[aba - 1], &textos_, data1904_, &celulas, ateLinha);
     auto& ultima = ultimas_[static_cast<size_t>(aba - 1)];
-    if (pacote_.Ler(partes_[aba - 1], leitor) && !ultima) ultima = leitor.Ultima();
+    const int64_t parada = ultima ? int64_t{ateLinha} + recuos_[aba - 1] : int64_t{kMaxLinhas};
+    LeitorAba leitor(pacote_, abas_[aba - 1], partes_[aba - 1], &textos_, data1904_, &celulas, ateLinha,
+                     parada);
+    if (pacote_.Ler(partes_[aba - 1], leitor) && !ultima) {
+      ultima = leitor.Ultima();
+      recuos_[aba - 1] = leitor.Recuo();
+    }
   }
 
  private:
@@ -508,6 +538,7 @@ class PastaXlsx final : public Pasta {
   std::vector<std::string> abas_;  // Windows-1252
   std::vector<std::string> partes_;
   std::vector<std::optional<UltimaCelula>> ultimas_;
+  std::vector<int32_t> recuos_;  // known with ultimas_
   std::string parteTextos_;
   TabelaTextos textos_;
   bool textosCarregados_ = false;

@@ -169,10 +169,8 @@ TEST(PastaCsv, LeCadaCasoComoUmaPlanilhaLeria) {
       {"arquivo vazio", "", {}, {1, 1}},
       {"só quebras de linha", "\r\n\n\r", {}, {1, 1}},
       {"só campos vazios", ";;\n\"\";\n", {}, {1, 1}},
-      {"aspas sem fechamento vão até o fim", "a;\"b;c\nd;e\n", {{"a", "b;c\nd;e\n"}}, {1, 2}},
       {"texto cortado em 32767", "a;" + longo + "\n", {{"a", cortado}}, {1, 2}},
       {"texto UTF-8 cortado em 32767 caracteres", "a;" + cedilhas, {{"a", cedilhasCortadas}}, {1, 2}},
-      {"aspas sem fechamento cortadas em 32767", "a;\"" + longo, {{"a", cortado}}, {1, 2}},
   };
   teste::PastaTemporaria pasta;
   for (const auto& caso : casos) {
@@ -185,6 +183,44 @@ TEST(PastaCsv, LeCadaCasoComoUmaPlanilhaLeria) {
     EXPECT_EQ(ultima.coluna, caso.ultima.coluna);
     EXPECT_EQ(Ler(*csv, ultima.linha), esperada);  // read again, up to the last used row
   }
+}
+
+// A quote left open would make the rest of the file one field and lose its rows: reading fails,
+// naming the line of the file (not the record) where the quote opened.
+TEST(PastaCsv, AspasQueNaoSeFechamAteOFimSaoErroComALinha) {
+  std::string lista = "Código;Descrição;Preço\n1;\"Arroz 5kg;12.50\n";
+  for (int i = 3; i <= 1000; ++i) lista += std::to_string(i) + ";Produto " + std::to_string(i) + ";1.00\n";
+  // A CR LF inside a quoted field cut by the end of the first read block is one line break.
+  std::string cortada;
+  for (int i = 0; i < 131070; ++i) cortada += "x\n";
+  cortada += "z;\"\r\nb\";c\nd;\"e";
+  ASSERT_EQ(cortada.find('\r'), 256u * 1024 - 1);
+  const struct {
+    const char* nome;
+    std::string bytes;
+    int linha;
+  } casos[] = {
+      {"lista de mil linhas", lista, 2},
+      {"no começo do arquivo, depois do BOM", "\xEF\xBB\xBF\"abc;d\ne;f\n", 1},
+      {"depois de um campo entre aspas com quebras de linha", "\"a\r\nb\";c\r\nd;\"e\rf\n", 3},
+      {"quebras só com CR", "x\ry\r\r\"z", 4},
+      {"texto longo cortado em 32767", "a;b\nc;\"" + std::string(40000, 'x'), 2},
+      {"quebras de linha entre blocos de leitura", cortada, 131073},
+  };
+  teste::PastaTemporaria pasta;
+  for (const auto& caso : casos) {
+    SCOPED_TRACE(caso.nome);
+    const std::string caminho = pasta.Gravar("aspas.csv", caso.bytes);
+    const std::string mensagem = "tem aspas abertas na linha " + std::to_string(caso.linha) +
+                                 " que não se fecham até o fim do arquivo";
+    auto csv = AbrirCsv(caminho);
+    EsperarErro([&] { csv->Ultima(1); }, caminho, mensagem.c_str());
+    EsperarErro([&] { Ler(*csv, kMaxLinhas); }, caminho, mensagem.c_str());
+  }
+  // A quote closed by the last byte of the file is no error.
+  auto fechada = AbrirCsv(pasta.Gravar("fechada.csv", "a;\"b\nc\""));
+  EXPECT_EQ(Ler(*fechada, kMaxLinhas), (Grade{{"a", "b\nc"}}));
+  EXPECT_EQ(fechada->Ultima(1).linha, 1);
 }
 
 TEST(PastaCsv, CamposVaziosSaoCelulasVazias) {

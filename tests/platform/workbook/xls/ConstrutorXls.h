@@ -78,9 +78,12 @@ inline std::string Label(uint16_t l, uint16_t c, const std::string& texto) {
 inline std::string BoolErr(uint16_t l, uint16_t c, uint8_t valor, bool erro) {
   return Registro(0x0205, Celula(l, c).U8(valor).U8(erro));
 }
-// A FORMULA with its cached result (8 bytes) and a formula of one token (=1).
-inline std::string Formula(uint16_t l, uint16_t c, const std::string& resultado) {
-  return Registro(0x0006, Celula(l, c).Texto(resultado).U16(0).U32(0).U16(2).U8(0x1E).U16(1));
+// A FORMULA with its cached result (8 bytes) and a formula of one token (=1). `tipo` 0x0206 or
+// 0x0406 is the FORMULA of Excel 3.0 or 4.0, which has no 4 bytes before the formula's size.
+inline std::string Formula(uint16_t l, uint16_t c, const std::string& resultado, uint16_t tipo = 0x0006) {
+  Bytes b = Celula(l, c).Texto(resultado).U16(0);
+  if (tipo == 0x0006) b.U32(0);
+  return Registro(tipo, b.U16(2).U8(0x1E).U16(1));
 }
 inline std::string ResultadoEspecial(uint8_t tipo, uint8_t valor = 0) {
   return Bytes().U8(tipo).U8(0).U8(valor).U8(0).U16(0).U16(0xFFFF);
@@ -98,6 +101,10 @@ inline std::string MulBlank(uint16_t l, uint16_t c, uint16_t n) {
   Bytes b = Bytes().U16(l).U16(c);
   for (uint16_t i = 0; i < n; ++i) b.U16(15);
   return Registro(0x00BE, b.U16(static_cast<uint16_t>(c + n - 1)));
+}
+// The sheet's options; bit 0x0010 makes it a dialog sheet.
+inline std::string WsBool(uint16_t opcoes) {
+  return Registro(0x0081, Bytes().U16(opcoes));
 }
 inline std::string Continue(const std::string& dados) {
   return Registro(0x003C, dados);

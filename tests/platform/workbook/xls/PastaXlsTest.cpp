@@ -293,9 +293,11 @@ TEST_F(PastaXlsTest, UltimaCelulaContaTodoRegistroDeCelula) {
   EXPECT_EQ(LerCelulas(*pasta, 1), (std::vector<Lida>{Txt(5, 5, ""), Num(6, 1, 2)}));
 }
 
+// A dialog sheet has the type of a worksheet in the workbook's index; its WSBOOL says what it is.
 TEST_F(PastaXlsTest, ListaSoAsPlanilhasDeCalculoOcultasInclusive) {
   const std::vector<x::Aba> abas = {
-      {"Vis\xEDvel", x::Numero(0, 0, 1)},
+      {"Vis\xEDvel", x::WsBool(0x04C1) + x::Numero(0, 0, 1)},
+      {"Di\xE1logo", x::WsBool(0x04D1) + x::Numero(0, 0, 98)},
       {"Gr\xE1"
        "fico",
        "", 2},
@@ -306,9 +308,64 @@ TEST_F(PastaXlsTest, ListaSoAsPlanilhasDeCalculoOcultasInclusive) {
        "", 6},
       {"Muito oculta", x::Numero(0, 0, 3), 0, 2},
   };
-  auto pasta = Abrir(x::ArquivoComposto(x::Fluxo(abas)).bytes);
-  EXPECT_EQ(pasta->Abas(), (std::vector<std::string>{Win1252("Visível"), "Oculta", "Muito oculta"}));
-  for (int i = 1; i <= 3; ++i) EXPECT_EQ(LerCelulas(*pasta, i), std::vector<Lida>{Num(1, 1, i)});
+  for (const bool biff5 : {false, true}) {
+    SCOPED_TRACE(biff5 ? "BIFF5" : "BIFF8");
+    x::OpcoesCfb opcoes;
+    if (biff5) opcoes.nomeFluxo = u"Book";
+    auto pasta = Abrir(x::ArquivoComposto(x::Fluxo(abas, {}, biff5), opcoes).bytes);
+    EXPECT_EQ(pasta->Abas(), (std::vector<std::string>{Win1252("Visível"), "Oculta", "Muito oculta"}));
+    for (int i = 1; i <= 3; ++i) EXPECT_EQ(LerCelulas(*pasta, i), std::vector<Lida>{Num(1, 1, i)});
+  }
+}
+
+// Excel 3.0 and 4.0 gave FORMULA other ids (0x0206, 0x0406), which some programs still write; their
+// cached results are read as FORMULA's are.
+TEST_F(PastaXlsTest, LeFormulasComOsIdsDoExcel3E4) {
+  for (const uint16_t tipo : {0x0406, 0x0206}) {
+    SCOPED_TRACE(tipo);
+    const std::string registros =
+        x::Formula(0, 0, x::ResultadoNumero(3.25), tipo) + x::Formula(0, 1, x::ResultadoEspecial(0), tipo) +
+        x::String(x::Texto8("calculado")) + x::Formula(0, 2, x::ResultadoEspecial(1, 1), tipo) +
+        x::Formula(0, 3, x::ResultadoEspecial(2, 0x07), tipo) +
+        x::Formula(0, 4, x::ResultadoEspecial(3), tipo);
+    auto pasta = UmaAba(registros);
+    EXPECT_EQ(LerCelulas(*pasta, 1),
+              (std::vector<Lida>{Num(1, 1, 3.25), Txt(1, 2, "calculado"), Log(1, 3, true),
+                                 Err(1, 4, "#DIV/0!"), Txt(1, 5, "")}));
+    EXPECT_EQ(pasta->Ultima(1), (UltimaCelula{1, 5}));
+  }
+}
+
+// Programs other than Excel may store a row after later ones (a MULRK after later rows, row 15
+// before rows 11 to 13): a reading up to a row still has every cell of the rows up to it, and Recuo
+// says how far back a cell may come.
+TEST_F(PastaXlsTest, LinhasGravadasForaDeOrdem) {
+  const std::string registros = x::Numero(0, 0, 1) + x::Numero(4, 0, 5) +
+                                x::MulRk(1, 0, {RkInteiro(21), RkInteiro(22)}) + x::Numero(14, 0, 15) +
+                                x::Numero(10, 0, 11) + x::Numero(11, 0, 12) + x::Numero(12, 0, 13) +
+                                x::Numero(15, 0, 16);
+  const struct {
+    int32_t ateLinha;
+    std::vector<Lida> lidas;
+  } casos[] = {
+      {2, {Num(1, 1, 1), Num(2, 1, 21), Num(2, 2, 22)}},
+      {12, {Num(1, 1, 1), Num(5, 1, 5), Num(2, 1, 21), Num(2, 2, 22), Num(11, 1, 11), Num(12, 1, 12)}},
+      {16,
+       {Num(1, 1, 1), Num(5, 1, 5), Num(2, 1, 21), Num(2, 2, 22), Num(15, 1, 15), Num(11, 1, 11),
+        Num(12, 1, 12), Num(13, 1, 13), Num(16, 1, 16)}},
+  };
+  for (const bool ultimaAntes : {false, true}) {
+    for (const auto& caso : casos) {
+      SCOPED_TRACE(std::to_string(caso.ateLinha) + (ultimaAntes ? " depois de Ultima" : ""));
+      auto pasta = UmaAba(registros);
+      if (ultimaAntes) {
+        EXPECT_EQ(pasta->Ultima(1), (UltimaCelula{16, 2}));
+      }
+      EXPECT_EQ(LerCelulas(*pasta, 1, caso.ateLinha), caso.lidas);
+      EXPECT_EQ(pasta->Recuo(1), 4);
+    }
+  }
+  EXPECT_EQ(UmaAba(x::Numero(0, 0, 1) + x::Numero(0, 1, 2) + x::Numero(3, 0, 3))->Recuo(1), 0);
 }
 
 TEST_F(PastaXlsTest, RecusaPastaComSenhaOuQueNaoEhDoExcel) {

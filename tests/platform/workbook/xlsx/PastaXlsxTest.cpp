@@ -214,6 +214,34 @@ TEST(PastaXlsx, LerParaNaLinhaPedidaOuQuandoOLeitorRecusa) {
   EXPECT_THROW(pasta->Ultima(2), Erro);
 }
 
+// Excel writes rows in order, other programs may not: a reading up to a row still has every cell of
+// the rows up to it, whether or not the sheet's last cell (and its Recuo) is known yet.
+TEST(PastaXlsx, LinhasGravadasForaDeOrdem) {
+  PastaTemporaria temporaria;
+  const std::string caminho = temporaria.Caminho("desordem.xlsx");
+  GravarZip(caminho, Pacote(Aba("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>"
+                                "<row r=\"5\"><c r=\"A5\"><v>5</v></c></row>"
+                                "<row r=\"2\"><c r=\"A2\"><v>2</v></c><c r=\"B2\"><v>22</v></c></row>"
+                                "<row r=\"6\"><c r=\"A6\"><v>6</v></c></row><row r=\"9\"/>"
+                                "<row r=\"4\"><c r=\"A4\"><v>4</v></c></row>")));
+  for (const bool ultimaAntes : {false, true}) {
+    SCOPED_TRACE(ultimaAntes ? "depois de Ultima" : "antes de Ultima");
+    const auto pasta = AbrirXlsx(caminho);
+    if (ultimaAntes) {
+      EXPECT_EQ(pasta->Ultima(1).linha, 6);
+    }
+    EXPECT_EQ(teste::TextosAba(*pasta, 1, 2),
+              (teste::TextosCelulas{{{1, 1}, "1"}, {{2, 1}, "2"}, {{2, 2}, "22"}}));
+    EXPECT_EQ(teste::TextosAba(*pasta, 1, 4),
+              (teste::TextosCelulas{{{1, 1}, "1"}, {{2, 1}, "2"}, {{2, 2}, "22"}, {{4, 1}, "4"}}));
+    EXPECT_EQ(pasta->Recuo(1), 5);
+  }
+  const std::string ordem = temporaria.Caminho("ordem.xlsx");
+  GravarZip(ordem,
+            Pacote(Aba("<row r=\"1\"><c r=\"B1\"><v>1</v></c></row><row r=\"3\"><c r=\"A3\"/></row>")));
+  EXPECT_EQ(AbrirXlsx(ordem)->Recuo(1), 0);
+}
+
 TEST(PastaXlsx, ContagensEnormesNosAtributosNaoPesam) {
   PastaTemporaria temporaria;
   const std::string caminho = temporaria.Caminho("contagens.xlsx");
@@ -239,6 +267,34 @@ TEST(PastaXlsx, PacoteEstritoDoCorpus) {
   EXPECT_EQ(textos.at({2, 1}), "150-031260-001_B");
   EXPECT_EQ(textos.at({2, 2}), "1,5");
   EXPECT_EQ(textos.at({2, 10}), "1051527,39333333");
+}
+
+// ---- How the package is laid out.
+
+// A sheet entry with an empty r:id points at no part: it is passed over, the other sheets are read.
+TEST(PastaXlsx, AbaComRIdVazioFicaDeFora) {
+  PastaTemporaria temporaria;
+  const std::string caminho = temporaria.Caminho("rid.xlsx");
+  Partes partes = Pacote(Aba("<row r=\"1\"><c r=\"A1\"><v>7</v></c></row>"));
+  partes[1].second = "<workbook xmlns=\"" + kPrincipal + "\" xmlns:r=\"" + kRelacoes +
+                     "\"><sheets><sheet name=\"Sem parte\" sheetId=\"1\" r:id=\"\"/>"
+                     "<sheet name=\"Plan1\" sheetId=\"2\" r:id=\"rId1\"/></sheets></workbook>";
+  GravarZip(caminho, partes);
+  const auto pasta = AbrirXlsx(caminho);
+  EXPECT_EQ(pasta->Abas(), std::vector<std::string>{"Plan1"});
+  EXPECT_EQ(teste::TsvAba(*pasta, 1), "7\n");
+}
+
+// Some writers separate the folders of entry names with backslashes.
+TEST(PastaXlsx, BarrasInvertidasNosNomesDasEntradas) {
+  PastaTemporaria temporaria;
+  const std::string caminho = temporaria.Caminho("barras.xlsx");
+  Partes partes = Pacote(Aba("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c></row>"), "<si><t>ok</t></si>");
+  for (auto& [nome, bytes] : partes) std::replace(nome.begin(), nome.end(), '/', '\\');
+  GravarZip(caminho, partes);
+  const auto pasta = AbrirXlsx(caminho);
+  EXPECT_EQ(pasta->Abas(), std::vector<std::string>{"Plan1"});
+  EXPECT_EQ(teste::TsvAba(*pasta, 1), "ok\n");
 }
 
 // ---- Workbooks written by libxlsxwriter.
@@ -555,6 +611,35 @@ INSTANTIATE_TEST_SUITE_P(
                          GravarZip(caminho, Pacote(UmaCelula("<c r=\"A1\" t=\"d\"><v>2024-02-30</v></c>")));
                        },
                        "guarda '2024-02-30', que não é uma data"},
+        // Two entries of one name: which one the writer meant is unknown.
+        CasoDanificado{
+            "EntradasComOMesmoNome",
+            [](const std::string& caminho) {
+              Partes partes = Pacote(UmaCelula("<c r=\"A1\"><v>1</v></c>"));
+              partes.push_back({"xl/worksheets/sheet2.xml", UmaCelula("<c r=\"A1\"><v>2</v></c>")});
+              GravarZip(caminho, partes);
+              AlterarArquivo(caminho, [](std::string& bytes) {
+                for (size_t p; (p = bytes.find("xl/worksheets/sheet2.xml")) != std::string::npos;)
+                  bytes[p + 19] = '1';
+              });
+            },
+            "está danificado: o pacote zip tem duas entradas com o nome 'xl/worksheets/sheet1.xml'"},
+        CasoDanificado{
+            "EntradasQueSoDiferemNaCaixa",
+            [](const std::string& caminho) {
+              Partes partes = Pacote(UmaCelula("<c r=\"A1\"><v>1</v></c>"));
+              partes.push_back({"XL/Worksheets/Sheet1.xml", UmaCelula("<c r=\"A1\"><v>2</v></c>")});
+              GravarZip(caminho, partes);
+            },
+            "o pacote zip tem duas entradas com o nome 'XL/Worksheets/Sheet1.xml'"},
+        CasoDanificado{
+            "EntradasQueSoDiferemNaBarra",
+            [](const std::string& caminho) {
+              Partes partes = Pacote(UmaCelula("<c r=\"A1\"><v>1</v></c>"));
+              partes.push_back({"xl\\worksheets\\sheet1.xml", UmaCelula("<c r=\"A1\"><v>2</v></c>")});
+              GravarZip(caminho, partes);
+            },
+            "o pacote zip tem duas entradas com o nome 'xl\\worksheets\\sheet1.xml'"},
         CasoDanificado{"BombaZip", GravarBomba, "a parte 'xl/worksheets/sheet1.xml' se expandiria a mais de"},
         CasoDanificado{"BombaZipComTamanhoFalso", GravarBombaDisfarcada,
                        "a parte 'xl/worksheets/sheet1.xml'"}),
