@@ -2,6 +2,7 @@
 #include <cstdio>
 
 #include "cli/Argumentos.h"
+#include "cli/Interrupcao.h"
 #include "cli/LinhaDeComando.h"
 #include "cli/Terminal.h"
 #include "controller/Controlador.h"
@@ -25,16 +26,23 @@ int ComandoConverter(const std::vector<std::string>& palavras) {
 
   // A closed reader of the script or of the messages is an error to report, not a signal to die of.
   std::signal(SIGPIPE, SIG_IGN);
+  Interrupcao interrupcao;
   ApresentacaoTerminal tela;
+  tela.Vigiar(interrupcao);
   try {
     Controlador controlador(tela);
+    firebird::Banco& dbVentora = controlador.dbVentora();
+    interrupcao.AoInterromper([&dbVentora] { dbVentora.CancelarOperacao(); });
+    struct Desligar {
+      Interrupcao& i;
+      ~Desligar() { i.AoInterromper(nullptr); }
+    } desligar{interrupcao};
     // The database first: a refused login should not wait for a long sheet to be read.
     if (script) {
       if (controlador.GravarEmScript(*script)) tela.MensagensNoErroPadrao();
     } else {
-      firebird::Banco& banco = controlador.dbVentora();
-      if (const auto usuario = args.Opcao("usuario")) banco.DefinirUsuario(*usuario);
-      banco.DefinirPedidoDeSenha([&banco] { return PedirSenha(banco.Usuario()); });
+      if (const auto usuario = args.Opcao("usuario")) dbVentora.DefinirUsuario(*usuario);
+      dbVentora.DefinirPedidoDeSenha([&dbVentora] { return PedirSenha(dbVentora.Usuario()); });
       controlador.AbrirBanco(*nomeBanco);
     }
     controlador.ListarPlanilhas(*caminho);
@@ -42,7 +50,7 @@ int ComandoConverter(const std::vector<std::string>& palavras) {
     std::optional<std::string> numLinha;
     if (ultimaLinha) numLinha = std::to_string(*ultimaLinha);
     const ResultadoConversao resultado = controlador.Converter(aba, numLinha);
-    if (!resultado.sucesso) return 1;
+    if (!resultado.sucesso) return Interrupcao::Sinal() ? Interrupcao::Codigo() : 1;
     Escrever(tela.Saida(), Win1252("Produtos gravados: ") + std::to_string(resultado.produtos) + "\n");
     // A reader that went away is told of, not a silent death by SIGPIPE: the work itself is done.
     if (std::fflush(tela.Saida()) != 0 || std::ferror(tela.Saida()))
@@ -51,7 +59,7 @@ int ComandoConverter(const std::vector<std::string>& palavras) {
     return 0;
   } catch (const std::exception& e) {
     tela.MostrarErro(MensagemErroConversao(e.what()));
-    return 1;
+    return Interrupcao::Sinal() ? Interrupcao::Codigo() : 1;
   }
 }
 

@@ -5,6 +5,8 @@
 
 #include <iostream>
 
+#include "cli/Interrupcao.h"
+#include "platform/text/Erro.h"
 #include "platform/text/Windows1252.h"
 
 namespace caldoria::cli {
@@ -34,6 +36,7 @@ void ApresentacaoTerminal::PosicaoBarra(int32_t posicao) {
 
 // The run's progress reaches here at a bounded rate: every call redraws the line.
 void ApresentacaoTerminal::ProcessarMensagens() {
+  if (interrupcao_ != nullptr && Interrupcao::Sinal() != 0) throw Erro(Win1252(Interrupcao::kMensagem));
   if (!mostrarProgresso_) return;
   std::string linha = fase_;
   if (!status_.empty()) linha += "  " + status_;
@@ -56,6 +59,10 @@ void ApresentacaoTerminal::Alerta(const std::string& texto) {
 
 void ApresentacaoTerminal::MostrarErro(const std::string& texto) {
   Apagar();
+  if (interrupcao_ != nullptr && Interrupcao::Sinal() != 0) {
+    Escrever(stderr, Win1252(Interrupcao::kMensagem) + "\n");
+    return;
+  }
   // The message box breaks its line with a carriage return; a terminal wants a line feed.
   std::string linhas = texto;
   for (char& c : linhas)
@@ -64,6 +71,7 @@ void ApresentacaoTerminal::MostrarErro(const std::string& texto) {
 }
 
 void ApresentacaoTerminal::Informacao(const std::string& texto) {
+  if (interrupcao_ != nullptr) interrupcao_->Gravado();
   Apagar();
   Escrever(saida_, texto + "\n");
 }
@@ -75,10 +83,12 @@ std::optional<std::string> PedirSenha(const std::string& usuario) {
   tcgetattr(STDIN_FILENO, &antes);
   termios semEco = antes;
   semEco.c_lflag &= ~ECHO;
+  Interrupcao::TerminalAlterado(&antes);  // an interrupt at the prompt gives the echo back
   tcsetattr(STDIN_FILENO, TCSANOW, &semEco);
   std::string senha;
   const bool lida = static_cast<bool>(std::getline(std::cin, senha));
   tcsetattr(STDIN_FILENO, TCSANOW, &antes);
+  Interrupcao::TerminalAlterado(nullptr);
   std::fputs("\n", stderr);
   if (!lida) return std::nullopt;
   return senha;

@@ -28,6 +28,10 @@ class ApresentacaoTerminal : public Apresentacao {
   void MostrarErro(const std::string& texto) override;
   void Informacao(const std::string& texto) override;
 
+  // An interrupt of the command ends the run at the next row it shows, and the command says only that
+  // it was interrupted; after the success box nothing is undone any more.
+  void Vigiar(class Interrupcao& interrupcao) { interrupcao_ = &interrupcao; }
+
   // Where the outcome goes: standard output, or standard error when standard output carries a script.
   std::FILE* Saida() const { return saida_; }
   void MensagensNoErroPadrao() { saida_ = stderr; }
@@ -37,6 +41,7 @@ class ApresentacaoTerminal : public Apresentacao {
 
   bool mostrarProgresso_;
   std::FILE* saida_ = stdout;
+  Interrupcao* interrupcao_ = nullptr;
   std::string fase_, status_;
   int32_t maximo_ = 0, posicao_ = 0;
   bool linhaNaTela_ = false;

@@ -2,12 +2,20 @@
 
 #include <firebird/Interface.h>
 #include <ibase.h>
+#include <string.h>
+#include <sys/prctl.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
+#include <mutex>
+#include <type_traits>
+#include <utility>
 
 #include "platform/text/Erro.h"
 #include "platform/text/Texto.h"
@@ -25,13 +33,74 @@ IMaster* Mestre() {
   return fb_get_master_interface();
 }
 
-// A failure of the library: its own text, one line per entry of the status vector, and the codes
-// of the vector for the few callers that react to one.
+// Holds one reference to an object of the client library and gives it back when it goes. A call
+// that frees the object itself when it succeeds (detach, commit, rollback, close, free) is followed
+// by Esquecer; when it fails the object stays held, and is released in the end all the same.
+template <typename Interface>
+class Posse {
+ public:
+  Posse() = default;
+  explicit Posse(Interface* objeto) : objeto_(objeto) {}
+  Posse(Posse&& outra) noexcept : objeto_(std::exchange(outra.objeto_, nullptr)) {}
+  Posse& operator=(Posse&& outra) noexcept {
+    if (this != &outra) {
+      Largar();
+      objeto_ = std::exchange(outra.objeto_, nullptr);
+    }
+    return *this;
+  }
+  Posse(const Posse&) = delete;
+  Posse& operator=(const Posse&) = delete;
+  ~Posse() { Largar(); }
+
+  Interface* operator->() const { return objeto_; }
+  Interface* get() const { return objeto_; }
+  explicit operator bool() const { return objeto_ != nullptr; }
+
+  // The library has freed the object.
+  void Esquecer() { objeto_ = nullptr; }
+  // Gives the object back to the library: the only way left to free one whose closing call failed.
+  void Largar() noexcept {
+    if (Interface* objeto = std::exchange(objeto_, nullptr)) {
+      if constexpr (std::is_base_of_v<IReferenceCounted, Interface>)
+        objeto->release();
+      else
+        objeto->dispose();
+    }
+  }
+
+ private:
+  Interface* objeto_ = nullptr;
+};
+
+// A failure of the library: its own text, one line per entry of the status vector, and the entries
+// themselves (each code with its arguments) for the callers that react to one.
 class FalhaFb : public Erro {
  public:
-  explicit FalhaFb(IStatus* status) : Erro(Texto(status)), codigos_(Codigos(status)) {}
-  bool Tem(ISC_STATUS codigo) const {
-    return std::find(codigos_.begin(), codigos_.end(), codigo) != codigos_.end();
+  struct Entrada {
+    ISC_STATUS codigo = 0;
+    std::vector<std::string> argumentos;  // texts and numbers, in order
+    int erroDoSistema = 0;                // errno, when the system's error came as a number
+    std::string textoDoSistema;           // the system's error as text (from a server)
+  };
+
+  explicit FalhaFb(IStatus* status) : Erro(Texto(status)), entradas_(Entradas(status)) {}
+  bool Tem(ISC_STATUS codigo) const { return Achar(codigo) != nullptr; }
+  const Entrada* Achar(ISC_STATUS codigo) const {
+    const auto achada = std::find_if(entradas_.begin(), entradas_.end(),
+                                     [&](const Entrada& e) { return e.codigo == codigo; });
+    return achada == entradas_.end() ? nullptr : &*achada;
+  }
+  // The system's error that came with the failure: a number, or a server's text.
+  int ErroDoSistema() const {
+    for (const Entrada& e : entradas_)
+      if (e.erroDoSistema != 0) return e.erroDoSistema;
+    return 0;
+  }
+  std::string TextoDoSistema() const {
+    for (const Entrada& e : entradas_)
+      if (!e.textoDoSistema.empty()) return e.textoDoSistema;
+    return "";
   }
 
  private:
@@ -45,14 +114,42 @@ class FalhaFb : public Erro {
     }
     return texto;
   }
-  static std::vector<ISC_STATUS> Codigos(IStatus* status) {
-    // (kind, value) pairs, a C string with its length taking one more; codes follow isc_arg_gds.
-    std::vector<ISC_STATUS> codigos;
-    for (const ISC_STATUS* v = status->getErrors(); v[0] != isc_arg_end; v += v[0] == isc_arg_cstring ? 3 : 2)
-      if (v[0] == isc_arg_gds) codigos.push_back(v[1]);
-    return codigos;
+  // (kind, value) pairs, a C string with its length taking one more; each code follows isc_arg_gds and
+  // its arguments follow it.
+  static std::vector<Entrada> Entradas(IStatus* status) {
+    std::vector<Entrada> entradas;
+    for (const ISC_STATUS* v = status->getErrors(); v[0] != isc_arg_end;
+         v += v[0] == isc_arg_cstring ? 3 : 2) {
+      if (v[0] == isc_arg_gds) {
+        entradas.emplace_back().codigo = v[1];
+        continue;
+      }
+      if (entradas.empty()) continue;
+      Entrada& entrada = entradas.back();
+      const auto texto = [](ISC_STATUS valor) { return std::string(reinterpret_cast<const char*>(valor)); };
+      switch (v[0]) {
+        case isc_arg_string:
+          entrada.argumentos.push_back(texto(v[1]));
+          break;
+        case isc_arg_cstring:
+          entrada.argumentos.emplace_back(reinterpret_cast<const char*>(v[2]), static_cast<size_t>(v[1]));
+          break;
+        case isc_arg_number:
+          entrada.argumentos.push_back(std::to_string(v[1]));
+          break;
+        case isc_arg_unix:
+          entrada.erroDoSistema = static_cast<int>(v[1]);
+          break;
+        case isc_arg_interpreted:
+          entrada.textoDoSistema = texto(v[1]);
+          break;
+        default:
+          break;
+      }
+    }
+    return entradas;
   }
-  std::vector<ISC_STATUS> codigos_;
+  std::vector<Entrada> entradas_;
 };
 
 // Every call into the library goes through here: one status wrapper per call, and its failure
@@ -70,63 +167,208 @@ auto Chamar(F&& chamada) {
   }
 }
 
-std::optional<std::string> SenhaDoAmbiente() {
-  const char* senha = std::getenv("ISC_PASSWORD");
-  if (senha == nullptr) return std::nullopt;
-  return std::string(senha);
+// Whether the process may dump core follows the passwords it holds: not while it holds any (a core
+// file would carry them), as before once the last one has gone.
+class ProtecaoDeSenhas {
+ public:
+  static void Guardar() {
+    Estado& estado = Unico();
+    std::lock_guard trava(estado.mutex);
+    if (estado.senhas++ == 0) {
+      estado.antes = prctl(PR_GET_DUMPABLE, 0, 0, 0, 0);
+      prctl(PR_SET_DUMPABLE, 0, 0, 0, 0);
+    }
+  }
+  static void Soltar() {
+    Estado& estado = Unico();
+    std::lock_guard trava(estado.mutex);
+    if (--estado.senhas == 0 && estado.antes == 1) prctl(PR_SET_DUMPABLE, 1, 0, 0, 0);
+  }
+
+ private:
+  struct Estado {
+    std::mutex mutex;
+    int senhas = 0;
+    int antes = 0;  // what PR_GET_DUMPABLE said before the first password
+  };
+  // Never destroyed: a Banco may go after the static objects have.
+  static Estado& Unico() {
+    static Estado* estado = new Estado;
+    return *estado;
+  }
+};
+
+// A password held in memory: the process cannot dump core while it exists, and its bytes are wiped
+// when it goes.
+class Senha {
+ public:
+  explicit Senha(std::string_view texto) : texto_(texto) {}
+  ~Senha() { explicit_bzero(texto_.data(), texto_.size()); }
+  Senha(const Senha&) = delete;
+  Senha& operator=(const Senha&) = delete;
+  const char* c_str() const { return texto_.c_str(); }
+
+ private:
+  struct Protecao {
+    Protecao() { ProtecaoDeSenhas::Guardar(); }
+    ~Protecao() { ProtecaoDeSenhas::Soltar(); }
+  } protecao_;  // first in, last out: around every moment the text exists
+  std::string texto_;
+};
+
+// Whether the `tamanho` bytes at `endereco` lie in memory the process may write, as /proc/self/maps
+// tells. The text of an environment variable usually does (the environment the process started with,
+// or a copy setenv made); one that putenv was given may be a constant.
+bool Gravavel(const void* endereco, size_t tamanho) {
+  FILE* mapas = std::fopen("/proc/self/maps", "r");
+  if (mapas == nullptr) return false;
+  const auto inicio = reinterpret_cast<uintptr_t>(endereco), fim = inicio + tamanho;
+  bool gravavel = false;
+  char linha[512];
+  while (std::fgets(linha, sizeof linha, mapas) != nullptr) {
+    unsigned long de = 0, ate = 0;
+    char permissoes[5] = "";
+    if (std::sscanf(linha, "%lx-%lx %4s", &de, &ate, permissoes) == 3 && de <= inicio && fim <= ate) {
+      gravavel = permissoes[0] == 'r' && permissoes[1] == 'w';
+      break;
+    }
+  }
+  std::fclose(mapas);
+  return gravavel;
+}
+
+// Takes the password out of ISC_PASSWORD: held from now on by `destino`, the variable gone from the
+// environment, and its old bytes overwritten first where they may be written, so that neither
+// /proc/<pid>/environ nor a core file shows them any more.
+void TomarSenhaDoAmbiente(std::optional<Senha>& destino) {
+  char* valor = std::getenv("ISC_PASSWORD");
+  if (valor == nullptr) return;
+  destino.emplace(valor);
+  const size_t tamanho = std::strlen(valor);
+  if (Gravavel(valor, tamanho)) explicit_bzero(valor, tamanho);
+  unsetenv("ISC_PASSWORD");
 }
 
 // Opens or creates a database: dialect 1, no character set (texts go as the bytes they are), the user,
-// and the password only when there is one; the embedded engine needs none.
-IAttachment* Abrir(const std::string& nome, const std::string& usuario,
-                   const std::optional<std::string>& senha, bool criar) {
+// the password only when there is one (the embedded engine needs none), and a bound on the wait for a
+// server to answer. The parameter block that held the password is wiped before it goes.
+Posse<IAttachment> Abrir(const std::string& nome, const std::string& usuario, const Senha* senha, bool criar,
+                         std::chrono::seconds tempoLimite) {
   return Chamar([&](ThrowStatusWrapper* s) {
-    IXpbBuilder* dpb = Mestre()->getUtilInterface()->getXpbBuilder(s, IXpbBuilder::DPB, nullptr, 0);
-    IProvider* provedor = Mestre()->getDispatcher();
-    try {
-      dpb->insertInt(s, isc_dpb_sql_dialect, kDialeto);
-      dpb->insertString(s, isc_dpb_user_name, usuario.c_str());
-      if (senha) dpb->insertString(s, isc_dpb_password, senha->c_str());
-      if (criar) {
-        dpb->insertInt(s, isc_dpb_page_size, 8192);
-        dpb->insertString(s, isc_dpb_set_db_charset, "NONE");
-      }
-      const unsigned tamanho = dpb->getBufferLength(s);
-      const unsigned char* buffer = dpb->getBuffer(s);
-      IAttachment* conexao = criar ? provedor->createDatabase(s, nome.c_str(), tamanho, buffer)
-                                   : provedor->attachDatabase(s, nome.c_str(), tamanho, buffer);
-      dpb->dispose();
-      provedor->release();
-      return conexao;
-    } catch (...) {
-      dpb->dispose();
-      provedor->release();
-      throw;
+    Posse<IXpbBuilder> dpb(Mestre()->getUtilInterface()->getXpbBuilder(s, IXpbBuilder::DPB, nullptr, 0));
+    Posse<IProvider> provedor(Mestre()->getDispatcher());
+    dpb->insertInt(s, isc_dpb_sql_dialect, kDialeto);
+    dpb->insertString(s, isc_dpb_user_name, usuario.c_str());
+    dpb->insertInt(s, isc_dpb_connect_timeout, static_cast<int>(tempoLimite.count()));
+    if (criar) {
+      dpb->insertInt(s, isc_dpb_page_size, 8192);
+      dpb->insertString(s, isc_dpb_set_db_charset, "NONE");
     }
+    if (senha) dpb->insertString(s, isc_dpb_password, senha->c_str());
+    const unsigned tamanho = dpb->getBufferLength(s);
+    const unsigned char* buffer = dpb->getBuffer(s);
+    struct Apagar {
+      const unsigned char* buffer;
+      unsigned tamanho;
+      // The builder's own memory, which it frees without wiping.
+      ~Apagar() { explicit_bzero(const_cast<unsigned char*>(buffer), tamanho); }
+    } apagar{buffer, tamanho};
+    return Posse<IAttachment>(criar ? provedor->createDatabase(s, nome.c_str(), tamanho, buffer)
+                                    : provedor->attachDatabase(s, nome.c_str(), tamanho, buffer));
   });
+}
+
+// The system's reason for a failed file operation, in Portuguese where it is a common one: from the
+// number the embedded engine gives, or from the text a server sends (glibc's own words).
+std::string MotivoDoSistema(const FalhaFb& falha, bool criando) {
+  static const std::vector<std::pair<int, const char*>> kMotivos = {
+      {ENOENT, "o arquivo ou a pasta não existe"}, {EACCES, "sem permissão de acesso"},
+      {EPERM, "operação não permitida"},           {EROFS, "o disco é somente para leitura"},
+      {ENOSPC, "não há espaço livre no disco"},    {EDQUOT, "a cota de disco foi excedida"},
+      {EFBIG, "o arquivo ficou grande demais"},    {ENOTDIR, "uma parte do caminho não é uma pasta"},
+      {EISDIR, "é uma pasta, não um arquivo"},     {EEXIST, "o arquivo já existe"},
+      {ENAMETOOLONG, "o nome é longo demais"},     {EIO, "erro de leitura ou gravação no disco"},
+      {EMFILE, "há arquivos abertos demais"},      {ENFILE, "há arquivos abertos demais"},
+      {EBUSY, "o arquivo está ocupado"},
+  };
+  int erro = falha.ErroDoSistema();
+  const std::string texto = falha.TextoDoSistema();
+  if (erro == 0 && !texto.empty())
+    for (const auto& [numero, motivo] : kMotivos)
+      if (const char* descricao = strerrordesc_np(numero); descricao != nullptr && texto == descricao)
+        erro = numero;
+  if (erro == ENOENT && criando) return Win1252("a pasta não existe");
+  for (const auto& [numero, motivo] : kMotivos)
+    if (numero == erro) return Win1252(motivo);
+  if (erro != 0 && strerrordesc_np(erro) != nullptr) return strerrordesc_np(erro);
+  return texto;
 }
 
 // The library's text, headed by a line the operator understands where the library's alone is obscure.
 // The password never appears: the library does not repeat it, and nor do we.
 Erro Explicar(const FalhaFb& falha, const std::string& nome, const std::string& usuario) {
+  const auto comLinha = [&](const std::string& linha) { return Erro(linha + "\n" + falha.what()); };
   if (falha.Tem(isc_login))
-    return Erro(Formatar("O servidor recusou o usuário '%s' ou a senha.", {Utf8ParaWin1252(usuario)}) + "\n" +
-                falha.what());
+    return comLinha(Formatar("O servidor recusou o usuário '%s' ou a senha.", {Utf8ParaWin1252(usuario)}));
   // Another process has the file open with its own embedded engine, which locks it for itself.
   if (falha.Tem(isc_already_opened))
-    return Erro(
-        Formatar("O banco de dados '%s' está em uso por outro programa. Feche esse programa e tente de "
-                 "novo.",
-                 {Utf8ParaWin1252(nome)}) +
-        "\n" + falha.what());
+    return comLinha(
+        Formatar("O banco de dados '%s' está em uso por outro programa. Feche esse programa e tente de novo.",
+                 {Utf8ParaWin1252(nome)}));
+  // Rows another transaction has changed and not committed yet, after the bounded wait: the other
+  // transaction is still at work (a deadlock and a lock conflict come with them), or it committed while
+  // this one waited (an update conflict).
+  if (falha.Tem(isc_update_conflict) || falha.Tem(isc_lock_conflict) || falha.Tem(isc_lock_timeout) ||
+      falha.Tem(isc_deadlock))
+    return comLinha(Formatar(
+        "Outra conversão, ou outro programa, está gravando no banco de dados '%s'. Espere que termine e "
+        "tente de novo.",
+        {Utf8ParaWin1252(nome)}));
+  if (falha.Tem(isc_cancelled)) return comLinha(Win1252("A operação foi cancelada."));
+  if (falha.Tem(isc_bad_db_format)) {
+    const auto* e = falha.Achar(isc_bad_db_format);
+    const std::string arquivo = e->argumentos.empty() ? nome : e->argumentos[0];
+    return comLinha(
+        Formatar("O arquivo '%s' não é um banco de dados do Firebird.", {Utf8ParaWin1252(arquivo)}));
+  }
+  // The engine opens a file it may read but not write read-only, and then refuses to write a database.
+  if (const auto* e = falha.Achar(isc_no_priv); e != nullptr && e->argumentos.size() >= 3 &&
+                                                e->argumentos[0] == "read-write" &&
+                                                e->argumentos[1] == "database")
+    return comLinha(
+        Formatar("Não foi possível gravar no banco de dados '%s': sem permissão de escrita no arquivo.",
+                 {Utf8ParaWin1252(e->argumentos[2])}));
+  // An operation on a file: its name and the operation come with isc_io_error, what failed and the
+  // system's reason with the code after it.
+  if (const auto* e = falha.Achar(isc_io_error); e != nullptr && e->argumentos.size() >= 2) {
+    const std::string arquivo = Utf8ParaWin1252(e->argumentos[1]);
+    const bool naoExiste =
+        falha.ErroDoSistema() == ENOENT || falha.TextoDoSistema() == strerrordesc_np(ENOENT);
+    if (falha.Tem(isc_io_open_err) && naoExiste)
+      return comLinha(Formatar("O banco de dados '%s' não existe. Confira o nome e a pasta.", {arquivo}));
+    // A file shorter than a database's first page: empty, or something else cut short.
+    if (falha.Tem(isc_random) && e->argumentos[0] == "read")
+      return comLinha(Formatar(
+          "O arquivo '%s' está vazio ou incompleto: não é um banco de dados do Firebird.", {arquivo}));
+    const auto motivo = [&](bool criando) {
+      const std::string texto = MotivoDoSistema(falha, criando);
+      return texto.empty() ? std::string(".") : ": " + texto + ".";
+    };
+    if (falha.Tem(isc_io_create_err))
+      return comLinha(Formatar("Não foi possível criar o arquivo '%s'", {arquivo}) + motivo(true));
+    if (falha.Tem(isc_io_write_err))
+      return comLinha(Formatar("Não foi possível gravar no arquivo '%s'", {arquivo}) + motivo(false));
+    if (falha.Tem(isc_io_read_err))
+      return comLinha(Formatar("Não foi possível ler o arquivo '%s'", {arquivo}) + motivo(false));
+    if (falha.Tem(isc_io_open_err))
+      return comLinha(Formatar("Não foi possível abrir o arquivo '%s'", {arquivo}) + motivo(false));
+  }
   return falha;
 }
 
-// Gives the handle back to the library after a call on it failed: the only way left to free it.
-template <typename Interface>
-void Largar(Interface*& objeto) {
-  objeto->release();
-  objeto = nullptr;
+// The server of a database name "host:path" (a port may follow the host after a '/').
+std::string Servidor(const std::string& nome) {
+  return nome.substr(0, nome.find(':'));
 }
 
 }  // namespace
@@ -134,24 +376,42 @@ void Largar(Interface*& objeto) {
 struct Banco::Estado {
   std::string nome;
   std::string usuario = "SYSDBA";
-  std::optional<std::string> senha;
+  std::optional<Senha> senha;
   std::function<std::optional<std::string>()> pedidoDeSenha;
-  IAttachment* conexao = nullptr;
-  ITransaction* transacao = nullptr;
+  std::chrono::seconds tempoLimiteConexao = kTempoLimiteConexao;
+  std::chrono::seconds esperaPorBloqueio = kEsperaPorBloqueio;
+  Posse<IAttachment> conexao;
+  Posse<ITransaction> transacao;
+
+  // The connection CancelarOperacao reaches from another thread: set once connected, cleared before
+  // it is detached or dropped, both under the lock.
+  std::mutex mutexCancelavel;
+  IAttachment* cancelavel = nullptr;
+
+  void DefinirCancelavel(IAttachment* conexao) {
+    std::lock_guard trava(mutexCancelavel);
+    cancelavel = conexao;
+  }
+
+  // A call on the connection; its failure gets the operator's line.
+  template <typename F>
+  auto Chamar(F&& chamada) {
+    try {
+      return firebird::Chamar(std::forward<F>(chamada));
+    } catch (const FalhaFb& falha) {
+      throw Explicar(falha, nome, usuario);
+    }
+  }
 };
 
 Banco::Banco() : estado_(std::make_unique<Estado>()) {}
 
 Banco::~Banco() {
-  // Never throws: whatever the library refuses now, the server drops with the connection.
-  try {
-    if (estado_->transacao) Desfazer();
-  } catch (const Erro&) {
-    Largar(estado_->transacao);
-  }
+  // Never throws: whatever the library refuses now, the handles are dropped with the connection, and
+  // the server drops the work.
   try {
     Desconectar();
-  } catch (const Erro&) {
+  } catch (...) {
   }
 }
 
@@ -171,75 +431,135 @@ const std::string& Banco::Usuario() const {
   return estado_->usuario;
 }
 void Banco::DefinirSenha(const std::string& senha) {
-  estado_->senha = senha;
+  estado_->senha.reset();
+  estado_->senha.emplace(senha);
 }
 void Banco::DefinirPedidoDeSenha(std::function<std::optional<std::string>()> pedido) {
   estado_->pedidoDeSenha = std::move(pedido);
 }
+void Banco::DefinirTempoLimiteConexao(std::chrono::seconds limite) {
+  estado_->tempoLimiteConexao = limite;
+}
+void Banco::DefinirEsperaPorBloqueio(std::chrono::seconds espera) {
+  estado_->esperaPorBloqueio = espera;
+}
 bool Banco::Conectado() const {
-  return estado_->conexao != nullptr;
+  return static_cast<bool>(estado_->conexao);
 }
 
 void Banco::Conectar() {
   if (Conectado()) return;
-  std::optional<std::string> senha = estado_->senha ? estado_->senha : SenhaDoAmbiente();
+  Estado& e = *estado_;
+  if (!e.senha) TomarSenhaDoAmbiente(e.senha);
+  const auto inicio = std::chrono::steady_clock::now();
+  const auto abrir = [&](const Senha* senha) {
+    return Abrir(e.nome, e.usuario, senha, false, e.tempoLimiteConexao);
+  };
   try {
     try {
-      estado_->conexao = Abrir(estado_->nome, estado_->usuario, senha, false);
+      e.conexao = abrir(e.senha ? &*e.senha : nullptr);
     } catch (const FalhaFb& falha) {
-      // The server wants a password and none was given: ask once; no answer keeps the refusal.
-      if (!falha.Tem(isc_login) || senha || !estado_->pedidoDeSenha || !(senha = estado_->pedidoDeSenha()))
-        throw;
-      estado_->conexao = Abrir(estado_->nome, estado_->usuario, senha, false);
+      // The server wants a password and none was given: ask once; no answer keeps the refusal. The
+      // answer serves this connection only.
+      if (!falha.Tem(isc_login) || e.senha || !e.pedidoDeSenha) throw;
+      std::optional<std::string> resposta = e.pedidoDeSenha();
+      if (!resposta) throw;
+      std::optional<Senha> pedida;
+      pedida.emplace(*resposta);
+      explicit_bzero(resposta->data(), resposta->size());
+      e.conexao = abrir(&*pedida);
     }
   } catch (const FalhaFb& falha) {
-    throw Explicar(falha, estado_->nome, estado_->usuario);
+    // The library's bound on the wait for the server ends as a rejected connection.
+    if (falha.Tem(isc_connect_reject) && std::chrono::steady_clock::now() - inicio >= e.tempoLimiteConexao) {
+      const auto segundos = e.tempoLimiteConexao.count();
+      throw Erro(Formatar(segundos == 1 ? "O servidor '%s' não respondeu em %d segundo."
+                                        : "O servidor '%s' não respondeu em %d segundos.",
+                          {Utf8ParaWin1252(Servidor(e.nome)), std::to_string(segundos)}) +
+                 "\n" + falha.what());
+    }
+    throw Explicar(falha, e.nome, e.usuario);
   }
+  e.DefinirCancelavel(e.conexao.get());
 }
 
 void Banco::Desconectar() {
   if (!Conectado()) return;
-  if (TransacaoAberta()) Desfazer();
-  try {
-    Chamar([&](ThrowStatusWrapper* s) { estado_->conexao->detach(s); });
-    estado_->conexao = nullptr;
-  } catch (const Erro&) {
-    // A lost connection cannot detach; it is gone all the same.
-    Largar(estado_->conexao);
-    throw;
+  Estado& e = *estado_;
+  // Whatever fails, everything is dropped; the first failure is raised at the end.
+  std::exception_ptr falha;
+  if (TransacaoAberta()) {
+    try {
+      Desfazer();
+    } catch (...) {
+      falha = std::current_exception();
+      e.transacao.Largar();
+    }
   }
+  e.DefinirCancelavel(nullptr);
+  try {
+    e.Chamar([&](ThrowStatusWrapper* s) { e.conexao->detach(s); });
+    e.conexao.Esquecer();
+  } catch (...) {
+    // A lost connection cannot detach; it is gone all the same.
+    if (!falha) falha = std::current_exception();
+    e.conexao.Largar();
+  }
+  if (falha) std::rethrow_exception(falha);
+}
+
+void Banco::CancelarOperacao() noexcept {
+  Estado& e = *estado_;
+  std::lock_guard trava(e.mutexCancelavel);
+  if (e.cancelavel == nullptr) return;
+  Posse<IStatus> status(Mestre()->getStatus());
+  CheckStatusWrapper verificado(status.get());
+  // Nothing running, or the connection lost: nothing to cancel, and nothing to tell.
+  e.cancelavel->cancelOperation(&verificado, fb_cancel_raise);
 }
 
 void Banco::IniciarTransacao() {
   if (!Conectado()) throw Erro("Cannot perform operation -- DB is not open");
   if (TransacaoAberta()) throw Erro("Transaction is active");
-  estado_->transacao =
-      Chamar([&](ThrowStatusWrapper* s) { return estado_->conexao->startTransaction(s, 0, nullptr); });
+  Estado& e = *estado_;
+  e.transacao = e.Chamar([&](ThrowStatusWrapper* s) {
+    // The library's default (a snapshot that writes and waits), the wait bounded.
+    Posse<IXpbBuilder> tpb(Mestre()->getUtilInterface()->getXpbBuilder(s, IXpbBuilder::TPB, nullptr, 0));
+    tpb->insertTag(s, isc_tpb_concurrency);
+    tpb->insertTag(s, isc_tpb_write);
+    if (e.esperaPorBloqueio.count() > 0) {
+      tpb->insertTag(s, isc_tpb_wait);
+      tpb->insertInt(s, isc_tpb_lock_timeout, static_cast<int>(e.esperaPorBloqueio.count()));
+    } else {
+      tpb->insertTag(s, isc_tpb_nowait);
+    }
+    return Posse<ITransaction>(e.conexao->startTransaction(s, tpb->getBufferLength(s), tpb->getBuffer(s)));
+  });
 }
 
 // A commit or rollback that succeeds frees the transaction; one that fails leaves it open, as the
 // library does, for the caller to try again or roll back.
 void Banco::Confirmar() {
   if (!TransacaoAberta()) throw Erro("Transaction is not active");
-  Chamar([&](ThrowStatusWrapper* s) { estado_->transacao->commit(s); });
-  estado_->transacao = nullptr;
+  estado_->Chamar([&](ThrowStatusWrapper* s) { estado_->transacao->commit(s); });
+  estado_->transacao.Esquecer();
 }
 
 void Banco::Desfazer() {
   if (!TransacaoAberta()) throw Erro("Transaction is not active");
-  Chamar([&](ThrowStatusWrapper* s) { estado_->transacao->rollback(s); });
-  estado_->transacao = nullptr;
+  estado_->Chamar([&](ThrowStatusWrapper* s) { estado_->transacao->rollback(s); });
+  estado_->transacao.Esquecer();
 }
 
 bool Banco::TransacaoAberta() const {
-  return estado_->transacao != nullptr;
+  return static_cast<bool>(estado_->transacao);
 }
 
 void Banco::Executar(std::string_view sql) {
   if (!TransacaoAberta()) IniciarTransacao();
-  Chamar([&](ThrowStatusWrapper* s) {
-    estado_->conexao->execute(s, estado_->transacao, static_cast<unsigned>(sql.size()), sql.data(), kDialeto,
-                              nullptr, nullptr, nullptr, nullptr);
+  estado_->Chamar([&](ThrowStatusWrapper* s) {
+    estado_->conexao->execute(s, estado_->transacao.get(), static_cast<unsigned>(sql.size()), sql.data(),
+                              kDialeto, nullptr, nullptr, nullptr, nullptr);
   });
 }
 
@@ -326,33 +646,24 @@ std::optional<std::string> Valor(IMessageMetadata* meta, ThrowStatusWrapper* s, 
 
 std::vector<Banco::Linha> Banco::Consultar(std::string_view sql) {
   if (!TransacaoAberta()) IniciarTransacao();
-  return Chamar([&](ThrowStatusWrapper* s) {
+  Estado& e = *estado_;
+  return e.Chamar([&](ThrowStatusWrapper* s) {
     std::vector<Linha> linhas;
-    IStatement* comando =
-        estado_->conexao->prepare(s, estado_->transacao, static_cast<unsigned>(sql.size()), sql.data(),
-                                  kDialeto, IStatement::PREPARE_PREFETCH_METADATA);
-    IMessageMetadata* meta = nullptr;
-    IResultSet* cursor = nullptr;
-    try {
-      meta = comando->getOutputMetadata(s);
-      std::vector<unsigned char> buffer(meta->getMessageLength(s));
-      cursor = comando->openCursor(s, estado_->transacao, nullptr, nullptr, meta, 0);
-      const unsigned colunas = meta->getCount(s);
-      while (cursor->fetchNext(s, buffer.data()) == IStatus::RESULT_OK) {
-        Linha& linha = linhas.emplace_back();
-        for (unsigned i = 0; i < colunas; ++i) linha.push_back(Valor(meta, s, i, buffer.data()));
-      }
-      cursor->close(s);
-      cursor = nullptr;
-      comando->free(s);
-      comando = nullptr;
-    } catch (...) {
-      if (cursor) cursor->release();
-      if (comando) comando->release();
-      if (meta) meta->release();
-      throw;
+    Posse<IStatement> comando(e.conexao->prepare(s, e.transacao.get(), static_cast<unsigned>(sql.size()),
+                                                 sql.data(), kDialeto,
+                                                 IStatement::PREPARE_PREFETCH_METADATA));
+    Posse<IMessageMetadata> meta(comando->getOutputMetadata(s));
+    std::vector<unsigned char> buffer(meta->getMessageLength(s));
+    Posse<IResultSet> cursor(comando->openCursor(s, e.transacao.get(), nullptr, nullptr, meta.get(), 0));
+    const unsigned colunas = meta->getCount(s);
+    while (cursor->fetchNext(s, buffer.data()) == IStatus::RESULT_OK) {
+      Linha& linha = linhas.emplace_back();
+      for (unsigned i = 0; i < colunas; ++i) linha.push_back(Valor(meta.get(), s, i, buffer.data()));
     }
-    meta->release();
+    cursor->close(s);
+    cursor.Esquecer();
+    comando->free(s);
+    comando.Esquecer();
     return linhas;
   });
 }
@@ -399,15 +710,16 @@ std::vector<std::string> Comandos(std::string_view script) {
 
 void CriarBanco(const std::string& nome, const std::string& usuario, const std::string& senha,
                 std::string_view script) {
-  std::optional<std::string> comSenha;
-  if (!senha.empty()) comSenha = senha;
-  IAttachment* conexao = nullptr;
+  std::optional<Senha> comSenha;
+  if (!senha.empty()) comSenha.emplace(senha);
   try {
-    conexao = Abrir(nome, usuario, comSenha, true);
+    Posse<IAttachment> conexao =
+        Abrir(nome, usuario, comSenha ? &*comSenha : nullptr, true, Banco::kTempoLimiteConexao);
+    Chamar([&](ThrowStatusWrapper* s) { conexao->detach(s); });
+    conexao.Esquecer();
   } catch (const FalhaFb& falha) {
     throw Explicar(falha, nome, usuario);
   }
-  Chamar([&](ThrowStatusWrapper* s) { conexao->detach(s); });
 
   Banco banco;
   banco.DefinirNome(nome);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -12,11 +13,20 @@ namespace caldoria::firebird {
 // A connection to a Firebird database with its one default transaction. SQL dialect 1, no character
 // set: texts travel as the Windows-1252 bytes they are. A local file name opens with the embedded
 // engine; "host:path" goes to a server. Every failure is a caldoria::Erro whose message is the client
-// library's own text; a refused login and a file another program holds get a Portuguese line above it.
+// library's own text; the common mistakes get a Portuguese line above it: a refused login, a file
+// another program holds, a database that does not exist, a file that is no database (or is empty), a
+// file that cannot be created or written (with the system's reason), another conversion writing the
+// same products, a server that does not answer, an operation cancelled.
 class Banco {
  public:
+  // How long Conectar waits for a server to answer.
+  static constexpr std::chrono::seconds kTempoLimiteConexao{15};
+  // How long a statement waits for rows another transaction has changed and not committed yet (another
+  // conversion deleting the same products) before it fails.
+  static constexpr std::chrono::seconds kEsperaPorBloqueio{5};
+
   Banco();
-  ~Banco();  // rolls back an open transaction and disconnects
+  ~Banco();  // rolls back an open transaction and disconnects; never throws
   Banco(const Banco&) = delete;
   Banco& operator=(const Banco&) = delete;
 
@@ -26,16 +36,35 @@ class Banco {
 
   void DefinirUsuario(const std::string& usuario);  // "SYSDBA" unless set
   const std::string& Usuario() const;
-  // The password is kept in memory only, never logged or shown. Unless set, ISC_PASSWORD gives it.
+  // The password is kept in memory only, never logged or shown, and wiped when this object goes or
+  // another replaces it. Unless set, ISC_PASSWORD gives it: read once, at the first Conectar, and then
+  // taken out of the environment (its old bytes overwritten where they may be). While any Banco holds
+  // a password the process cannot dump core (prctl PR_SET_DUMPABLE); it may again once none does.
   void DefinirSenha(const std::string& senha);
   // Asked when the server refuses the login for want of a password; no answer gives up.
   void DefinirPedidoDeSenha(std::function<std::optional<std::string>()> pedido);
 
+  // Bounds the wait of Conectar for a server (kTempoLimiteConexao unless set).
+  void DefinirTempoLimiteConexao(std::chrono::seconds limite);
+  // Bounds the wait for another transaction's rows in the transactions started from now on
+  // (kEsperaPorBloqueio unless set; zero fails at once).
+  void DefinirEsperaPorBloqueio(std::chrono::seconds espera);
+
   void Conectar();  // nothing when connected already
-  // Rolls back an open transaction first. A connection the library cannot detach (a lost server)
-  // is dropped all the same, and the failure raised.
+  // Rolls back an open transaction first, then detaches. Whatever fails on the way (a lost server),
+  // the transaction and the connection are dropped all the same: afterwards the object is
+  // disconnected and another database may be chosen. The first failure is raised then.
   void Desconectar();
   bool Conectado() const;
+
+  // Asks the engine to cancel the call in progress on this connection, which then fails with
+  // "A operação foi cancelada."; the transaction stays open, for the caller to roll back, and the
+  // connection usable. Nothing when not connected or nothing is running. Meant for another thread
+  // (one that waits for the signals of the command line, say) while the owning thread is inside a
+  // call: it only reads the connection, under a lock that Conectar and Desconectar take to set and
+  // clear it, so it never reaches one being detached. Not from inside a signal handler: the library
+  // allocates memory and the lock is not async-signal-safe.
+  void CancelarOperacao() noexcept;
 
   // The default transaction. Starting one without a connection fails with
   // "Cannot perform operation -- DB is not open". A failed commit or rollback leaves it open.

@@ -1,11 +1,22 @@
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
 #include <spawn.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <thread>
 
 #include "platform/firebird/Banco.h"
 #include "platform/text/Erro.h"
@@ -213,6 +224,277 @@ TEST(Banco, CriarBancoSeparaOsComandosForaDeTextosEComentarios) {
   std::filesystem::remove_all(pasta);
 }
 
+// Writes `conteudo` to `caminho` and gives the path back.
+std::string Gravar(const std::string& caminho, const std::string& conteudo) {
+  std::ofstream(caminho, std::ios::binary | std::ios::trunc) << conteudo;
+  return caminho;
+}
+
+TEST(Banco, ErrosComunsTemUmaLinhaEmPortugues) {
+  const std::string pasta = teste::NovaPasta("caldoria-erros");
+  std::filesystem::create_directory(pasta + "/pasta.fdb");
+  const std::string arquivo = Gravar(pasta + "/arquivo", "x");
+  const std::string vazio = Gravar(pasta + "/vazio.fdb", "");
+  const std::string curto = Gravar(pasta + "/curto.fdb", "isto não é um banco\n");
+  const std::string texto = Gravar(pasta + "/texto.fdb", std::string(20000, 'a'));
+  const auto conectar = [](const std::string& nome) {
+    return [nome] {
+      Banco banco;
+      banco.DefinirNome(nome);
+      const std::string mensagem = Mensagem([&] { banco.Conectar(); });
+      EXPECT_FALSE(banco.Conectado());
+      return mensagem;
+    };
+  };
+  const auto criar = [](const std::string& nome) {
+    return [nome] { return Mensagem([&] { CriarBanco(nome, "SYSDBA", "", ""); }); };
+  };
+  struct Caso {
+    std::string nome;
+    std::function<std::string()> acao;
+    std::string linha;       // the Portuguese line, UTF-8
+    std::string biblioteca;  // a piece of the library's own text below it
+  };
+  const std::vector<Caso> casos = {
+      {"não existe", conectar(pasta + "/nao-existe.fdb"),
+       "O banco de dados '" + pasta + "/nao-existe.fdb' não existe. Confira o nome e a pasta.",
+       "I/O error during \"open\" operation"},
+      {"pasta que não existe", conectar(pasta + "/nao/existe.fdb"),
+       "O banco de dados '" + pasta + "/nao/existe.fdb' não existe. Confira o nome e a pasta.",
+       "No such file or directory"},
+      {"vazio", conectar(vazio),
+       "O arquivo '" + vazio + "' está vazio ou incompleto: não é um banco de dados do Firebird.",
+       "File size is less than expected"},
+      {"texto curto", conectar(curto),
+       "O arquivo '" + curto + "' está vazio ou incompleto: não é um banco de dados do Firebird.",
+       "File size is less than expected"},
+      {"texto", conectar(texto), "O arquivo '" + texto + "' não é um banco de dados do Firebird.",
+       "is not a valid database"},
+      {"uma pasta", conectar(pasta + "/pasta.fdb"),
+       "Não foi possível ler o arquivo '" + pasta + "/pasta.fdb': é uma pasta, não um arquivo.",
+       "Is a directory"},
+      {"criar numa pasta que não existe", criar(pasta + "/nao/novo.fdb"),
+       "Não foi possível criar o arquivo '" + pasta + "/nao/novo.fdb': a pasta não existe.",
+       "No such file or directory"},
+      {"criar dentro de um arquivo", criar(arquivo + "/novo.fdb"),
+       "Não foi possível criar o arquivo '" + arquivo + "/novo.fdb': uma parte do caminho não é uma pasta.",
+       "Not a directory"},
+      {"criar por cima de outro", criar(texto),
+       "Não foi possível criar o arquivo '" + texto + "': o arquivo já existe.", "File exists"},
+  };
+  for (const Caso& caso : casos) {
+    SCOPED_TRACE(caso.nome);
+    const std::string mensagem = caso.acao();
+    EXPECT_TRUE(Comeca(mensagem, Win1252(caso.linha) + "\n")) << mensagem;
+    EXPECT_NE(mensagem.find(caso.biblioteca), std::string::npos) << mensagem;
+  }
+  EXPECT_EQ(teste::LerTexto(texto), std::string(20000, 'a'));  // nothing written over it
+  std::filesystem::remove_all(pasta);
+}
+
+// Rolls `banco` back from a thread of its own unless Terminar comes first, within a generous bound:
+// a wait that would never end by itself ends, and the test fails instead of hanging.
+class DesfazerSeDemorar {
+ public:
+  explicit DesfazerSeDemorar(Banco& banco)
+      : vigia_([this, &banco] {
+          std::unique_lock trava(mutex_);
+          if (!fim_.wait_for(trava, std::chrono::seconds(60), [this] { return terminado_; })) {
+            try {
+              banco.Desfazer();
+            } catch (const Erro&) {
+            }
+          }
+        }) {}
+  ~DesfazerSeDemorar() { Terminar(); }
+  void Terminar() {
+    {
+      std::lock_guard trava(mutex_);
+      terminado_ = true;
+    }
+    fim_.notify_all();
+    if (vigia_.joinable()) vigia_.join();
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable fim_;
+  bool terminado_ = false;
+  std::thread vigia_;
+};
+
+// Two runs on one database: the first has deleted the products and written its own, uncommitted,
+// when the second deletes them too. The second waits its bounded while and fails saying what
+// happens; the first goes on and commits.
+void SegundaConversaoNoMesmoBanco(const std::string& nome, const std::string& senha) {
+  Banco primeira, segunda;
+  for (Banco* banco : {&primeira, &segunda}) {
+    banco->DefinirNome(nome);
+    if (!senha.empty()) banco->DefinirSenha(senha);
+    banco->Conectar();
+  }
+  primeira.Executar("INSERT INTO PRODUTO (CODPROD) VALUES ('000001')");
+  primeira.Executar("INSERT INTO PRODUTO (CODPROD) VALUES ('000002')");
+  primeira.Confirmar();
+  primeira.Executar("Delete from PRODUTO");
+  primeira.Executar("INSERT INTO PRODUTO (CODPROD, DESCRICAO) VALUES ('000001', 'novo')");
+
+  segunda.DefinirEsperaPorBloqueio(std::chrono::seconds(1));
+  DesfazerSeDemorar vigia(primeira);
+  const std::string mensagem = Mensagem([&] { segunda.Executar("Delete from PRODUTO"); });
+  vigia.Terminar();
+  EXPECT_TRUE(
+      Comeca(mensagem, Win1252("Outra conversão, ou outro programa, está gravando no banco de dados '") +
+                           nome + Win1252("'. Espere que termine e tente de novo.\n")))
+      << mensagem;
+  EXPECT_NE(mensagem.find("update conflicts with concurrent update"), std::string::npos) << mensagem;
+  segunda.Desfazer();
+  ASSERT_TRUE(primeira.TransacaoAberta());  // the first was still at work when the second gave up
+  primeira.Confirmar();
+  EXPECT_EQ(segunda.Consultar("SELECT CODPROD, DESCRICAO FROM PRODUTO"),
+            (std::vector<Banco::Linha>{{"000001", "novo"}}));
+}
+
+TEST(Banco, SegundaConversaoNoMesmoBancoDizQueOutraEstaGravando) {
+  BancoDeTeste teste;
+  SegundaConversaoNoMesmoBanco(teste.Caminho(), "");
+}
+
+// The password as the tool takes it from ISC_PASSWORD, in a program of its own started with it in its
+// environment: what SENHA_DO_AMBIENTE tells, one "name=value" a line.
+std::map<std::string, std::string> SenhaDoAmbiente(const std::string& nome, const std::string& senha) {
+  std::vector<std::string> ambiente = {"ISC_PASSWORD=" + senha};
+  for (char** variavel = environ; *variavel != nullptr; ++variavel)
+    if (!Comeca(*variavel, "ISC_PASSWORD=")) ambiente.push_back(*variavel);
+  std::vector<char*> envp;
+  for (std::string& variavel : ambiente) envp.push_back(variavel.data());
+  envp.push_back(nullptr);
+  int saida[2];
+  if (pipe(saida) != 0) return {};
+  posix_spawn_file_actions_t acoes;
+  posix_spawn_file_actions_init(&acoes);
+  posix_spawn_file_actions_adddup2(&acoes, saida[1], STDOUT_FILENO);
+  posix_spawn_file_actions_addclose(&acoes, saida[0]);
+  posix_spawn_file_actions_addclose(&acoes, saida[1]);
+  char* argumentos[] = {const_cast<char*>(SENHA_DO_AMBIENTE), const_cast<char*>(nome.c_str()), nullptr};
+  pid_t pid = -1;
+  const bool iniciou = posix_spawn(&pid, SENHA_DO_AMBIENTE, &acoes, nullptr, argumentos, envp.data()) == 0;
+  posix_spawn_file_actions_destroy(&acoes);
+  close(saida[1]);
+  std::string texto;
+  char bloco[512];
+  for (ssize_t lidos; (lidos = read(saida[0], bloco, sizeof bloco)) > 0;) texto.append(bloco, lidos);
+  close(saida[0]);
+  if (iniciou) waitpid(pid, nullptr, 0);
+  std::map<std::string, std::string> relato;
+  for (size_t inicio = 0, fim; (fim = texto.find('\n', inicio)) != std::string::npos; inicio = fim + 1) {
+    const std::string linha = texto.substr(inicio, fim - inicio);
+    const size_t igual = linha.find('=');
+    relato[linha.substr(0, igual)] = igual == std::string::npos ? "" : linha.substr(igual + 1);
+  }
+  return relato;
+}
+
+// Read once, the password leaves the environment and its bytes; while it is held the process cannot
+// dump core, and can again once the connection object has gone.
+const std::map<std::string, std::string> kSenhaTomadaDoAmbiente = {
+    {"despejavel_antes", "1"},        {"no_ambiente", "nao"},        {"bytes_antigos", "apagados"},
+    {"proc_environ", "sem_a_senha"},  {"despejavel_conectado", "0"}, {"reconectou", "sim"},
+    {"despejavel_desconectado", "0"}, {"despejavel_depois", "1"},
+};
+
+TEST(Banco, SenhaDoAmbienteSaiDoAmbienteEDaMemoriaDespejavel) {
+  BancoDeTeste teste;
+  teste.Conexao().Desconectar();
+  EXPECT_EQ(SenhaDoAmbiente(teste.Caminho(), "segredo-de-teste-8Jq2"), kSenhaTomadaDoAmbiente);
+}
+
+// A statement that runs for a minute unless cancelled.
+const std::string kMinutoOcupado =
+    "EXECUTE BLOCK AS DECLARE FIM TIMESTAMP; BEGIN FIM = CAST('NOW' AS TIMESTAMP) + 60.0 / 86400; "
+    "WHILE (CAST('NOW' AS TIMESTAMP) < FIM) DO FIM = FIM; END";
+
+TEST(Banco, CancelarOperacaoInterrompeOComandoEAConexaoSegue) {
+  BancoDeTeste teste;
+  Banco& banco = teste.Conexao();
+  const std::string id = *banco.Consultar("SELECT CURRENT_CONNECTION FROM RDB$DATABASE").at(0).at(0);
+  banco.Executar("INSERT INTO PRODUTO (CODPROD) VALUES ('000001')");
+  std::string mensagem;
+  std::atomic<bool> terminou = false;
+  std::thread ocupada([&] {
+    mensagem = Mensagem([&] { banco.Executar(kMinutoOcupado); });
+    terminou = true;
+  });
+  // Cancels once another connection sees the statement running.
+  Banco monitor;
+  monitor.DefinirNome(teste.Caminho());
+  monitor.Conectar();
+  const std::string rodando =
+      "SELECT COUNT(*) FROM MON$STATEMENTS WHERE MON$STATE = 1 AND MON$ATTACHMENT_ID = " + id;
+  while (!terminou) {
+    const auto linhas = monitor.Consultar(rodando);
+    monitor.Desfazer();
+    if (linhas == std::vector<Banco::Linha>{{"1"}}) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  banco.CancelarOperacao();
+  ocupada.join();
+  EXPECT_TRUE(Comeca(mensagem, Win1252("A operação foi cancelada.\n"))) << mensagem;
+  EXPECT_NE(mensagem.find("operation was cancelled"), std::string::npos) << mensagem;
+  ASSERT_TRUE(banco.TransacaoAberta());
+  EXPECT_EQ(banco.Consultar("SELECT CODPROD FROM PRODUTO"), std::vector<Banco::Linha>{{"000001"}});
+  banco.Desfazer();
+  EXPECT_EQ(banco.Consultar("SELECT COUNT(*) FROM PRODUTO"), std::vector<Banco::Linha>{{"0"}});
+  banco.CancelarOperacao();  // nothing running: the next call is not cancelled
+  EXPECT_EQ(banco.Consultar("SELECT 1 FROM RDB$DATABASE"), std::vector<Banco::Linha>{{"1"}});
+  Banco desconectado;
+  desconectado.CancelarOperacao();  // nothing to cancel
+}
+
+// A server that accepts connections and never answers: a socket listening on loopback that accepts
+// nobody; the system completes the connections and they wait in its queue, never read.
+class ServidorMudo {
+ public:
+  ServidorMudo() {
+    soquete_ = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in endereco{};
+    endereco.sin_family = AF_INET;
+    endereco.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t tamanho = sizeof endereco;
+    if (soquete_ < 0 || bind(soquete_, reinterpret_cast<sockaddr*>(&endereco), sizeof endereco) != 0 ||
+        listen(soquete_, 8) != 0 ||
+        getsockname(soquete_, reinterpret_cast<sockaddr*>(&endereco), &tamanho) != 0)
+      ADD_FAILURE() << "no listening socket on loopback";
+    porta_ = ntohs(endereco.sin_port);
+  }
+  ~ServidorMudo() {
+    if (soquete_ >= 0) close(soquete_);
+  }
+  std::string Host() const { return "127.0.0.1/" + std::to_string(porta_); }
+
+ private:
+  int soquete_ = -1;
+  int porta_ = 0;
+};
+
+TEST(Banco, ServidorQueNaoRespondeEsgotaOTempoLimite) {
+  ServidorMudo mudo;
+  struct Caso {
+    int segundos;
+    std::string linha;
+  };
+  for (const Caso& caso : {Caso{1, "O servidor '" + mudo.Host() + "' não respondeu em 1 segundo."},
+                           Caso{2, "O servidor '" + mudo.Host() + "' não respondeu em 2 segundos."}}) {
+    Banco banco;
+    banco.DefinirNome(mudo.Host() + ":/tmp/caldoria.fdb");
+    banco.DefinirSenha("qualquer");
+    banco.DefinirTempoLimiteConexao(std::chrono::seconds(caso.segundos));
+    const std::string mensagem = Mensagem([&] { banco.Conectar(); });
+    EXPECT_TRUE(Comeca(mensagem, Win1252(caso.linha) + "\n")) << mensagem;
+    EXPECT_FALSE(banco.Conectado());
+  }
+}
+
 // Another program holding a database with its own embedded engine, until this object goes.
 class OutroPrograma {
  public:
@@ -366,6 +648,108 @@ TEST_F(NoServidor, ASenhaVemDoProgramaDoAmbienteOuDoPedido) {
       EXPECT_EQ(mensagem.find(certa), std::string::npos);
     }
   }
+}
+
+TEST_F(NoServidor, ErrosComunsTemUmaLinhaEmPortugues) {
+  std::filesystem::create_directory(pasta_ + "/fechada");
+  chmod((pasta_ + "/fechada").c_str(), 0700);  // the server's own user may not enter it
+  // A database the server may read but not write: made here, by the embedded engine.
+  const std::string soLeitura = pasta_ + "/so-leitura.fdb";
+  CriarBanco(soLeitura, "SYSDBA", "", "");
+  chmod(soLeitura.c_str(), 0644);
+  const auto conectar = [this](const std::string& caminho) {
+    return [this, caminho] {
+      Banco banco;
+      banco.DefinirNome(servidor_.Prefixo() + caminho);
+      banco.DefinirSenha(servidor_.senha);
+      const std::string mensagem = Mensagem([&] { banco.Conectar(); });
+      EXPECT_FALSE(banco.Conectado());
+      return mensagem;
+    };
+  };
+  struct Caso {
+    std::string nome;
+    std::function<std::string()> acao;
+    std::string linha, biblioteca;
+  };
+  const std::vector<Caso> casos = {
+      {"não existe", conectar(pasta_ + "/nao-existe.fdb"),
+       "O banco de dados '" + pasta_ + "/nao-existe.fdb' não existe. Confira o nome e a pasta.",
+       "No such file or directory"},
+      {"criar sem permissão",
+       [&] {
+         return Mensagem([&] {
+           CriarBanco(servidor_.Prefixo() + pasta_ + "/fechada/novo.fdb", "SYSDBA", servidor_.senha, "");
+         });
+       },
+       "Não foi possível criar o arquivo '" + pasta_ + "/fechada/novo.fdb': sem permissão de acesso.",
+       "Permission denied"},
+      {"gravar sem permissão", conectar(soLeitura),
+       "Não foi possível gravar no banco de dados '" + soLeitura + "': sem permissão de escrita no arquivo.",
+       "no permission for read-write access"},
+  };
+  for (const Caso& caso : casos) {
+    SCOPED_TRACE(caso.nome);
+    const std::string mensagem = caso.acao();
+    EXPECT_TRUE(Comeca(mensagem, Win1252(caso.linha) + "\n")) << mensagem;
+    EXPECT_NE(mensagem.find(caso.biblioteca), std::string::npos) << mensagem;
+    EXPECT_EQ(mensagem.find(servidor_.senha), std::string::npos);
+  }
+}
+
+TEST_F(NoServidor, SegundaConversaoNoMesmoBancoDizQueOutraEstaGravando) {
+  SegundaConversaoNoMesmoBanco(nome_, servidor_.senha);
+}
+
+TEST_F(NoServidor, SenhaDoAmbienteSaiDoAmbienteEDaMemoriaDespejavel) {
+  // The password connects to the server both times: it was read, and kept for the second.
+  EXPECT_EQ(SenhaDoAmbiente(nome_, servidor_.senha), kSenhaTomadaDoAmbiente);
+}
+
+// The connection's id, and its end at the server's hands: another connection deletes it from
+// MON$ATTACHMENTS, as an administrator would, or a server going down.
+std::string IdDaConexao(Banco& banco) {
+  return *banco.Consultar("SELECT CURRENT_CONNECTION FROM RDB$DATABASE").at(0).at(0);
+}
+
+TEST_F(NoServidor, ConexaoPerdidaDesconectaEOutroBancoPodeSerEscolhido) {
+  const std::string outro = servidor_.Prefixo() + pasta_ + "/outro.fdb";
+  CriarBanco(outro, "SYSDBA", servidor_.senha, teste::LerTexto(CALDORIA_SOURCE_DIR "/sql/produto.sql"));
+  Banco administrador;
+  administrador.DefinirNome(nome_);
+  administrador.DefinirSenha(servidor_.senha);
+  administrador.Conectar();
+  const auto derrubar = [&](Banco& banco) {
+    const std::string id = IdDaConexao(banco);
+    banco.Executar("INSERT INTO PRODUTO (CODPROD) VALUES ('000001')");  // work in an open transaction
+    administrador.Executar("DELETE FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID = " + id);
+    administrador.Confirmar();
+  };
+
+  Banco banco;
+  banco.DefinirNome(nome_);
+  banco.DefinirSenha(servidor_.senha);
+  banco.Conectar();
+  derrubar(banco);
+  const std::string mensagem = Mensagem([&] { banco.Desconectar(); });  // may tell of the lost connection
+  EXPECT_FALSE(banco.Conectado()) << mensagem;
+  EXPECT_FALSE(banco.TransacaoAberta());
+  EXPECT_EQ(Mensagem([&] { banco.DefinirNome(outro); }), kSemErro);
+  banco.Conectar();
+  EXPECT_EQ(banco.Consultar("SELECT COUNT(*) FROM PRODUTO"), std::vector<Banco::Linha>{{"0"}});
+  banco.Desconectar();
+  banco.DefinirNome(nome_);  // and back to the first: its lost work was never written
+  banco.Conectar();
+  EXPECT_EQ(Codigos(banco), std::vector<Banco::Linha>{});
+
+  {
+    Banco esquecida;  // a lost connection going away: nothing thrown
+    esquecida.DefinirNome(nome_);
+    esquecida.DefinirSenha(servidor_.senha);
+    esquecida.Conectar();
+    derrubar(esquecida);
+  }
+  EXPECT_EQ(Codigos(banco), std::vector<Banco::Linha>{});
 }
 
 }  // namespace
