@@ -5,6 +5,8 @@
 #include <string.h>
 #include <sys/prctl.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
@@ -249,6 +251,29 @@ void TomarSenhaDoAmbiente(std::optional<Senha>& destino) {
   unsetenv("ISC_PASSWORD");
 }
 
+// The embedded engine keeps its lock files in /tmp/firebird, which a local server's package gives to
+// its own user. An ordinary user then gets a folder of their own for them (the database file itself
+// is locked by the engine that opens it, whichever lock folder it uses), unless FIREBIRD_LOCK says.
+void PrepararPastaDeTravas() {
+  static std::once_flag feito;
+  std::call_once(feito, [] {
+    if (std::getenv("FIREBIRD_LOCK") != nullptr || geteuid() == 0) return;
+    const char* padrao = "/tmp/firebird";
+    struct stat info {};
+    if (stat(padrao, &info) != 0 || access(padrao, W_OK | X_OK) == 0) return;
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    const std::string pasta = runtime != nullptr && *runtime == '/'
+                                  ? std::string(runtime) + "/firebird"
+                                  : "/tmp/firebird-" + std::to_string(geteuid());
+    mkdir(pasta.c_str(), 0700);
+    // Only a folder of this user's alone, never one somebody else made or a link.
+    if (lstat(pasta.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != geteuid() ||
+        (info.st_mode & 077) != 0)
+      return;
+    setenv("FIREBIRD_LOCK", (pasta + "/").c_str(), 1);
+  });
+}
+
 // Opens or creates a database: dialect 1, no character set (texts go as the bytes they are), the user,
 // the password only when there is one (the embedded engine needs none), and a bound on the wait for a
 // server to answer. The parameter block that held the password is wiped before it goes.
@@ -256,6 +281,7 @@ Posse<IAttachment> Abrir(const std::string& nome, const std::string& usuario, co
                          std::chrono::seconds tempoLimite) {
   return Chamar([&](ThrowStatusWrapper* s) {
     Posse<IXpbBuilder> dpb(Mestre()->getUtilInterface()->getXpbBuilder(s, IXpbBuilder::DPB, nullptr, 0));
+    PrepararPastaDeTravas();
     Posse<IProvider> provedor(Mestre()->getDispatcher());
     dpb->insertInt(s, isc_dpb_sql_dialect, kDialeto);
     dpb->insertString(s, isc_dpb_user_name, usuario.c_str());
