@@ -304,6 +304,19 @@ TEST_F(ComandosTest, SaidaFechadaEAvisada) {
   EXPECT_TRUE(fs::exists(pasta / "s.sql"));
 }
 
+// What is not a regular file is refused at once: a device that never ends, a pipe nobody writes to.
+TEST_F(ComandosTest, PlanilhaQueNaoEArquivoComumERecusadaNaHora) {
+  const fs::path fifo = pasta / "lista.csv", zeros = pasta / "zeros.csv";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  fs::create_symlink("/dev/zero", zeros);
+  for (const fs::path& planilha : {fifo, zeros}) {
+    const Saida saida =
+        Executar({"converter", "--planilha", planilha.string(), "--sql", (pasta / "s.sql").string()});
+    EXPECT_EQ(saida.codigo, 1) << planilha;
+    EXPECT_NE(saida.err.find("não é um arquivo comum"), std::string::npos) << saida.err;
+  }
+}
+
 TEST_F(ComandosTest, PlanilhaComPoucasColunasFalhaAoProcurarOCampo) {
   const std::string csv = Arquivo("curta.csv", "a;b\n1;2\n3;4\n5;6\n7;8\n9;10\n11;12\n13;14\nx;y\n");
   const Saida saida = Executar({"converter", "--planilha", csv, "--sql", (pasta / "s.sql").string()});

@@ -123,17 +123,9 @@ TEST(Interrupcao, RodadaInterrompidaNaoGravaNada) {
   EXPECT_FALSE(std::ifstream(script).good());
 }
 
-// Waits outside the database end too: a pipe nobody writes to, a server that never answers.
-TEST(Interrupcao, EsperasForaDoBancoTerminam) {
+// A wait outside the database ends too: a server that never answers.
+TEST(Interrupcao, EsperaPorServidorMudoTermina) {
   const std::string pasta = NovaPasta("caldoria-interrupcao");
-  const std::string fifo = pasta + "/lista.csv";
-  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-  {
-    Comando lendo({"converter", "--planilha", fifo, "--sql", pasta + "/s.sql"}, pasta);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    EXPECT_EQ(lendo.Interromper(SIGINT), 130);
-    EXPECT_NE(lendo.Erros().find(kInterrompida), std::string::npos) << lendo.Erros();
-  }
   // A listener that takes the connection and says nothing.
   const int escuta = socket(AF_INET, SOCK_STREAM, 0);
   sockaddr_in endereco{};

@@ -63,6 +63,13 @@ std::unique_ptr<Pasta> AbrirPasta(const std::string& caminho) {
   if (!std::filesystem::exists(situacao)) throw Erro(Formatar("O arquivo '%s' não foi encontrado.", {nome}));
   if (std::filesystem::is_directory(situacao))
     throw Erro(Formatar("'%s' é uma pasta do sistema, não um arquivo de planilha.", {nome}));
+  // A device or a pipe may never end (/dev/zero) or never begin (a pipe nobody writes to), and the
+  // format is told from bytes that a pipe gives only once.
+  if (!std::filesystem::is_regular_file(situacao))
+    throw Erro(
+        Formatar("'%s' não é um arquivo comum, mas um dispositivo, um pipe ou um socket: salve a "
+                 "planilha num arquivo e escolha esse arquivo.",
+                 {nome}));
   std::ifstream arquivo(caminho, std::ios::binary);
   if (!arquivo)
     throw Erro(
