@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 
@@ -148,6 +151,33 @@ TEST(ConverterBanco, ListaAlemDe999999ProdutosERecusadaAntes) {
   }
   EXPECT_FALSE(std::filesystem::exists(script));
   EXPECT_EQ(Tabela(banco.Conexao()).size(), 1u);
+}
+
+// An ordinary user converts on the embedded engine even when a server's package owns /tmp/firebird:
+// the locks go to a folder of the user's own. Run as root, the test becomes user nobody for it.
+TEST(ConverterBanco, UsuarioComumUsaOMotorEmbutido) {
+  if (geteuid() != 0) GTEST_SKIP() << "só como root, que pode passar a ser outro usuário";
+  struct stat travas {};
+  if (stat("/tmp/firebird", &travas) != 0 || (travas.st_mode & S_IWOTH) != 0)
+    GTEST_SKIP() << "/tmp/firebird não é de um servidor: nada a mostrar";
+  BancoDeTeste banco;
+  banco.Conexao().Desconectar();
+  // The user's own copy of the list and the database, in a folder the user may write.
+  const std::string pasta = NovaPasta("caldoria-comum", "/tmp");
+  const std::string nome = pasta + "/loja.fdb", lista = pasta + "/lista.csv";
+  std::filesystem::copy_file(banco.Caminho(), nome);
+  std::filesystem::copy_file(kLista, lista);
+  for (const std::string& caminho : {pasta, nome, lista}) ASSERT_EQ(chown(caminho.c_str(), 65534, 65534), 0);
+  const std::string comando =
+      "env -u XDG_RUNTIME_DIR -u FIREBIRD_LOCK setpriv --reuid=65534 --regid=65534 "
+      "--clear-groups '" CALDORIA_EXECUTAVEL "' converter --planilha '" +
+      lista + "' --banco '" + nome + "' 2>&1";
+  FILE* processo = popen(comando.c_str(), "r");
+  std::string saida;
+  for (char bloco[512]; std::fgets(bloco, sizeof bloco, processo);) saida += bloco;
+  EXPECT_EQ(pclose(processo), 0) << saida;
+  EXPECT_NE(saida.find("Produtos gravados: 12"), std::string::npos) << saida;
+  std::filesystem::remove_all(pasta);
 }
 
 TEST(ConverterBanco, UmaPastaXlsxDaOsMesmosProdutosQueOCsvDaMesmaLista) {

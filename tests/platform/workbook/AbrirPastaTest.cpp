@@ -1,60 +1,22 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/text/Erro.h"
 #include "platform/text/Windows1252.h"
 #include "platform/workbook/AbrirPasta.h"
+#include "platform/workbook/Leituras.h"
 #include "platform/workbook/PastaTemporaria.h"
 #include "platform/workbook/xls/ConstrutorXls.h"
-#include "platform/workbook/xls/PastaXls.h"
-#include "platform/workbook/xlsx/PastaXlsx.h"
 
 namespace caldoria::planilha {
 namespace {
 
-std::string Conteudo(const std::string& caminho) {
-  std::ifstream arquivo(caminho, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << arquivo.rdbuf();
-  return bytes.str();
-}
-
-// What opening a file gives: its worksheets' names, or the error's message.
-std::string Resultado(const std::function<std::unique_ptr<Pasta>()>& abrir) {
-  try {
-    std::string abas = "abas:";
-    const auto pasta = abrir();
-    for (const auto& aba : pasta->Abas()) abas += " " + aba;
-    return abas;
-  } catch (const Erro& e) {
-    return std::string("erro: ") + e.what();
-  }
-}
-
-// The content decides the reader, whatever the name says: a zip package goes to the xlsx reader and
-// a compound file to the xls reader, with the outcome that reader gives.
-TEST(AbrirPasta, ZipVaiParaOLeitorXlsxECompostoParaOXls) {
-  const struct {
-    const char* corpus;
-    std::unique_ptr<Pasta> (*leitor)(const std::string&);
-  } casos[] = {{"any_sheets.xlsx", AbrirXlsx}, {"vba.xlsm", AbrirXlsx}, {"any_sheets.xls", AbrirXls}};
-  teste::PastaTemporaria pasta;
-  for (const auto& caso : casos) {
-    const std::string bytes = Conteudo(std::string(CALDORIA_CORPUS_DIR) + "/" + caso.corpus);
-    ASSERT_FALSE(bytes.empty()) << caso.corpus;
-    for (const char* nome : {"pasta.xlsx", "pasta.xls", "pasta.csv", "pasta"}) {
-      const std::string caminho = pasta.Gravar(nome, bytes);
-      EXPECT_EQ(Resultado([&] { return AbrirPasta(caminho); }),
-                Resultado([&] { return caso.leitor(caminho); }))
-          << caso.corpus << " como " << nome;
-    }
-  }
-}
+using teste::Resultado;
 
 TEST(AbrirPasta, TextoComNomeCsvVaiParaOLeitorCsv) {
   teste::PastaTemporaria pasta;

@@ -254,21 +254,6 @@ TEST(PastaXlsx, ContagensEnormesNosAtributosNaoPesam) {
   EXPECT_EQ(teste::TsvAba(*pasta, 1), "x\n");
 }
 
-// Excel opens a strict package (openpyxl, which made the corpus' expected files, does not).
-TEST(PastaXlsx, PacoteEstritoDoCorpus) {
-  const auto pasta = AbrirXlsx(std::string(CALDORIA_CORPUS_DIR) + "/strict_iso_paths.xlsx");
-  ASSERT_EQ(pasta->Abas(), std::vector<std::string>{"ml_out"});
-  const UltimaCelula ultima = pasta->Ultima(1);
-  EXPECT_EQ(ultima.linha, 76);
-  EXPECT_EQ(ultima.coluna, 18);
-  const teste::TextosCelulas textos = teste::TextosAba(*pasta, 1, 2);
-  EXPECT_EQ(textos.at({1, 1}), "Item");
-  EXPECT_EQ(textos.at({1, 18}), "GoldenRun");
-  EXPECT_EQ(textos.at({2, 1}), "150-031260-001_B");
-  EXPECT_EQ(textos.at({2, 2}), "1,5");
-  EXPECT_EQ(textos.at({2, 10}), "1051527,39333333");
-}
-
 // ---- How the package is laid out.
 
 // A sheet entry with an empty r:id points at no part: it is passed over, the other sheets are read.

@@ -10,12 +10,13 @@
 #include "platform/text/Erro.h"
 #include "platform/workbook/xlsx/PastaXlsx.h"
 #include "platform/workbook/xlsx/TsvAba.h"
+#include "support/Corpus.h"
 
 namespace caldoria::planilha {
 namespace {
 
 namespace fs = std::filesystem;
-const fs::path kCorpus = CALDORIA_CORPUS_DIR;
+const fs::path kCorpus = teste::PastaDoCorpus();
 
 // Where the expected files, made with openpyxl, differ from what Excel shows.
 const std::map<std::string, std::string> kComoOExcel = {
@@ -33,16 +34,18 @@ std::optional<std::string> Esperado(const std::string& nome) {
 }
 
 std::vector<std::string> PastasDoCorpus() {
-  std::vector<std::string> nomes;
-  for (const auto& entrada : fs::directory_iterator(kCorpus)) {
-    const std::string extensao = entrada.path().extension().string();
-    if (extensao == ".xlsx" || extensao == ".xlsm") nomes.push_back(entrada.path().filename().string());
-  }
-  std::sort(nomes.begin(), nomes.end());
-  return nomes;
+  return teste::ArquivosDoCorpus({".xlsx", ".xlsm"});
+}
+
+// Always registered, whether the corpus is there or not: it carries the notice (or, under CI, the
+// failure) of a missing corpus, and fails if the corpus holds no xlsx file to read.
+TEST(Corpus, TemPastasXlsx) {
+  CALDORIA_EXIGIR_CORPUS();
+  EXPECT_FALSE(PastasDoCorpus().empty()) << "nenhum .xlsx ou .xlsm em " << kCorpus;
 }
 
 class CorpusXlsx : public testing::TestWithParam<std::string> {};
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(CorpusXlsx);  // no corpus: see Corpus.TemPastasXlsx
 
 // Every worksheet as the expected files have it; an empty expected file is a sheet whose reading
 // fails on an error value.
@@ -78,6 +81,22 @@ INSTANTIATE_TEST_SUITE_P(Corpus, CorpusXlsx, testing::ValuesIn(PastasDoCorpus())
                                nome.begin(), nome.end(), [](char c) { return !std::isalnum(c); }, '_');
                            return nome;
                          });
+
+// Excel opens a strict package (openpyxl, which made the corpus' expected files, does not).
+TEST(PastaXlsx, PacoteEstritoDoCorpus) {
+  CALDORIA_EXIGIR_CORPUS();
+  const auto pasta = AbrirXlsx(std::string(CALDORIA_CORPUS_DIR) + "/strict_iso_paths.xlsx");
+  ASSERT_EQ(pasta->Abas(), std::vector<std::string>{"ml_out"});
+  const UltimaCelula ultima = pasta->Ultima(1);
+  EXPECT_EQ(ultima.linha, 76);
+  EXPECT_EQ(ultima.coluna, 18);
+  const teste::TextosCelulas textos = teste::TextosAba(*pasta, 1, 2);
+  EXPECT_EQ(textos.at({1, 1}), "Item");
+  EXPECT_EQ(textos.at({1, 18}), "GoldenRun");
+  EXPECT_EQ(textos.at({2, 1}), "150-031260-001_B");
+  EXPECT_EQ(textos.at({2, 2}), "1,5");
+  EXPECT_EQ(textos.at({2, 10}), "1051527,39333333");
+}
 
 }  // namespace
 }  // namespace caldoria::planilha
