@@ -38,7 +38,8 @@ Saida ConverterEm(BancoDeTeste& banco, std::vector<std::string> mais = {},
 // Applies a script with Firebird's own tool, as a shop would; what isql said.
 std::string AplicarComIsql(BancoDeTeste& banco, const std::string& script) {
   banco.Conexao().Desconectar();
-  const std::string comando = "isql-fb -q -bail -i '" + script + "' '" + banco.Caminho() + "' 2>&1";
+  const std::string comando =
+      "isql-fb -q -bail -user SYSDBA -i '" + script + "' '" + banco.Caminho() + "' 2>&1";
   FILE* isql = popen(comando.c_str(), "r");
   std::string respostas;
   for (char bloco[512]; std::fgets(bloco, sizeof bloco, isql);) respostas += bloco;

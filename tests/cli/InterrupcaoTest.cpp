@@ -117,8 +117,8 @@ TEST(Interrupcao, RodadaInterrompidaNaoGravaNada) {
   }
   // The script of an interrupted run is never written.
   const std::string script = banco.Pasta() + "/lista.sql";
+  // (A script is written in well under a second: the signal goes as soon as the command watches.)
   Comando gerando({"converter", "--planilha", lista, "--sql", script}, banco.Pasta());
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
   EXPECT_EQ(gerando.Interromper(SIGTERM), 143);
   EXPECT_FALSE(std::ifstream(script).good());
 }
