@@ -110,7 +110,7 @@ int ComandoPlanilha(const std::vector<std::string>& palavras) {
   const Argumentos args(palavras, {"aba", "ultima-linha"});
   if (args.Posicionais().size() != 1) throw ErroDeUso{"planilha espera um arquivo"};
   const auto aba = args.Numero("aba", 1);
-  const auto ultimaLinha = args.Numero("ultima-linha", 0);
+  const auto ultimaLinha = args.Numero("ultima-linha", 0, planilha::kMaxLinhas);
   if (ultimaLinha && !aba) throw ErroDeUso{"--ultima-linha vai com --aba"};
   try {
     TDMCotrolaExcel excel;

@@ -58,6 +58,7 @@ TEST_F(ComandosTest, ErrosDeUsoSaemComCodigoDois) {
       {"converter", "--planilha", csv, "--sql", "x.sql", "--senha", "x"},
       {"planilha"},
       {"planilha", csv, "--ultima-linha", "3"},
+      {"planilha", csv, "--aba", "1", "--ultima-linha", "1048577"},
   };
   for (const auto& caso : casos) {
     const Saida saida = Executar(caso);
