@@ -33,7 +33,7 @@ Interrupcao::Interrupcao() {
   sigemptyset(&sinais_);
   sigaddset(&sinais_, SIGINT);
   sigaddset(&sinais_, SIGTERM);
-  pthread_sigmask(SIG_BLOCK, &sinais_, &anteriores_);
+  pthread_sigmask(SIG_BLOCK, &sinais_, nullptr);
   vigia_ = std::thread([this] { Vigiar(); });
 }
 

@@ -42,7 +42,7 @@ class Interrupcao {
  private:
   void Vigiar();
 
-  sigset_t sinais_{}, anteriores_{};
+  sigset_t sinais_{};
   std::mutex trava_;
   std::function<void()> cancelar_;
   bool gravado_ = false;

@@ -2,7 +2,6 @@
 
 #include "conversion/DestinoFirebird.h"
 #include "conversion/ScriptSql.h"
-#include "excel/CopiaPlanilha.h"
 #include "platform/processes/FinalizarProcesso.h"
 
 namespace caldoria {
@@ -30,10 +29,6 @@ bool Controlador::GravarEmScript(const std::string& caminho) {
   return naSaidaPadrao;
 }
 
-DestinoSql& Controlador::Destino() {
-  return *destino_;
-}
-
 bool Controlador::TransacaoAberta() const {
   return destino_->TransacaoAberta();
 }
@@ -50,25 +45,25 @@ int32_t Controlador::UltimaLinha(int aba) {
   return ControleExcel_.UltimaLinha();
 }
 
+// Busy from the moment the sheet is selected until the outcome is shown; a failure of the staging
+// that travels on clears it too, so the window comes back usable and whoever catches it shows it.
 ResultadoConversao Controlador::Converter(int aba, const std::optional<std::string>& numLinha) {
-  ControleExcel_.SelecionarAba(aba);
-  EmExecucao_ = true;
-  tela_.Ocupado(true);
+  ControleExcel_.SelecionarAba(aba);  // a failure here changes nothing
   ResultadoConversao resultado;
-  try {
-    if (numLinha)
-      CarregarDadosExcel(ControleExcel_, *numLinha, cdsTabelaTemp_, tela_);
-    else
-      CarregarPlanilhaInteira(ControleExcel_, cdsTabelaTemp_, tela_);
-    resultado = ExecutarConversao(Destino(), cdsTabelaTemp_, tela_);
-  } catch (...) {
-    // The window must come back usable: the error is shown by whoever catches it.
-    EmExecucao_ = false;
-    tela_.Ocupado(false);
-    throw;
+  {
+    struct Ocupacao {
+      Controlador& c;
+      explicit Ocupacao(Controlador& controlador) : c(controlador) {
+        c.EmExecucao_ = true;
+        c.tela_.Ocupado(true);
+      }
+      ~Ocupacao() {
+        c.EmExecucao_ = false;
+        c.tela_.Ocupado(false);
+      }
+    } ocupacao(*this);
+    resultado = ExecutarRodada(ControleExcel_, aba, numLinha, cdsTabelaTemp_, *destino_, tela_);
   }
-  EmExecucao_ = false;
-  tela_.Ocupado(false);
   FinalizarProcesso("EXCEL.EXE");
   return resultado;
 }

@@ -55,8 +55,6 @@ class Controlador {
   bool TransacaoAberta() const;
 
  private:
-  DestinoSql& Destino();
-
   ProgressoLimitado tela_;
   firebird::Banco dbVentora_;
   std::unique_ptr<DestinoSql> destino_;
