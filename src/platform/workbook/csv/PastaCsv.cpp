@@ -1,5 +1,7 @@
 #include "platform/workbook/csv/PastaCsv.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <array>
 #include <cstdio>
@@ -45,6 +47,14 @@ class Arquivo {
     return lidos;
   }
 
+  // A buffer for blocks of this file: a small file gets a small one, since a reading opens the
+  // file several times and each fresh buffer is memory touched for nothing.
+  size_t TamanhoBloco() const {
+    struct stat info {};
+    if (fstat(fileno(f_.get()), &info) != 0 || info.st_size < 0) return kBloco;
+    return std::min(kBloco, static_cast<size_t>(info.st_size) + 1);
+  }
+
  private:
   struct Fechar {
     void operator()(std::FILE* f) const { std::fclose(f); }
@@ -71,11 +81,12 @@ struct Codificacao {
 // bytes at a time; a character cut by the end of a block is carried over to the next one.
 Codificacao DescobrirCodificacao(const std::string& caminho, const std::string& nome) {
   Arquivo arquivo(caminho, nome, 0);
-  std::vector<char> bloco(kBloco + 4);
+  const size_t tamanhoBloco = arquivo.TamanhoBloco();
+  std::vector<char> bloco(tamanhoBloco + 4);
   std::optional<bool> marca;  // whether the file starts with a byte order mark
   size_t guardados = 0;
   for (;;) {
-    const size_t lidos = arquivo.Ler(bloco.data() + guardados, kBloco);
+    const size_t lidos = arquivo.Ler(bloco.data() + guardados, tamanhoBloco);
     if (lidos == 0) break;
     const size_t tamanho = guardados + lidos;
     if (!marca) marca = tamanho >= 3 && std::memcmp(bloco.data(), "\xEF\xBB\xBF", 3) == 0;
@@ -108,10 +119,10 @@ class Analisador {
              bool tolerarAspaAberta = false)
       : arquivo_(caminho, nome, inicio),
         nome_(nome),
-        bloco_(kBloco),
+        bloco_(arquivo_.TamanhoBloco()),
         delimitador_(delimitador),
         tolerarAspaAberta_(tolerarAspaAberta) {
-    campo_.reserve(kMaxBytesCampo);
+    campo_.reserve(std::min(kMaxBytesCampo, bloco_.size()));
     parada_.fill(false);
     for (const char c : {delimitador, '\r', '\n'}) parada_[static_cast<unsigned char>(c)] = true;
   }
@@ -147,7 +158,7 @@ class Analisador {
     };
     for (size_t total = 0;;) {
       if (total >= limiteBytes) return false;
-      const size_t lidos = arquivo_.Ler(bloco_.data(), std::min(kBloco, limiteBytes - total));
+      const size_t lidos = arquivo_.Ler(bloco_.data(), std::min(bloco_.size(), limiteBytes - total));
       if (lidos == 0) break;
       total += lidos;
       const char* p = bloco_.data();

@@ -10,7 +10,6 @@ namespace caldoria::planilha::xls {
 namespace {
 
 constexpr uint32_t kUltimoSetor = 0xFFFFFFF9;  // above it, the chain markers
-constexpr uint32_t kFimDaCadeia = 0xFFFFFFFE;
 constexpr uint32_t kLivre = 0xFFFFFFFF;
 constexpr uint32_t kNenhuma = 0xFFFFFFFF;  // no directory entry
 constexpr size_t kCabecalho = 512;

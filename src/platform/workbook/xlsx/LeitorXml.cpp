@@ -132,6 +132,7 @@ bool LeitorXml::Ler(std::string_view bytes) {
     Transcodificar(bytes, false);
   }
   Analisar(false);
+  ConferirCodificacao();
   return !Parou();
 }
 
@@ -144,6 +145,8 @@ void LeitorXml::Terminar() {
   } else {
     Transcodificar({}, true);
   }
+  if (erroCodificacao_) Analisar(false);  // the text before the bad bytes, without its end
+  ConferirCodificacao();
   Analisar(true);
   if (Parou()) return;
   if (estado_ != Estado::Texto || !raizFechada_ || lido_ < buffer_.size()) Invalido(buffer_.size());
@@ -211,21 +214,24 @@ void LeitorXml::Transcodificar(std::string_view bytes, bool fim) {
         return static_cast<uint32_t>(le ? a | b << 8 : a << 8 | b);
       };
       size_t i = 0;
+      bool invalido = false;
       for (; i + 1 < pendente_.size(); i += 2) {
         uint32_t c = unidade(i);
         if (c >= 0xD800 && c <= 0xDBFF) {
           if (i + 3 >= pendente_.size()) break;  // the low half comes with the next bytes
           const uint32_t baixo = unidade(i + 2);
-          if (baixo < 0xDC00 || baixo > 0xDFFF) Invalido(buffer_.size());
+          if ((invalido = baixo < 0xDC00 || baixo > 0xDFFF)) break;
           c = 0x10000 + ((c - 0xD800) << 10) + (baixo - 0xDC00);
           i += 2;
-        } else if (c >= 0xDC00 && c <= 0xDFFF) {
-          Invalido(buffer_.size());
+        } else if ((invalido = c >= 0xDC00 && c <= 0xDFFF)) {
+          break;
         }
         AcrescentarCaractereUtf8(buffer_, c);
       }
       pendente_.erase(0, i);
-      if (fim && !pendente_.empty()) Invalido(buffer_.size());
+      // The text before a bad code unit is read first: an error in it comes first in the document,
+      // and must be the one reported however the bytes were cut into blocks.
+      if (invalido || (fim && !pendente_.empty())) erroCodificacao_ = buffer_.size();
       break;
     }
   }
@@ -539,6 +545,10 @@ size_t LeitorXml::Cdata(size_t i, bool fim) {
   if (achado == std::string_view::npos) return corte;
   estado_ = Estado::Texto;
   return achado + 3;
+}
+
+void LeitorXml::ConferirCodificacao() const {
+  if (erroCodificacao_ && !Parou()) Invalido(*erroCodificacao_);
 }
 
 void LeitorXml::Invalido(size_t posicao) const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -106,6 +107,7 @@ class LeitorXml {
   void Fechar();
   void Declarar(std::string_view prefixo, std::string_view uri, size_t posicao);
   NomeXml Resolver(std::string_view qualificado, bool elemento, size_t posicao);
+  void ConferirCodificacao() const;
   bool Parou() const { return manipulador_.parado_; }
   [[noreturn]] void Invalido(size_t posicao) const;
 
@@ -119,6 +121,7 @@ class LeitorXml {
   uint64_t linhasAntes_ = 0;  // line feeds in what was dropped from buffer_
   Estado estado_ = Estado::Texto;
   bool raizFechada_ = false;
+  std::optional<size_t> erroCodificacao_;  // where bytes that are no text of the encoding begin
 
   // The open elements' qualified names, one after the other, and where each starts.
   std::string nomesAbertos_;

@@ -161,7 +161,11 @@ INSTANTIATE_TEST_SUITE_P(
                     CasoInvalido{"ComentarioSemFim", "<a/><!-- ", 1},
                     CasoInvalido{"CdataForaDaRaiz", "<![CDATA[x]]><a/>", 1},
                     CasoInvalido{"MarcaSemNome", "<a>< b/></a>", 1},
-                    CasoInvalido{"Utf16Cortado", std::string("\xFF\xFE<\0a\0/\0>\0\0", 11), 1}),
+                    CasoInvalido{"Utf16Cortado", std::string("\xFF\xFE<\0a\0/\0>\0\0", 11), 1},
+                    CasoInvalido{"Utf16SurrogateSolto", std::string("\xFF\xFE<\0a\0>\0\n\0\x00\xDC", 12), 2},
+                    // A syntax error comes before bad code units further on, read whole or in blocks.
+                    CasoInvalido{"Utf16ErroAntesDeSurrogateSolto",
+                                 std::string("\xFF\xFE<\0a\0>\0<\0/\0b\0>\0\n\0\x00\xD8\x00\xD8", 22), 1}),
     [](const testing::TestParamInfo<CasoInvalido>& info) { return info.param.nome; });
 
 TEST(LeitorXml, RecusaDoctypeECodificacaoDesconhecida) {

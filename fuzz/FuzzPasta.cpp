@@ -1,0 +1,83 @@
+// Opens the input as a workbook through the same entry the tool uses, and reads every worksheet to
+// its end, every cell of it. A caldoria::Erro is an answer; any other exception, a sanitizer report,
+// a broken promise of the workbook interface or a limit of libFuzzer's is a finding.
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "platform/text/Erro.h"
+#include "platform/workbook/AbrirPasta.h"
+
+namespace {
+
+using namespace caldoria::planilha;
+
+void Exigir(bool condicao, const char* promessa) {
+  if (condicao) return;
+  std::fprintf(stderr, "promessa quebrada: %s\n", promessa);
+  std::abort();
+}
+
+// Touches every byte handed over, so that a text pointing outside its buffer trips the sanitizer,
+// and checks what the interface promises about each cell.
+class Conferente : public LeitorCelulas {
+ public:
+  Conferente(UltimaCelula ultima, int32_t recuo) : ultima_(ultima), recuo_(recuo) {}
+
+  bool Celula(int32_t linha, int32_t coluna, const caldoria::planilha::Celula& celula) override {
+    Exigir(linha >= 1 && linha <= kMaxLinhas && coluna >= 1 && coluna <= kMaxColunas,
+           "uma célula fica dentro dos limites do Excel");
+    // An empty field of a csv file is passed on as an empty cell, but is no used cell.
+    if (celula.tipo != Celula::Tipo::Vazia)
+      Exigir(linha <= ultima_.linha && coluna <= ultima_.coluna,
+             "uma célula com valor cabe na última célula");
+    Exigir(linha >= maiorLinha_ - recuo_, "uma célula não volta mais do que o recuo");
+    maiorLinha_ = std::max(maiorLinha_, linha);
+    if (celula.tipo == Celula::Tipo::Texto) {
+      Exigir(celula.texto.size() <= kMaxTextoCelula, "um texto cabe numa célula");
+      for (const char c : celula.texto) soma_ += static_cast<unsigned char>(c);
+    }
+    return true;
+  }
+  unsigned soma_ = 0;
+
+ private:
+  UltimaCelula ultima_;
+  int32_t recuo_;
+  int32_t maiorLinha_ = 0;
+};
+
+std::string ArquivoDeTrabalho() {
+  const char* pasta = std::getenv("TMPDIR");
+  return std::string(pasta && *pasta ? pasta : "/tmp") + "/caldoria-fuzz-" + std::to_string(getpid()) +
+         CALDORIA_FUZZ_EXTENSAO;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* dados, size_t tamanho) {
+  static const std::string caminho = ArquivoDeTrabalho();
+  FILE* arquivo = std::fopen(caminho.c_str(), "wb");
+  if (!arquivo || std::fwrite(dados, 1, tamanho, arquivo) != tamanho || std::fclose(arquivo) != 0)
+    std::abort();
+  try {
+    const auto pasta = AbrirPasta(caminho);
+    const auto& abas = pasta->Abas();
+    for (int aba = 1; aba <= static_cast<int>(abas.size()); ++aba) {
+      const UltimaCelula ultima = pasta->Ultima(aba);
+      Exigir(ultima.linha >= 1 && ultima.linha <= kMaxLinhas && ultima.coluna >= 1 &&
+                 ultima.coluna <= kMaxColunas,
+             "a última célula fica dentro dos limites do Excel");
+      const int32_t recuo = pasta->Recuo(aba);
+      Exigir(recuo >= 0 && recuo < kMaxLinhas, "o recuo fica dentro da planilha");
+      Conferente conferente(ultima, recuo);
+      pasta->Ler(aba, ultima.linha, conferente);
+    }
+  } catch (const caldoria::Erro&) {
+  }
+  return 0;
+}
