@@ -14,6 +14,10 @@ class DestinoFirebird : public DestinoSql {
   void Desfazer() override { banco_.Desfazer(); }
   bool TransacaoAberta() const override { return banco_.TransacaoAberta(); }
   void Executar(std::string_view sql) override { banco_.Executar(sql); }
+  bool AceitaParametros() const override { return true; }
+  void ExecutarComParametros(std::string_view sql, std::span<const std::string> valores) override {
+    banco_.ExecutarComParametros(sql, valores);
+  }
 
  private:
   firebird::Banco& banco_;

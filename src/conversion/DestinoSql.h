@@ -1,5 +1,7 @@
 #pragma once
 
+#include <span>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -16,6 +18,14 @@ class DestinoSql {
   virtual bool TransacaoAberta() const = 0;
   // Runs the text as it stands in the open transaction, opening one when none is.
   virtual void Executar(std::string_view sql) = 0;
+  // Whether statements with '?' markers may come with their values apart. A destination that keeps
+  // statement texts (a script) takes the whole texts only.
+  virtual bool AceitaParametros() const { return false; }
+  // Runs a statement with '?' markers, each taking the text of its value, as Executar runs a text.
+  virtual void ExecutarComParametros(std::string_view sql, std::span<const std::string> valores) {
+    (void)sql, (void)valores;
+    throw std::logic_error("este destino não recebe parâmetros");
+  }
 };
 
 // A statement holder bound to a destination.

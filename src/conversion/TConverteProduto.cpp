@@ -84,7 +84,7 @@ void TConverteProduto::Limpar() {
   datas_.fill(kDataNaoDefinida);
 }
 
-void TConverteProduto::AcrescentarValor(std::string& sql, Col c) const {
+void TConverteProduto::EscreverValor(std::string& destino, Col c) const {
   switch (kColunas[c].tipo) {
     case Tipo::Texto:
     case Tipo::TextoOpcional:
@@ -93,32 +93,40 @@ void TConverteProduto::AcrescentarValor(std::string& sql, Col c) const {
         throw Erro(
             Formatar("O texto da coluna %s tem o caractere nulo (código 0), que o banco de dados não grava.",
                      {kColunas[c].campo}));
-      AcrescentarLiteral(sql, textos_[c]);
+      destino += textos_[c];
       break;
     case Tipo::Numero:
-      sql += TextoNumero(numeros_[c], '.');
+      destino += TextoNumero(numeros_[c], '.');
       break;
     case Tipo::Inteiro:
-      sql += std::to_string(Inteiro(c));
+      destino += std::to_string(Inteiro(c));
       break;
     case Tipo::Data:
-      AcrescentarLiteral(sql, TextoData(Data(c)));
+      destino += TextoData(Data(c));
       break;
   }
 }
 
-std::string TConverteProduto::MontarInsert() const {
-  const auto presente = [&](int c) {
-    return kColunas[c].tipo == Tipo::Data ? Data(static_cast<Col>(c)) != kDataNaoDefinida
-                                          : !textos_[c].empty();
-  };
+void TConverteProduto::AcrescentarValor(std::string& sql, Col c) const {
+  const Tipo tipo = kColunas[c].tipo;
+  if (tipo == Tipo::Numero || tipo == Tipo::Inteiro) return EscreverValor(sql, c);
+  std::string texto;
+  EscreverValor(texto, c);
+  AcrescentarLiteral(sql, texto);
+}
 
+bool TConverteProduto::Presente(int c) const {
+  return kColunas[c].tipo == Tipo::Data ? Data(static_cast<Col>(c)) != kDataNaoDefinida : !textos_[c].empty();
+}
+
+template <class Valor>
+std::string TConverteProduto::Montar(Valor&& valor) const {
   std::string sql;
   sql.reserve(4096);
   sql += " Insert Into Produto ( ";
   for (int c = 0; c < kPrimeiraOpcional; ++c) (sql += kColunas[c].nome) += ", ";
   for (int c = kPrimeiraOpcional; c <= kUltimaOpcional; ++c)
-    if (presente(c)) (sql += kColunas[c].nome) += c == Col::DT_CADASTRO ? "     ," : ", ";
+    if (Presente(c)) (sql += kColunas[c].nome) += c == Col::DT_CADASTRO ? "     ," : ", ";
   for (int c = kUltimaOpcional + 1; c < produto::kQuantidadeColunas; ++c) {
     sql += ' ';
     sql += kColunas[c].nome;
@@ -126,19 +134,44 @@ std::string TConverteProduto::MontarInsert() const {
   }
 
   sql += " Values ( ";
-  for (int c = 0; c < kPrimeiraOpcional; ++c) AcrescentarValor(sql, static_cast<Col>(c)), sql += ", ";
+  for (int c = 0; c < kPrimeiraOpcional; ++c) valor(sql, static_cast<Col>(c)), sql += ", ";
   for (int c = kPrimeiraOpcional; c <= kUltimaOpcional; ++c)
-    if (presente(c)) AcrescentarValor(sql, static_cast<Col>(c)), sql += ',';
+    if (Presente(c)) valor(sql, static_cast<Col>(c)), sql += ',';
   for (int c = kUltimaOpcional + 1; c < produto::kQuantidadeColunas; ++c) {
-    AcrescentarValor(sql, static_cast<Col>(c));
+    valor(sql, static_cast<Col>(c));
     sql += c + 1 < produto::kQuantidadeColunas ? ", " : ") ";
   }
   return sql;
 }
 
+std::string TConverteProduto::MontarInsert() const {
+  return Montar([&](std::string& sql, Col c) { AcrescentarValor(sql, c); });
+}
+
+const std::string& TConverteProduto::MontarInsertComParametros(std::vector<std::string>& valores) const {
+  valores.clear();
+  unsigned presentes = 0;
+  for (int c = kPrimeiraOpcional; c <= kUltimaOpcional; ++c)
+    if (Presente(c)) presentes |= 1u << (c - kPrimeiraOpcional);
+  for (int c = 0; c < produto::kQuantidadeColunas; ++c) {
+    if (c >= kPrimeiraOpcional && c <= kUltimaOpcional && !Presente(c)) continue;
+    EscreverValor(valores.emplace_back(), static_cast<Col>(c));
+  }
+  // The text depends only on which optional columns are present: it is made once for each.
+  std::string& sql = comParametros_[presentes];
+  if (sql.empty()) sql = Montar([](std::string& texto, Col) { texto += '?'; });
+  return sql;
+}
+
 bool TConverteProduto::Gravar() {
-  qryGravar.DefinirSQL(MontarInsert());
-  qryGravar.Executar();
+  if (Database.AceitaParametros()) {
+    // One statement, prepared once: only the values travel for each product.
+    const std::string& sql = MontarInsertComParametros(valores_);
+    Database.ExecutarComParametros(sql, valores_);
+  } else {
+    qryGravar.DefinirSQL(MontarInsert());
+    qryGravar.Executar();
+  }
   Limpar();
   return true;
 }

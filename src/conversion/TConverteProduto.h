@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "conversion/ColunasProduto.h"
 #include "conversion/TConversao.h"
@@ -47,6 +48,9 @@ class TConverteProduto : public TConversao {
 
   // The INSERT statement of the record as it stands.
   std::string MontarInsert() const;
+  // The same statement with a '?' for each value, and the values as texts in their order (a
+  // number as the statement writes it, a text unquoted). The text stays valid while this object lives.
+  const std::string& MontarInsertComParametros(std::vector<std::string>& valores) const;
 
   // What a field holds, for the statement and the tests.
   const std::string& Texto(produto::Col c) const {
@@ -71,10 +75,16 @@ class TConverteProduto : public TConversao {
     numeros_[c] = inteiro;
   }
   void AcrescentarValor(std::string& sql, produto::Col c) const;
+  void EscreverValor(std::string& destino, produto::Col c) const;
+  bool Presente(int c) const;
+  template <class Valor>
+  std::string Montar(Valor&& valor) const;
 
   std::array<std::string, produto::kQuantidadeColunas> textos_;
   std::array<double, produto::kQuantidadeColunas> numeros_{};
-  std::array<DataHora, 2> datas_;  // Data_Ult_Ent1, Data_Ult_Reajuste
+  std::array<DataHora, 2> datas_;                     // Data_Ult_Ent1, Data_Ult_Reajuste
+  mutable std::array<std::string, 8> comParametros_;  // by the optional columns present
+  std::vector<std::string> valores_;
 };
 
 }  // namespace caldoria

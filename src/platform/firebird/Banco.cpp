@@ -17,6 +17,7 @@
 #include <exception>
 #include <mutex>
 #include <type_traits>
+#include <unordered_map>
 #include <utility>
 
 #include "platform/text/Erro.h"
@@ -30,6 +31,8 @@ using namespace Firebird;
 namespace {
 
 constexpr unsigned kDialeto = 1;
+constexpr size_t kMaxPreparados = 16;
+constexpr unsigned kConjuntoNone = 0;  // character set NONE: the bytes as they are
 
 IMaster* Mestre() {
   return fb_get_master_interface();
@@ -399,6 +402,88 @@ std::string Servidor(const std::string& nome) {
 
 }  // namespace
 
+// A value the engine cannot convert fails the execution of a prepared statement under "Dynamic SQL
+// Error" and "SQL error code = -303"; the same value written as a literal fails without those two
+// lines. They are dropped, so that a refused value reads as it always did.
+Posse<IStatus> SemPrefixoDeConversao(IStatus* status) {
+  Posse<IStatus> limpo(Mestre()->getStatus());
+  const ISC_STATUS* v = status->getErrors();
+  const bool prefixo = v[0] == isc_arg_gds && v[1] == isc_dsql_error && v[2] == isc_arg_gds &&
+                       v[3] == isc_sqlerr && v[4] == isc_arg_number && v[5] == -303 && v[6] != isc_arg_end;
+  limpo->setErrors(prefixo ? v + 6 : v);
+  return limpo;
+}
+
+// A statement prepared once, whose parameters all travel as texts of character set NONE: the
+// engine converts each to its parameter's type. A value longer than its parameter so far widens it.
+class Preparado {
+ public:
+  Preparado(IAttachment* conexao, ITransaction* transacao, std::string_view sql, ThrowStatusWrapper* s)
+      : comando_(conexao->prepare(s, transacao, static_cast<unsigned>(sql.size()), sql.data(), kDialeto,
+                                  IStatement::PREPARE_PREFETCH_METADATA)) {
+    Posse<IMessageMetadata> entrada(comando_->getInputMetadata(s));
+    tamanhos_.resize(entrada->getCount(s));
+    for (unsigned i = 0; i < tamanhos_.size(); ++i) {
+      const unsigned tipo = entrada->getType(s, i) & ~1u;
+      // A text parameter as long as its column; any other type's text fits in 64 bytes.
+      tamanhos_[i] = std::max(64u, tipo == SQL_TEXT || tipo == SQL_VARYING ? entrada->getLength(s, i) : 0u);
+    }
+    Descrever(s);
+  }
+
+  ~Preparado() {
+    if (!comando_) return;
+    try {
+      Chamar([&](ThrowStatusWrapper* s) { comando_->free(s); });
+      comando_.Esquecer();
+    } catch (...) {
+    }
+  }
+
+  void Executar(ITransaction* transacao, std::span<const std::string> valores, ThrowStatusWrapper* s) {
+    if (valores.size() != tamanhos_.size())
+      throw Erro(Formatar("O comando tem %d parâmetros, mas vieram %d valores.",
+                          {std::to_string(tamanhos_.size()), std::to_string(valores.size())}));
+    bool maior = false;
+    for (size_t i = 0; i < valores.size(); ++i) {
+      if (valores[i].size() <= tamanhos_[i]) continue;
+      // Beyond the longest text a parameter takes, the engine's own truncation error says it.
+      tamanhos_[i] = static_cast<unsigned>(std::min<size_t>(valores[i].size(), kMaiorTexto));
+      maior = true;
+    }
+    if (maior) Descrever(s);
+    for (size_t i = 0; i < valores.size(); ++i) {
+      unsigned char* campo = mensagem_.data() + deslocamentos_[i];
+      const auto tamanho = static_cast<uint16_t>(std::min<size_t>(valores[i].size(), tamanhos_[i]));
+      std::memcpy(campo, &tamanho, sizeof tamanho);
+      std::memcpy(campo + sizeof tamanho, valores[i].data(), tamanho);
+    }
+    comando_->execute(s, transacao, meta_.get(), mensagem_.data(), nullptr, nullptr);
+  }
+
+ private:
+  static constexpr size_t kMaiorTexto = 32765;
+
+  void Descrever(ThrowStatusWrapper* s) {
+    Posse<IMetadataBuilder> construtor(
+        Mestre()->getMetadataBuilder(s, static_cast<unsigned>(tamanhos_.size())));
+    for (unsigned i = 0; i < tamanhos_.size(); ++i) {
+      construtor->setType(s, i, SQL_VARYING + 1);
+      construtor->setLength(s, i, tamanhos_[i]);
+      construtor->setCharSet(s, i, kConjuntoNone);
+    }
+    meta_ = Posse<IMessageMetadata>(construtor->getMetadata(s));
+    mensagem_.assign(meta_->getMessageLength(s), 0);  // every null indicator 0: no value is NULL
+    deslocamentos_.resize(tamanhos_.size());
+    for (unsigned i = 0; i < tamanhos_.size(); ++i) deslocamentos_[i] = meta_->getOffset(s, i);
+  }
+
+  Posse<IStatement> comando_;
+  Posse<IMessageMetadata> meta_;
+  std::vector<unsigned> tamanhos_, deslocamentos_;
+  std::vector<unsigned char> mensagem_;
+};
+
 struct Banco::Estado {
   std::string nome;
   std::string usuario = "SYSDBA";
@@ -408,6 +493,8 @@ struct Banco::Estado {
   std::chrono::seconds esperaPorBloqueio = kEsperaPorBloqueio;
   Posse<IAttachment> conexao;
   Posse<ITransaction> transacao;
+  // The statements prepared for ExecutarComParametros, by text; freed before the connection closes.
+  std::unordered_map<std::string, std::unique_ptr<Preparado>> preparados;
 
   // The connection CancelarOperacao reaches from another thread: set once connected, cleared before
   // it is detached or dropped, both under the lock.
@@ -522,6 +609,7 @@ void Banco::Desconectar() {
       e.transacao.Largar();
     }
   }
+  e.preparados.clear();
   e.DefinirCancelavel(nullptr);
   try {
     e.Chamar([&](ThrowStatusWrapper* s) { e.conexao->detach(s); });
@@ -586,6 +674,27 @@ void Banco::Executar(std::string_view sql) {
   estado_->Chamar([&](ThrowStatusWrapper* s) {
     estado_->conexao->execute(s, estado_->transacao.get(), static_cast<unsigned>(sql.size()), sql.data(),
                               kDialeto, nullptr, nullptr, nullptr, nullptr);
+  });
+}
+
+void Banco::ExecutarComParametros(std::string_view sql, std::span<const std::string> valores) {
+  if (!TransacaoAberta()) IniciarTransacao();
+  Estado& e = *estado_;
+  e.Chamar([&](ThrowStatusWrapper* s) {
+    auto achado = e.preparados.find(std::string(sql));
+    if (achado == e.preparados.end()) {
+      // A run uses one or two texts; a caller that sends ever new ones does not pile them up.
+      if (e.preparados.size() >= kMaxPreparados) e.preparados.clear();
+      achado = e.preparados
+                   .emplace(std::string(sql),
+                            std::make_unique<Preparado>(e.conexao.get(), e.transacao.get(), sql, s))
+                   .first;
+    }
+    try {
+      achado->second->Executar(e.transacao.get(), valores, s);
+    } catch (const FbException& falha) {
+      throw FalhaFb(SemPrefixoDeConversao(falha.getStatus()).get());
+    }
   });
 }
 

@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -76,6 +77,12 @@ class Banco {
   // Executes the statement text byte for byte in the open transaction, starting one when none
   // is open and leaving it open.
   void Executar(std::string_view sql);
+
+  // Executes a statement with '?' markers in the open transaction (starting one as Executar does),
+  // each marker taking the text of its value: the engine converts it to the parameter's type as it
+  // converts a literal of that text, and a text goes byte for byte. The statement is prepared once
+  // and kept, for the next call with the same text, until the connection closes.
+  void ExecutarComParametros(std::string_view sql, std::span<const std::string> valores);
 
   // Runs a query in the open transaction (starting one as Executar does) and gives every row,
   // each column as text: NULL as nullopt, numbers as the shortest text that reads back the same,

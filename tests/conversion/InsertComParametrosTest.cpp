@@ -1,0 +1,302 @@
+// Products sent as parameters of one prepared INSERT must reach the table exactly as the statement
+// texts with literals put them there: every column of every row, bit for bit. The literal texts are
+// kept here, and only here, as the reference.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <limits>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "conversion/ConverterProdutos.h"
+#include "conversion/DestinoFirebird.h"
+#include "conversion/TConverteProduto.h"
+#include "platform/memtable/TabelaMemoria.h"
+#include "platform/text/Erro.h"
+#include "platform/text/Numeros.h"
+#include "support/ApresentacaoGravada.h"
+#include "support/BancoDeTeste.h"
+
+namespace caldoria {
+namespace {
+
+using teste::BancoDeTeste;
+
+// The reference: each statement's whole text, literals and all, compiled by the engine.
+class DestinoLiteral : public DestinoFirebird {
+ public:
+  using DestinoFirebird::DestinoFirebird;
+  bool AceitaParametros() const override { return false; }
+};
+
+// Every numeric column a product record has a setter for.
+using SetterNumero = std::function<void(TConverteProduto&, double)>;
+
+template <produto::Tipo T, class F>
+void SeNumero(std::vector<SetterNumero>& setters, F setter) {
+  if constexpr (T == produto::Tipo::Numero) setters.push_back(setter);
+}
+
+std::vector<SetterNumero> SettersNumericos() {
+  std::vector<SetterNumero> setters;
+#define CALDORIA_NUMERO(campo, nome, tipo, ...) \
+  SeNumero<produto::Tipo::tipo>(setters, [](TConverteProduto& p, auto valor) { p.Set##campo(valor); });
+#define CALDORIA_NADA(...)
+  CALDORIA_COLUNAS_PRODUTO(CALDORIA_NUMERO, CALDORIA_NADA)
+#undef CALDORIA_NUMERO
+#undef CALDORIA_NADA
+  return setters;
+}
+
+// Prices in every form a cell and the price rules let through, as the doubles they become: whole
+// and with two decimals, long fractions, 15 and 17 significant digits, exponents, negative, tiny
+// and huge, and any bit pattern. The engine refuses a literal beyond the normal doubles (one that
+// rounds past the largest, or below the smallest normal one): those are tried apart, below.
+class GeradorDePrecos {
+ public:
+  explicit GeradorDePrecos(uint32_t semente) : aleatorio_(semente) {}
+
+  double operator()() {
+    for (;;) {
+      const double valor = Sortear();
+      if (valor == 0 || (std::fabs(valor) >= 1e-290 && std::fabs(valor) < 1e308)) return valor;
+    }
+  }
+
+ private:
+  double Sortear() {
+    switch (Ate(10)) {
+      case 0:
+        return static_cast<double>(Ate(100000));
+      case 1:
+        return static_cast<double>(Ate(10000000)) / 100;
+      case 2:
+        return Decimal(Ate(15) + 1, static_cast<int64_t>(Ate(30)) - 15);
+      case 3:
+        return Decimal(15, static_cast<int64_t>(Ate(40)) - 20);
+      case 4:
+        return Decimal(17, static_cast<int64_t>(Ate(40)) - 20);
+      case 5:
+        return Decimal(Ate(20) + 1, static_cast<int64_t>(Ate(640)) - 340);
+      case 6:
+        return -Sortear();
+      case 7: {  // any bit pattern
+        const uint64_t bits = aleatorio_();
+        double valor;
+        std::memcpy(&valor, &bits, sizeof valor);
+        return valor;
+      }
+      case 8:
+        return std::vector<double>{0.1,
+                                   0.7,
+                                   1.005,
+                                   2.675,
+                                   1e-4,
+                                   9.99999999999999e14,
+                                   1e15,
+                                   1e-5,
+                                   -0.0,
+                                   1.0000000000000002,
+                                   0.1 + 0.2,
+                                   123456789012345.6,
+                                   1.79769313486231e307}[Ate(13)];
+      default:
+        return std::ldexp(static_cast<double>(Ate(1u << 30)), static_cast<int>(Ate(120)) - 60);
+    }
+  }
+
+  uint64_t Ate(uint64_t n) { return aleatorio_() % n; }
+
+  // A decimal of `digitos` random digits times ten to `expoente`, read as the C library reads it.
+  double Decimal(uint64_t digitos, int64_t expoente) {
+    std::string texto;
+    for (uint64_t i = 0; i < digitos; ++i) texto += static_cast<char>('0' + Ate(10));
+    texto += "e" + std::to_string(expoente);
+    return std::strtod(texto.c_str(), nullptr);
+  }
+
+  std::mt19937_64 aleatorio_;
+};
+
+// Texts with every byte but NUL, quotes and blanks at either end included.
+std::string TextoQualquer(std::mt19937_64& aleatorio, size_t maximo) {
+  std::string texto(aleatorio() % (maximo + 1), ' ');
+  for (char& c : texto) c = static_cast<char>(1 + aleatorio() % 255);
+  if (aleatorio() % 4 == 0) texto += "  ";
+  if (aleatorio() % 4 == 0) texto = "'" + texto + "''";
+  return texto;
+}
+
+// Every row of PRODUTO in code order, a thousand at a time, to `linhas`.
+void LerTabela(firebird::Banco& banco, const std::function<void(const firebird::Banco::Linha&)>& linha) {
+  for (int inicio = 0;; inicio += 1000) {
+    const auto linhas = banco.Consultar("SELECT * FROM PRODUTO ORDER BY CODPROD ROWS " +
+                                        std::to_string(inicio + 1) + " TO " + std::to_string(inicio + 1000));
+    for (const auto& l : linhas) linha(l);
+    if (linhas.size() < 1000) break;
+  }
+  banco.Confirmar();
+}
+
+// Compares both tables row by row, column by column; the first differences are reported.
+void CompararTabelas(firebird::Banco& esperado, firebird::Banco& obtido) {
+  std::vector<firebird::Banco::Linha> linhasEsperadas;
+  LerTabela(esperado, [&](const firebird::Banco::Linha& l) { linhasEsperadas.push_back(l); });
+  size_t i = 0, diferencas = 0;
+  LerTabela(obtido, [&](const firebird::Banco::Linha& l) {
+    if (i < linhasEsperadas.size() && l != linhasEsperadas[i] && ++diferencas <= 5) {
+      for (size_t c = 0; c < l.size(); ++c)
+        EXPECT_EQ(l[c], linhasEsperadas[i][c]) << "linha " << i << ", coluna " << c;
+    }
+    ++i;
+  });
+  EXPECT_EQ(i, linhasEsperadas.size());
+  EXPECT_EQ(diferencas, 0u);
+}
+
+// A million random prices, spread over the numeric columns of products that also carry texts of
+// every byte, whole numbers and a registration date in several written forms. A value the engine
+// refuses is refused the same way by both paths, and the table is the same.
+TEST(InsertComParametros, MilhaoDePrecosChegamComOsMesmosBitsQueOsLiterais) {
+  const std::vector<SetterNumero> setters = SettersNumericos();
+  ASSERT_GE(setters.size(), 40u);
+  const size_t produtos = (1000000 + setters.size() - 1) / setters.size();
+
+  const auto gravar = [&](DestinoSql& destino, std::vector<std::string>& recusas) {
+    GeradorDePrecos preco(20261216);
+    std::mt19937_64 aleatorio(7);
+    const std::vector<std::string> datas = {"16.12.2026", "2026-12-16", "1/2/2003", "29.02.2024",
+                                            "31.12.9999"};
+    TConverteProduto produto(destino);
+    destino.IniciarTransacao();
+    for (size_t n = 1; n <= produtos; ++n) {
+      produto.SetCODPROD(ZerosEsquerda(std::to_string(n), 6));
+      for (const auto& setter : setters) setter(produto, preco());
+      produto.SetDESCRICAO(TextoQualquer(aleatorio, 60));
+      produto.SetDESCRICAO2(TextoQualquer(aleatorio, 50));
+      produto.SetOBSERVACAO(TextoQualquer(aleatorio, 990));
+      produto.Setgrade(static_cast<int32_t>(aleatorio()));
+      if (n % 7 == 0) produto.SetDT_CADASTRO(datas[aleatorio() % datas.size()]);
+      try {
+        produto.Gravar();
+      } catch (const Erro& e) {
+        recusas.push_back(std::to_string(n) + ": " + e.what());
+        produto.Limpar();
+      }
+    }
+    destino.Confirmar();
+  };
+
+  BancoDeTeste comLiterais, comParametros;
+  DestinoLiteral literal(comLiterais.Conexao());
+  DestinoFirebird parametros(comParametros.Conexao());
+  std::vector<std::string> recusasLiterais, recusasParametros;
+  gravar(literal, recusasLiterais);
+  gravar(parametros, recusasParametros);
+  EXPECT_EQ(recusasParametros.size(), recusasLiterais.size());
+  EXPECT_EQ(recusasLiterais.size(), 0u) << recusasLiterais[0];
+  for (size_t i = 0; i < std::min(recusasLiterais.size(), recusasParametros.size()); ++i)
+    EXPECT_EQ(recusasParametros[i].substr(0, recusasParametros[i].find(':')),
+              recusasLiterais[i].substr(0, recusasLiterais[i].find(':')))
+        << recusasLiterais[i] << "\n"
+        << recusasParametros[i];
+  CompararTabelas(comLiterais.Conexao(), comParametros.Conexao());
+}
+
+// Writes one product per case through both paths: each must be refused by both or written alike.
+using Caso = std::function<void(TConverteProduto&)>;
+
+void CompararCasos(const std::vector<Caso>& casos) {
+  const auto gravar = [&](DestinoSql& destino) {
+    std::vector<bool> recusados;
+    TConverteProduto produto(destino);
+    destino.IniciarTransacao();
+    for (size_t n = 0; n < casos.size(); ++n) {
+      produto.SetCODPROD(std::to_string(n + 1));
+      casos[n](produto);
+      try {
+        produto.Gravar();
+        recusados.push_back(false);
+      } catch (const Erro&) {
+        recusados.push_back(true);
+        produto.Limpar();
+      }
+    }
+    destino.Confirmar();
+    return recusados;
+  };
+  BancoDeTeste comLiterais, comParametros;
+  DestinoLiteral literal(comLiterais.Conexao());
+  DestinoFirebird parametros(comParametros.Conexao());
+  EXPECT_EQ(gravar(parametros), gravar(literal));
+  CompararTabelas(comLiterais.Conexao(), comParametros.Conexao());
+}
+
+// The edges: doubles the engine refuses as literals (beyond the largest, subnormal, too many digits
+// below 1E-290), texts longer than their column with and without trailing blanks, dates it cannot read.
+TEST(InsertComParametros, ValoresNosLimitesTemODestinoDosLiterais) {
+  std::vector<Caso> casos;
+  for (const double preco :
+       {std::numeric_limits<double>::max(), -std::numeric_limits<double>::max(), 1.79769313486231e308,
+        1.7976931348623e308, std::numeric_limits<double>::min(), std::numeric_limits<double>::denorm_min(),
+        1e-300, 1.2345678901234e-295, 1e-290, -0.0, 1e15, 999999999999999.0, 1e-4, 9.99999999999999e-5})
+    casos.push_back([preco](TConverteProduto& p) { p.SetPRECO(preco); });
+  for (const std::string& observacao :
+       {std::string(1000, 'x'), std::string(1001, 'x'), std::string(1000, 'x') + "     ",
+        std::string(999, 'x') + "'", std::string(1000, '\'') + " "})
+    casos.push_back([observacao](TConverteProduto& p) { p.SetOBSERVACAO(observacao); });
+  for (const char* data : {"31.02.2024", "TODAY", "1.1.1", "00.00.0000", "  16.12.2026  ", "x"})
+    casos.push_back([data](TConverteProduto& p) { p.SetDT_CADASTRO(data); });
+  casos.push_back([](TConverteProduto& p) { p.Setgrade(std::numeric_limits<int32_t>::min()); });
+  CompararCasos(casos);
+}
+
+// A list read from a sheet, with prices written every way a shop writes them, converted whole.
+TEST(InsertComParametros, ListaConvertidaDaAMesmaTabela) {
+  std::mt19937_64 aleatorio(11);
+  const std::vector<std::string> precos = {"12.50",  "1,5",   " 3.5 ",
+                                           "",       "-7",    "1E3",
+                                           "2,5e-3", "0,1",   "123456789012345,678",
+                                           "00012",  "1.005", "9,99999999999999E14"};
+  const auto lista = [&](TabelaMemoria& tabela) {
+    tabela.LimparDefinicoes();
+    for (int c = 1; c <= 6; ++c) tabela.AdicionarCampo(std::to_string(c), 255);
+    tabela.Criar();
+    for (int linha = 1; linha <= 5008; ++linha) {
+      tabela.Acrescentar();
+      tabela.DefinirTexto("3", TextoQualquer(aleatorio, 70).substr(0, 255));
+      tabela.DefinirTexto("6", precos[aleatorio() % precos.size()]);
+      tabela.Gravar();
+    }
+  };
+  const auto converter = [&](DestinoSql& destino) {
+    TabelaMemoria tabela("cdsTabelaTemp");
+    lista(tabela);
+    teste::ApresentacaoGravada tela;
+    destino.IniciarTransacao();
+    try {
+      const int64_t produtos = ConverterProdutos(tabela, destino, tela);
+      destino.Confirmar();
+      return std::to_string(produtos);
+    } catch (const Erro& e) {
+      destino.Desfazer();
+      return std::string(e.what());
+    }
+  };
+  BancoDeTeste comLiterais, comParametros;
+  DestinoLiteral literal(comLiterais.Conexao());
+  DestinoFirebird parametros(comParametros.Conexao());
+  // The same list is drawn for each: the first refused price, if any, ends both runs alike.
+  aleatorio.seed(11);
+  const std::string comoLiterais = converter(literal);
+  aleatorio.seed(11);
+  EXPECT_EQ(comoLiterais, "5000");
+  EXPECT_EQ(converter(parametros), comoLiterais);
+  CompararTabelas(comLiterais.Conexao(), comParametros.Conexao());
+}
+
+}  // namespace
+}  // namespace caldoria
