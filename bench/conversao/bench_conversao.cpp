@@ -1,13 +1,25 @@
-// A run of a product list against the floor: the same statement texts sent through the client
-// library in one transaction, with nothing else to do. Both on the embedded engine, side by side.
+// A run of a product list against its floor: the same rows sent through one prepared INSERT with
+// their values as parameters, in one transaction, with nothing else to do. Beside them, for the
+// record, the old floor: each row's INSERT as a statement text with literals, compiled one by one.
 //
-//   bench_conversao [PRODUCTS=50000] [ROUNDS=3]
+//   bench_conversao [PRODUCTS=50000] [ROUNDS=3] [--servidor HOST] [--sem-literais] [--so-rodada]
+//
+// --servidor HOST  the databases on a server ("HOST:path"), the password from ISC_PASSWORD
+// --sem-literais   leaves the old floor out (it keeps every statement text in memory)
+// --so-rodada      only the run, once, then the process's peak memory: what a run takes
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,18 +34,43 @@ using namespace caldoria;
 
 namespace {
 
-// Keeps the statement texts a run sends, to send them again as the floor.
+// Keeps what a run sends, to send it again as a floor: the statement texts, or the one statement
+// with markers and each row's values (one after the other, NUL between them, which no value holds).
 class Gravador : public DestinoSql {
  public:
+  explicit Gravador(bool parametros) : parametros_(parametros) {}
   void IniciarTransacao() override { aberta_ = true; }
   void Confirmar() override { aberta_ = false; }
   void Desfazer() override { aberta_ = false; }
   bool TransacaoAberta() const override { return aberta_; }
   void Executar(std::string_view sql) override { textos.emplace_back(sql); }
+  bool AceitaParametros() const override { return parametros_; }
+  void ExecutarComParametros(std::string_view sql, std::span<const std::string> valores) override {
+    comando = sql;
+    inicioLinha.push_back(valores_.size());
+    for (const auto& v : valores) (valores_ += v) += '\0';
+    quantidade = valores.size();
+  }
+
+  // Row `i`'s values into `destino`.
+  void Valores(size_t i, std::vector<std::string>& destino) const {
+    destino.resize(quantidade);
+    size_t p = inicioLinha[i];
+    for (auto& v : destino) {
+      const size_t fim = valores_.find('\0', p);
+      v.assign(valores_, p, fim - p);
+      p = fim + 1;
+    }
+  }
+
   std::vector<std::string> textos;
+  std::string comando;
+  std::vector<size_t> inicioLinha;
+  size_t quantidade = 0;
 
  private:
-  bool aberta_ = false;
+  bool parametros_, aberta_ = false;
+  std::string valores_;
 };
 
 std::string LerTexto(const fs::path& caminho) {
@@ -60,63 +97,141 @@ double Mediana(std::vector<double> v) {
   return v[v.size() / 2];
 }
 
+struct Opcoes {
+  int produtos = 50000, rodadas = 3;
+  std::string servidor, senha;
+  bool literais = true, soRodada = false;
+};
+
+// A fresh database, on the engine or the server the options name, and a connection to it.
+class BancoNovo {
+ public:
+  BancoNovo(const Opcoes& opcoes, const fs::path& arquivo, const std::string& esquema)
+      : nome_(opcoes.servidor.empty() ? arquivo.string() : opcoes.servidor + ":" + arquivo.string()) {
+    firebird::CriarBanco(nome_, "SYSDBA", opcoes.senha, esquema);
+    banco_.DefinirNome(nome_);
+    if (!opcoes.senha.empty()) banco_.DefinirSenha(opcoes.senha);
+    banco_.Conectar();
+  }
+  firebird::Banco& operator*() { return banco_; }
+  firebird::Banco* operator->() { return &banco_; }
+
+ private:
+  std::string nome_;
+  firebird::Banco banco_;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int produtos = argc > 1 ? std::atoi(argv[1]) : 50000;
-  const int rodadas = argc > 2 ? std::atoi(argv[2]) : 3;
+  Opcoes opcoes;
+  std::vector<std::string> posicionais;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (a == "--servidor" && i + 1 < argc)
+      opcoes.servidor = argv[++i];
+    else if (a == "--sem-literais")
+      opcoes.literais = false;
+    else if (a == "--so-rodada")
+      opcoes.soRodada = true;
+    else
+      posicionais.push_back(a);
+  }
+  if (posicionais.size() > 0) opcoes.produtos = std::atoi(posicionais[0].c_str());
+  if (posicionais.size() > 1) opcoes.rodadas = std::atoi(posicionais[1].c_str());
+  if (const char* senha = std::getenv("ISC_PASSWORD")) opcoes.senha = senha;
+
   const fs::path pasta = fs::temp_directory_path() / ("bench-conversao-" + std::to_string(::getpid()));
   fs::create_directories(pasta);
+  chmod(pasta.c_str(), 0777);  // a server writes its databases here as its own user
   const fs::path lista = pasta / "produtos.csv";
-  EscreverLista(lista, produtos);
+  EscreverLista(lista, opcoes.produtos);
   const std::string esquema = LerTexto(fs::path(CALDORIA_SOURCE_DIR) / "sql" / "produto.sql");
   SemTela tela;
+  const auto banco = [&](const std::string& nome) { return pasta / (nome + ".fdb"); };
 
-  std::vector<double> tempoRodada, tempoLeitura, tempoPiso;
-  for (int r = 0; r < rodadas; ++r) {
+  if (opcoes.soRodada) {
+    BancoNovo destinoBanco(opcoes, banco("rodada"), esquema);
+    DestinoFirebird destino(*destinoBanco);
+    const auto inicio = std::chrono::steady_clock::now();
+    const int64_t gravados = Rodar(lista, destino, tela);
+    const double tempo = Segundos(inicio);
+    rusage uso{};
+    getrusage(RUSAGE_SELF, &uso);
+    std::printf("%d products: run %.3f s, peak memory of the process %.1f MB\n", opcoes.produtos, tempo,
+                uso.ru_maxrss / 1024.0);
+    fs::remove_all(pasta);
+    return gravados == opcoes.produtos ? 0 : 1;
+  }
+
+  std::vector<double> tempoRodada, tempoLeitura, tempoPiso, tempoLiterais;
+  for (int r = 0; r < opcoes.rodadas; ++r) {
+    const std::string n = std::to_string(r);
     // The run: the workbook opened, staged and converted into a fresh database.
-    const std::string bancoRodada = (pasta / ("rodada" + std::to_string(r) + ".fdb")).string();
-    firebird::CriarBanco(bancoRodada, "SYSDBA", "", esquema);
     {
-      firebird::Banco banco;
-      banco.DefinirNome(bancoRodada);
-      banco.Conectar();
-      DestinoFirebird destino(banco);
+      BancoNovo destinoBanco(opcoes, banco("rodada" + n), esquema);
+      DestinoFirebird destino(*destinoBanco);
       const auto inicio = std::chrono::steady_clock::now();
       const int64_t gravados = Rodar(lista, destino, tela);
       tempoRodada.push_back(Segundos(inicio));
-      if (gravados != produtos) return 1;
+      if (gravados != opcoes.produtos) return 1;
     }
 
-    // What the run costs beside the database: the same run into a destination that only keeps texts.
-    Gravador gravador;
-    const auto inicio = std::chrono::steady_clock::now();
-    Rodar(lista, gravador, tela);
-    tempoLeitura.push_back(Segundos(inicio));
-
-    // The floor: the same texts through the client library in one transaction.
-    const std::string bancoPiso = (pasta / ("piso" + std::to_string(r) + ".fdb")).string();
-    firebird::CriarBanco(bancoPiso, "SYSDBA", "", esquema);
+    // What the run costs beside the database: the same run into a destination that only keeps rows.
+    Gravador gravador(true);
     {
-      firebird::Banco banco;
-      banco.DefinirNome(bancoPiso);
-      banco.Conectar();
       const auto inicio = std::chrono::steady_clock::now();
-      banco.IniciarTransacao();
-      for (const auto& sql : gravador.textos) banco.Executar(sql);
-      banco.Confirmar();
+      Rodar(lista, gravador, tela);
+      tempoLeitura.push_back(Segundos(inicio));
+    }
+
+    // The floor: the same rows through the prepared statement in one transaction.
+    {
+      BancoNovo piso(opcoes, banco("piso" + n), esquema);
+      std::vector<std::string> valores;
+      const auto inicio = std::chrono::steady_clock::now();
+      piso->IniciarTransacao();
+      for (size_t i = 0; i < gravador.inicioLinha.size(); ++i) {
+        gravador.Valores(i, valores);
+        piso->ExecutarComParametros(gravador.comando, valores);
+      }
+      piso->Confirmar();
       tempoPiso.push_back(Segundos(inicio));
     }
-    std::printf("round %d: run %.3f s, floor %.3f s, run without database %.3f s\n", r + 1,
-                tempoRodada.back(), tempoPiso.back(), tempoLeitura.back());
+
+    // The old floor: each row's statement text with its literals.
+    if (opcoes.literais) {
+      Gravador textos(false);
+      Rodar(lista, textos, tela);
+      BancoNovo literal(opcoes, banco("literal" + n), esquema);
+      const auto inicio = std::chrono::steady_clock::now();
+      literal->IniciarTransacao();
+      for (const auto& sql : textos.textos) literal->Executar(sql);
+      literal->Confirmar();
+      tempoLiterais.push_back(Segundos(inicio));
+    }
+    std::printf("round %d: run %.3f s, floor %.3f s, run without database %.3f s", r + 1, tempoRodada.back(),
+                tempoPiso.back(), tempoLeitura.back());
+    if (opcoes.literais) std::printf(", old floor (literals) %.3f s", tempoLiterais.back());
+    std::printf("\n");
+    for (const char* nome : {"rodada", "piso", "literal"}) fs::remove(banco(nome + n));
   }
   const double rodada = Mediana(tempoRodada), piso = Mediana(tempoPiso), leitura = Mediana(tempoLeitura);
-  std::printf("%d products, median of %d rounds:\n", produtos, rodadas);
-  std::printf("  run (read, stage, build, send, commit) %.3f s  %.0f products/s\n", rodada,
-              produtos / rodada);
-  std::printf("  floor (send the same texts, commit)    %.3f s  %.0f products/s\n", piso, produtos / piso);
-  std::printf("  run without a database                 %.3f s\n", leitura);
-  std::printf("  speed of the run / speed of the floor  %.2f\n", piso / rodada);
+  std::printf("%d products%s, median of %d rounds:\n", opcoes.produtos,
+              opcoes.servidor.empty() ? " (embedded engine)" : (" (server " + opcoes.servidor + ")").c_str(),
+              opcoes.rodadas);
+  std::printf("  run (read, stage, build, send, commit)      %.3f s  %.0f products/s\n", rodada,
+              opcoes.produtos / rodada);
+  std::printf("  floor (one prepared INSERT, parameters)     %.3f s  %.0f products/s\n", piso,
+              opcoes.produtos / piso);
+  std::printf("  run without a database                      %.3f s\n", leitura);
+  std::printf("  speed of the run / speed of the floor       %.2f\n", piso / rodada);
+  if (opcoes.literais) {
+    const double literais = Mediana(tempoLiterais);
+    std::printf("  old floor (one statement text per product) %.3f s  %.0f products/s\n", literais,
+                opcoes.produtos / literais);
+    std::printf("  speed of the run / speed of the old floor   %.2f\n", literais / rodada);
+  }
   fs::remove_all(pasta);
   return 0;
 }
