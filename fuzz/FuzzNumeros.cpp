@@ -73,9 +73,11 @@ void ConferirInteiro(const std::string& texto) {
 }
 
 void ConferirDouble(const std::string& texto, char separador) {
-  const std::string s = separador == '.' ? "\\." : std::string(1, separador);
-  const std::regex gramatica(" *[+-]?([0-9]+(" + s + "[0-9]*)?|" + s + "[0-9]+)([eE][+-]?[0-9]+)? *");
-  bool valido = std::regex_match(texto, gramatica);
+  const auto gramaticaCom = [](const std::string& s) {
+    return std::regex(" *[+-]?([0-9]+(" + s + "[0-9]*)?|" + s + "[0-9]+)([eE][+-]?[0-9]+)? *");
+  };
+  static const std::regex comPonto = gramaticaCom("\\."), comVirgula = gramaticaCom(",");
+  bool valido = std::regex_match(texto, separador == '.' ? comPonto : comVirgula);
   double esperado = 0;
   if (valido) {
     std::string normal = texto;
