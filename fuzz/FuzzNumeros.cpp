@@ -45,11 +45,16 @@ void ConferirEscrita(double valor) {
     const std::string referencia = NumeroReferencia(valor, separador);
     if (nosso != referencia) Divergiu("TextoNumero: '" + nosso + "', referência '" + referencia + "'");
     if (nosso.size() > caldoria::kTamanhoTextoNumero) Divergiu("TextoNumero longo demais: " + nosso);
-    // What is written reads back as the number it shows.
+    // What is written reads back as the number it shows; near the largest double, fifteen digits
+    // round past it, and such a text is no number, as for the C library.
     if (std::isfinite(valor)) {
-      const double relido = caldoria::TextoParaDouble(nosso, separador);
-      if (relido != std::strtod(NumeroReferencia(valor, '.').c_str(), nullptr))
-        Divergiu("TextoParaDouble não relê '" + nosso + "'");
+      const double mostrado = std::strtod(NumeroReferencia(valor, '.').c_str(), nullptr);
+      try {
+        if (caldoria::TextoParaDouble(nosso, separador) != mostrado || std::isinf(mostrado))
+          Divergiu("TextoParaDouble não relê '" + nosso + "'");
+      } catch (const Erro&) {
+        if (!std::isinf(mostrado)) Divergiu("TextoParaDouble recusou '" + nosso + "'");
+      }
     }
   }
 }
