@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <limits>
 
 #include "platform/text/ConfiguracaoRegional.h"
 #include "platform/text/Erro.h"
@@ -115,6 +116,15 @@ TEST(TextoParaDouble, RecusaOQueNaoENumeroComAMensagemDoSistema) {
       EXPECT_EQ(std::string(e.what()), std::string("'") + texto + "' is not a valid floating point value");
     }
   }
+}
+
+// Fifteen digits of the largest double round past it: a cell holding it reads as a text that is no
+// price, as the engine would refuse it too.
+TEST(TextoParaDouble, OMaiorDoubleEscritoComQuinzeDigitosNaoENumero) {
+  const std::string texto = TextoNumero(-std::numeric_limits<double>::max(), ',');
+  EXPECT_EQ(texto, "-1,79769313486232E308");
+  EXPECT_THROW(TextoParaDouble(texto, ','), Erro);
+  EXPECT_EQ(TextoParaDouble(TextoNumero(1.7976931348623e308, ','), ','), 1.7976931348623e308);
 }
 
 TEST(TextoParaInteiro, LeInteirosDeTrintaEDoisBits) {
