@@ -56,6 +56,35 @@ char* EscreverLiteral(char* destino, std::string_view texto) {
   return std::copy(texto.begin(), texto.end(), destino);
 }
 
+// The power of ten of the first significant digit of a number written as [sign]digits[.digits][e[sign]digits]
+// ("123" gives 2, "0.05" gives -2, "5e-3" gives -3), however many digits the exponent has.
+int64_t OrdemDeGrandeza(std::string_view numero) {
+  size_t i = numero.find_first_of("0123456789.");
+  const size_t fimMantissa = std::min(numero.find('e'), numero.size());
+  int64_t ordem = -1, posicao = 0;  // posicao: the power of ten of the digit at i
+  const size_t ponto = numero.find('.');
+  const size_t fimInteira = std::min(ponto, fimMantissa);
+  posicao = static_cast<int64_t>(fimInteira - i) - 1;
+  for (; i < fimMantissa; ++i) {
+    if (numero[i] == '.') continue;
+    if (numero[i] != '0') {
+      ordem = posicao;
+      break;
+    }
+    --posicao;
+  }
+  int64_t expoente = 0;
+  if (fimMantissa < numero.size()) {
+    size_t k = fimMantissa + 1;
+    const bool negativo = k < numero.size() && numero[k] == '-';
+    if (k < numero.size() && (numero[k] == '-' || numero[k] == '+')) ++k;
+    for (; k < numero.size(); ++k)
+      expoente = std::min<int64_t>(expoente * 10 + (numero[k] - '0'), 1'000'000'000);
+    if (negativo) expoente = -expoente;
+  }
+  return ordem + expoente;
+}
+
 }  // namespace
 
 char* EscreverNumero(char* destino, double valor, char separador) {
@@ -119,7 +148,7 @@ double TextoParaDouble(std::string_view texto, char separador) {
   const auto [ultimo, erro] = std::from_chars(inicio, normal.data() + normal.size(), valor);
   if (erro == std::errc::result_out_of_range) {
     // Too small rounds to zero, as a spreadsheet does; too large is no number.
-    if (normal.find("e-") == std::string::npos) throw falha();
+    if (OrdemDeGrandeza(normal) >= 0) throw falha();
     return 0;
   }
   if (erro != std::errc() || ultimo != normal.data() + normal.size()) throw falha();

@@ -127,6 +127,17 @@ TEST(TextoParaDouble, OMaiorDoubleEscritoComQuinzeDigitosNaoENumero) {
   EXPECT_EQ(TextoParaDouble(TextoNumero(1.7976931348623e308, ','), ','), 1.7976931348623e308);
 }
 
+// Out of range is too large or too small by the number's size, whatever the exponent's sign says.
+TEST(TextoParaDouble, ForaDoAlcanceDecidePelaGrandezaDoNumero) {
+  const std::string trezentosDigitos(340, '7');
+  EXPECT_THROW(TextoParaDouble(trezentosDigitos + ",5E-2", ','), Erro);
+  EXPECT_THROW(TextoParaDouble("1E309", ','), Erro);
+  EXPECT_EQ(TextoParaDouble("0," + std::string(400, '0') + "1E+5", ','), 0);
+  EXPECT_EQ(TextoParaDouble("-1E-400", ','), 0);
+  EXPECT_EQ(TextoParaDouble("1E-99999999999999999999", ','), 0);
+  EXPECT_THROW(TextoParaDouble("1E99999999999999999999", ','), Erro);
+}
+
 TEST(TextoParaInteiro, LeInteirosDeTrintaEDoisBits) {
   EXPECT_EQ(TextoParaInteiro("120"), 120);
   EXPECT_EQ(TextoParaInteiro("  7"), 7);
