@@ -84,16 +84,20 @@ void TConverteProduto::Limpar() {
   datas_.fill(kDataNaoDefinida);
 }
 
+const std::string& TConverteProduto::TextoSemNulo(Col c) const {
+  // A statement text ends at a NUL for the engine's tools; no NUL ever goes into one.
+  if (textos_[c].find('\0') != std::string::npos)
+    throw Erro(
+        Formatar("O texto da coluna %s tem o caractere nulo (código 0), que o banco de dados não grava.",
+                 {kColunas[c].campo}));
+  return textos_[c];
+}
+
 void TConverteProduto::EscreverValor(std::string& destino, Col c) const {
   switch (kColunas[c].tipo) {
     case Tipo::Texto:
     case Tipo::TextoOpcional:
-      // A statement text ends at a NUL for the engine's tools; no NUL ever goes into one.
-      if (textos_[c].find('\0') != std::string::npos)
-        throw Erro(
-            Formatar("O texto da coluna %s tem o caractere nulo (código 0), que o banco de dados não grava.",
-                     {kColunas[c].campo}));
-      destino += textos_[c];
+      destino += TextoSemNulo(c);
       break;
     case Tipo::Numero:
       destino += TextoNumero(numeros_[c], '.');
@@ -108,11 +112,15 @@ void TConverteProduto::EscreverValor(std::string& destino, Col c) const {
 }
 
 void TConverteProduto::AcrescentarValor(std::string& sql, Col c) const {
-  const Tipo tipo = kColunas[c].tipo;
-  if (tipo == Tipo::Numero || tipo == Tipo::Inteiro) return EscreverValor(sql, c);
-  std::string texto;
-  EscreverValor(texto, c);
-  AcrescentarLiteral(sql, texto);
+  switch (kColunas[c].tipo) {
+    case Tipo::Texto:
+    case Tipo::TextoOpcional:
+      return AcrescentarLiteral(sql, TextoSemNulo(c));
+    case Tipo::Data:
+      return AcrescentarLiteral(sql, TextoData(Data(c)));
+    default:
+      return EscreverValor(sql, c);
+  }
 }
 
 bool TConverteProduto::Presente(int c) const {
@@ -149,14 +157,18 @@ std::string TConverteProduto::MontarInsert() const {
 }
 
 const std::string& TConverteProduto::MontarInsertComParametros(std::vector<std::string>& valores) const {
-  valores.clear();
   unsigned presentes = 0;
   for (int c = kPrimeiraOpcional; c <= kUltimaOpcional; ++c)
     if (Presente(c)) presentes |= 1u << (c - kPrimeiraOpcional);
+  // The values' strings are kept from product to product, so their room is reused.
+  size_t n = 0;
   for (int c = 0; c < produto::kQuantidadeColunas; ++c) {
     if (c >= kPrimeiraOpcional && c <= kUltimaOpcional && !Presente(c)) continue;
-    EscreverValor(valores.emplace_back(), static_cast<Col>(c));
+    if (n == valores.size()) valores.emplace_back();
+    valores[n].clear();
+    EscreverValor(valores[n++], static_cast<Col>(c));
   }
+  valores.resize(n);
   // The text depends only on which optional columns are present: it is made once for each.
   std::string& sql = comParametros_[presentes];
   if (sql.empty()) sql = Montar([](std::string& texto, Col) { texto += '?'; });

@@ -76,6 +76,7 @@ class TConverteProduto : public TConversao {
   }
   void AcrescentarValor(std::string& sql, produto::Col c) const;
   void EscreverValor(std::string& destino, produto::Col c) const;
+  const std::string& TextoSemNulo(produto::Col c) const;
   bool Presente(int c) const;
   template <class Valor>
   std::string Montar(Valor&& valor) const;
