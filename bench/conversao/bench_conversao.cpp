@@ -2,11 +2,12 @@
 // their values as parameters, in one transaction, with nothing else to do. Beside them, for the
 // record, the old floor: each row's INSERT as a statement text with literals, compiled one by one.
 //
-//   bench_conversao [PRODUCTS=50000] [ROUNDS=3] [--servidor HOST] [--sem-literais] [--so-rodada]
+//   bench_conversao [PRODUCTS=50000] [ROUNDS=3] [--servidor HOST] [--sem-literais] [--so-rodada] [--copia]
 //
 // --servidor HOST  the databases on a server ("HOST:path"), the password from ISC_PASSWORD
 // --sem-literais   leaves the old floor out (it keeps every statement text in memory)
 // --so-rodada      only the run, once, then the process's peak memory: what a run takes
+// --copia         what keeping the replaced products adds to a run over as many, and their restore
 
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -25,6 +26,7 @@
 
 #include "../ListaProdutos.h"
 #include "../SemTela.h"
+#include "backup/CopiaDeProdutos.h"
 #include "controller/ExecucaoConversao.h"
 #include "conversion/DestinoFirebird.h"
 #include "platform/firebird/Banco.h"
@@ -100,7 +102,7 @@ double Mediana(std::vector<double> v) {
 struct Opcoes {
   int produtos = 50000, rodadas = 3;
   std::string servidor, senha;
-  bool literais = true, soRodada = false;
+  bool literais = true, soRodada = false, copia = false;
 };
 
 // A fresh database, on the engine or the server the options name, and a connection to it.
@@ -121,6 +123,50 @@ class BancoNovo {
   firebird::Banco banco_;
 };
 
+// What keeping the replaced products costs: runs over a table that already holds the list, without and
+// with the copy, one after the other, and the restore of the copy.
+int MedirCopia(const Opcoes& opcoes, const fs::path& lista, const fs::path& arquivo,
+               const std::string& esquema, const fs::path& pastaDeCopias, Apresentacao& tela) {
+  BancoNovo banco(opcoes, arquivo, esquema);
+  DestinoFirebird destino(*banco);
+  if (Rodar(lista, destino, tela) != opcoes.produtos) return 1;
+  std::vector<double> sem, com, restauracao;
+  for (int r = 0; r < opcoes.rodadas; ++r) {
+    auto inicio = std::chrono::steady_clock::now();
+    Rodar(lista, destino, tela);
+    sem.push_back(Segundos(inicio));
+
+    CopiaDeProdutos copia(pastaDeCopias);
+    double tempoCopia = 0;
+    destino.DefinirGuarda([&] {
+      const auto comeco = std::chrono::steady_clock::now();
+      copia.Gravar(*banco);
+      tempoCopia = Segundos(comeco);
+    });
+    inicio = std::chrono::steady_clock::now();
+    Rodar(lista, destino, tela);
+    copia.Manter();  // as the run does once committed: the copy on the disk
+    com.push_back(Segundos(inicio));
+    destino.DefinirGuarda(nullptr);
+
+    inicio = std::chrono::steady_clock::now();
+    banco->IniciarTransacao();
+    RestaurarCopia(*banco, copia.Arquivo());
+    banco->Confirmar();
+    restauracao.push_back(Segundos(inicio));
+    std::printf(
+        "round %d: run %.3f s, run with copy %.3f s (the copy %.3f s), restore %.3f s, copy %.1f MB\n", r + 1,
+        sem.back(), com.back(), tempoCopia, restauracao.back(), fs::file_size(copia.Arquivo()) / 1e6);
+  }
+  const double s = Mediana(sem), c = Mediana(com);
+  std::printf("%d products over as many, median of %d rounds:\n", opcoes.produtos, opcoes.rodadas);
+  std::printf(
+      "  run without the copy   %.3f s\n  run with the copy      %.3f s  (+%.1f%%)\n  restore of the copy    "
+      "%.3f s\n",
+      s, c, (c / s - 1) * 100, Mediana(restauracao));
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -134,6 +180,8 @@ int main(int argc, char** argv) {
       opcoes.literais = false;
     else if (a == "--so-rodada")
       opcoes.soRodada = true;
+    else if (a == "--copia")
+      opcoes.copia = true;
     else
       posicionais.push_back(a);
   }
@@ -163,6 +211,8 @@ int main(int argc, char** argv) {
     fs::remove_all(pasta);
     return gravados == opcoes.produtos ? 0 : 1;
   }
+
+  if (opcoes.copia) return MedirCopia(opcoes, lista, banco("copia"), esquema, pasta / "copias", tela);
 
   std::vector<double> tempoRodada, tempoLeitura, tempoPiso, tempoLiterais;
   for (int r = 0; r < opcoes.rodadas; ++r) {

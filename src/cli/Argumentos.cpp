@@ -4,7 +4,8 @@
 
 namespace caldoria::cli {
 
-Argumentos::Argumentos(const std::vector<std::string>& palavras, const std::set<std::string>& aceitas) {
+Argumentos::Argumentos(const std::vector<std::string>& palavras, const std::set<std::string>& aceitas,
+                       const std::set<std::string>& sinais) {
   for (size_t i = 0; i < palavras.size(); ++i) {
     const std::string& palavra = palavras[i];
     if (palavra.rfind("--", 0) != 0) {
@@ -12,6 +13,10 @@ Argumentos::Argumentos(const std::vector<std::string>& palavras, const std::set<
       continue;
     }
     const std::string nome = palavra.substr(2);
+    if (sinais.count(nome)) {
+      if (!sinais_.insert(nome).second) throw ErroDeUso{"opção repetida: " + palavra};
+      continue;
+    }
     if (!aceitas.count(nome)) throw ErroDeUso{"opção desconhecida: " + palavra};
     if (i + 1 >= palavras.size()) throw ErroDeUso{"falta o valor da opção " + palavra};
     if (opcoes_.count(nome)) throw ErroDeUso{"opção repetida: " + palavra};

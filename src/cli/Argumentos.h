@@ -17,10 +17,13 @@ struct ErroDeUso {
 
 class Argumentos {
  public:
-  Argumentos(const std::vector<std::string>& palavras, const std::set<std::string>& opcoesAceitas);
+  // `sinais` are the options that take no value ("--sem-copia").
+  Argumentos(const std::vector<std::string>& palavras, const std::set<std::string>& opcoesAceitas,
+             const std::set<std::string>& sinais = {});
 
   const std::vector<std::string>& Posicionais() const { return posicionais_; }
   std::optional<std::string> Opcao(const std::string& nome) const;
+  bool Sinal(const std::string& nome) const { return sinais_.count(nome) > 0; }
   // A whole number from `minimo` to `maximo`; anything else is a usage error.
   std::optional<int32_t> Numero(const std::string& nome, int32_t minimo,
                                 int32_t maximo = std::numeric_limits<int32_t>::max()) const;
@@ -28,6 +31,7 @@ class Argumentos {
  private:
   std::vector<std::string> posicionais_;
   std::map<std::string, std::string> opcoes_;
+  std::set<std::string> sinais_;
 };
 
 }  // namespace caldoria::cli

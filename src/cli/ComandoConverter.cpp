@@ -12,9 +12,10 @@
 namespace caldoria::cli {
 
 // conversor-caldoria converter --planilha FILE [--banco DB] [--aba N] [--ultima-linha N] [--sql SCRIPT]
-//                              [--usuario USER]
+//                              [--usuario USER] [--sem-copia]
 int ComandoConverter(const std::vector<std::string>& palavras) {
-  const Argumentos args(palavras, {"planilha", "banco", "aba", "ultima-linha", "sql", "usuario"});
+  const Argumentos args(palavras, {"planilha", "banco", "aba", "ultima-linha", "sql", "usuario"},
+                        {"sem-copia"});
   if (!args.Posicionais().empty()) throw ErroDeUso{"argumento inesperado: " + args.Posicionais()[0]};
   const auto caminho = args.Opcao("planilha");
   if (!caminho) throw ErroDeUso{"falta --planilha"};
@@ -31,6 +32,7 @@ int ComandoConverter(const std::vector<std::string>& palavras) {
   tela.Vigiar(interrupcao);
   try {
     Controlador controlador(tela);
+    controlador.GuardarCopias(!args.Sinal("sem-copia"));
     firebird::Banco& dbVentora = controlador.dbVentora();
     interrupcao.AoInterromper([&dbVentora] { dbVentora.CancelarOperacao(); });
     struct Desligar {
@@ -52,6 +54,8 @@ int ComandoConverter(const std::vector<std::string>& palavras) {
     const ResultadoConversao resultado = controlador.Converter(aba, numLinha);
     if (!resultado.sucesso) return Interrupcao::Sinal() ? Interrupcao::Codigo() : 1;
     Escrever(tela.Saida(), Win1252("Produtos gravados: ") + std::to_string(resultado.produtos) + "\n");
+    if (const auto& copia = controlador.UltimaCopia())
+      Escrever(stderr, Win1252("Cópia dos produtos substituídos: ") + copia->string() + "\n");
     // A reader that went away is told of, not a silent death by SIGPIPE: the work itself is done.
     if (std::fflush(tela.Saida()) != 0 || std::ferror(tela.Saida()))
       Escrever(stderr, Win1252("conversor-caldoria: a saída padrão foi fechada antes do fim das mensagens; "

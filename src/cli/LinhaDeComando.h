@@ -20,6 +20,8 @@ int ExecutarLinhaDeComando(const std::vector<std::string>& palavras,
 
 int ComandoConverter(const std::vector<std::string>& palavras);
 int ComandoPlanilha(const std::vector<std::string>& palavras);
+int ComandoRestaurar(const std::vector<std::string>& palavras);
+int ComandoCopias(const std::vector<std::string>& palavras);
 
 extern const char* const kUso;
 

@@ -1,5 +1,7 @@
 #include "controller/Controlador.h"
 
+#include "backup/CopiaDeProdutos.h"
+#include "backup/PastaDeCopias.h"
 #include "conversion/DestinoFirebird.h"
 #include "conversion/ScriptSql.h"
 #include "platform/processes/FinalizarProcesso.h"
@@ -7,7 +9,11 @@
 namespace caldoria {
 
 Controlador::Controlador(Apresentacao& tela, std::chrono::milliseconds intervaloProgresso)
-    : tela_(tela, intervaloProgresso), destino_(std::make_unique<DestinoFirebird>(dbVentora_)) {}
+    : tela_(tela, intervaloProgresso), pastaDeCopias_(PastaDeCopias()) {
+  auto destino = std::make_unique<DestinoFirebird>(dbVentora_);
+  firebird_ = destino.get();
+  destino_ = std::move(destino);
+}
 
 Controlador::~Controlador() = default;
 
@@ -22,9 +28,15 @@ void Controlador::AbrirBanco(const std::string& nome) {
   dbVentora_.Conectar();
 }
 
+void Controlador::GuardarCopias(bool guardar) {
+  pastaDeCopias_.reset();
+  if (guardar) pastaDeCopias_ = PastaDeCopias();
+}
+
 bool Controlador::GravarEmScript(const std::string& caminho) {
   auto script = std::make_unique<ScriptSql>(caminho);
   const bool naSaidaPadrao = script->NaSaidaPadrao();
+  firebird_ = nullptr;
   destino_ = std::move(script);
   return naSaidaPadrao;
 }
@@ -62,7 +74,25 @@ ResultadoConversao Controlador::Converter(int aba, const std::optional<std::stri
         c.tela_.Ocupado(false);
       }
     } ocupacao(*this);
+    // The products the run replaces are copied first, in its transaction; the copy stays only if the
+    // run commits.
+    ultimaCopia_.reset();
+    std::optional<CopiaDeProdutos> copia;
+    if (firebird_ && pastaDeCopias_) {
+      copia.emplace(*pastaDeCopias_);
+      firebird_->DefinirGuarda([&] { copia->Gravar(dbVentora_); });
+    }
+    struct SemGuarda {
+      DestinoFirebird* d;
+      ~SemGuarda() {
+        if (d) d->DefinirGuarda(nullptr);
+      }
+    } semGuarda{copia ? firebird_ : nullptr};
     resultado = ExecutarRodada(ControleExcel_, aba, numLinha, cdsTabelaTemp_, *destino_, tela_);
+    if (copia && resultado.sucesso && !copia->Arquivo().empty()) {
+      copia->Manter();
+      ultimaCopia_ = copia->Arquivo();
+    }
   }
   FinalizarProcesso("EXCEL.EXE");
   return resultado;

@@ -2,12 +2,14 @@
 
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "controller/ExecucaoConversao.h"
+#include "conversion/DestinoFirebird.h"
 #include "conversion/DestinoSql.h"
 #include "excel/TDMCotrolaExcel.h"
 #include "platform/apresentacao/ProgressoLimitado.h"
@@ -32,6 +34,14 @@ class Controlador {
   // disconnects first, so the tool is never connected to a file it does not name. On failure the
   // tool is left disconnected.
   void AbrirBanco(const std::string& nome);
+
+  // Where each run copies the products it replaces (see CopiaDeProdutos); none turns the copies off.
+  // The user's copies folder unless set.
+  void DefinirPastaDeCopias(std::optional<std::filesystem::path> pasta) { pastaDeCopias_ = std::move(pasta); }
+  // Copies to the user's copies folder, or none.
+  void GuardarCopias(bool guardar);
+  // The copy the last run kept, if any.
+  const std::optional<std::filesystem::path>& UltimaCopia() const { return ultimaCopia_; }
 
   // The statements go to a script at `caminho` in place of the database (see ScriptSql). True when
   // that is standard output.
@@ -61,6 +71,8 @@ class Controlador {
   TDMCotrolaExcel ControleExcel_;
   TabelaMemoria cdsTabelaTemp_{"cdsTabelaTemp"};
   bool EmExecucao_ = false;
+  DestinoFirebird* firebird_ = nullptr;  // the destination while it is the database
+  std::optional<std::filesystem::path> pastaDeCopias_, ultimaCopia_;
 };
 
 }  // namespace caldoria

@@ -27,8 +27,21 @@ int64_t ConverterProdutos(TabelaMemoria& tabela, DestinoSql& database, Apresenta
                  {std::to_string(total - kLinhasCabecalho)}));
   Barra barra(tela);
   barra.Iniciar(total);
-  tela.Aguardar([&] { produto.ApagarProdutos(); });
+  tela.Aguardar([&] {
+    database.GuardarProdutos();
+    produto.ApagarProdutos();
+  });
 
+  // A refusal names the sheet's row of its product; one held back to travel with later products is
+  // told when they go, counting back from the last one sent.
+  const auto linha = [](int64_t produto) {
+    return Formatar("Linha %d da planilha.", {std::to_string(produto + kLinhasCabecalho)});
+  };
+  const auto recusado = [&](const std::exception& e, int64_t ultimoEnviado) {
+    const auto* adiada = dynamic_cast<const FalhaAdiada*>(&e);
+    return Erro(std::string(e.what()) + "\n" +
+                linha(adiada ? ultimoEnviado - static_cast<int64_t>(adiada->Seguintes()) : ultimoEnviado));
+  };
   tabela.Primeiro();
   TextoProgresso progresso;
   int64_t n = 1;
@@ -53,12 +66,17 @@ int64_t ConverterProdutos(TabelaMemoria& tabela, DestinoSql& database, Apresenta
       produto.SetATIVO("S");
       produto.Gravar();
     } catch (const std::exception& e) {
-      throw Erro(std::string(e.what()) + "\n" +
-                 Formatar("Linha %d da planilha.", {std::to_string(n + kLinhasCabecalho)}));
+      throw recusado(e, n);
     }
     tabela.Proximo();
     barra.Avancar();
     ++n;
+  }
+
+  try {
+    database.Descarregar();
+  } catch (const std::exception& e) {
+    throw recusado(e, n - 1);
   }
 
   tela.Fase("");

@@ -169,15 +169,17 @@ TEST(ConverterBanco, UsuarioComumUsaOMotorEmbutido) {
   std::filesystem::copy_file(banco.Caminho(), nome);
   std::filesystem::copy_file(kLista, lista);
   for (const std::string& caminho : {pasta, nome, lista}) ASSERT_EQ(chown(caminho.c_str(), 65534, 65534), 0);
-  const std::string comando =
-      "env -u XDG_RUNTIME_DIR -u FIREBIRD_LOCK setpriv --reuid=65534 --regid=65534 "
-      "--clear-groups '" CALDORIA_EXECUTAVEL "' converter --planilha '" +
-      lista + "' --banco '" + nome + "' 2>&1";
+  const std::string comando = "env -u XDG_RUNTIME_DIR -u FIREBIRD_LOCK XDG_DATA_HOME='" + pasta +
+                              "/dados' setpriv --reuid=65534 --regid=65534 "
+                              "--clear-groups '" CALDORIA_EXECUTAVEL "' converter --planilha '" +
+                              lista + "' --banco '" + nome + "' 2>&1";
   FILE* processo = popen(comando.c_str(), "r");
   std::string saida;
   for (char bloco[512]; std::fgets(bloco, sizeof bloco, processo);) saida += bloco;
   EXPECT_EQ(pclose(processo), 0) << saida;
   EXPECT_NE(saida.find("Produtos gravados: 12"), std::string::npos) << saida;
+  // The replaced products were copied to the user's own data folder.
+  EXPECT_TRUE(std::filesystem::exists(pasta + "/dados/conversor-caldoria/copias")) << saida;
   std::filesystem::remove_all(pasta);
 }
 

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <limits>
 #include <random>
@@ -19,6 +20,7 @@
 #include "platform/text/Numeros.h"
 #include "support/ApresentacaoGravada.h"
 #include "support/BancoDeTeste.h"
+#include "support/ServidorDeTeste.h"
 
 namespace caldoria {
 namespace {
@@ -31,6 +33,15 @@ class DestinoLiteral : public DestinoFirebird {
   using DestinoFirebird::DestinoFirebird;
   bool AceitaParametros() const override { return false; }
 };
+
+// Products one by one, as on the embedded engine, and eight to a block, as on a server.
+constexpr size_t kLinhasPorBloco[] = {1, DestinoFirebird::kLinhasPorBlocoNoServidor};
+
+// The product a refusal belongs to: the one just sent, or one held back before it.
+size_t Recusado(const Erro& e, size_t enviado) {
+  const auto* adiada = dynamic_cast<const FalhaAdiada*>(&e);
+  return adiada ? enviado - adiada->Seguintes() : enviado;
+}
 
 // Every numeric column a product record has a setter for.
 using SetterNumero = std::function<void(TConverteProduto&, double)>;
@@ -183,27 +194,34 @@ TEST(InsertComParametros, MilhaoDePrecosChegamComOsMesmosBitsQueOsLiterais) {
       try {
         produto.Gravar();
       } catch (const Erro& e) {
-        recusas.push_back(std::to_string(n) + ": " + e.what());
+        recusas.push_back(std::to_string(Recusado(e, n)) + ": " + e.what());
         produto.Limpar();
       }
+    }
+    // None is refused (see below); one would drop those sent after it, and fail the test.
+    try {
+      destino.Descarregar();
+    } catch (const Erro& e) {
+      recusas.push_back(std::to_string(Recusado(e, produtos)) + ": " + e.what());
     }
     destino.Confirmar();
   };
 
-  BancoDeTeste comLiterais, comParametros;
+  BancoDeTeste comLiterais;
   DestinoLiteral literal(comLiterais.Conexao());
-  DestinoFirebird parametros(comParametros.Conexao());
-  std::vector<std::string> recusasLiterais, recusasParametros;
+  std::vector<std::string> recusasLiterais;
   gravar(literal, recusasLiterais);
-  gravar(parametros, recusasParametros);
-  EXPECT_EQ(recusasParametros.size(), recusasLiterais.size());
   EXPECT_EQ(recusasLiterais.size(), 0u) << recusasLiterais[0];
-  for (size_t i = 0; i < std::min(recusasLiterais.size(), recusasParametros.size()); ++i)
-    EXPECT_EQ(recusasParametros[i].substr(0, recusasParametros[i].find(':')),
-              recusasLiterais[i].substr(0, recusasLiterais[i].find(':')))
-        << recusasLiterais[i] << "\n"
-        << recusasParametros[i];
-  CompararTabelas(comLiterais.Conexao(), comParametros.Conexao());
+  for (const size_t linhasPorBloco : kLinhasPorBloco) {
+    SCOPED_TRACE("produtos por bloco: " + std::to_string(linhasPorBloco));
+    BancoDeTeste comParametros;
+    DestinoFirebird parametros(comParametros.Conexao());
+    parametros.DefinirLinhasPorBloco(linhasPorBloco);
+    std::vector<std::string> recusasParametros;
+    gravar(parametros, recusasParametros);
+    EXPECT_EQ(recusasParametros, recusasLiterais);
+    CompararTabelas(comLiterais.Conexao(), comParametros.Conexao());
+  }
 }
 
 // Writes one product per case through both paths: each must be refused by both or written alike.
@@ -211,28 +229,39 @@ using Caso = std::function<void(TConverteProduto&)>;
 
 void CompararCasos(const std::vector<Caso>& casos) {
   const auto gravar = [&](DestinoSql& destino) {
-    std::vector<bool> recusados;
+    std::vector<bool> recusados(casos.size());
     TConverteProduto produto(destino);
     destino.IniciarTransacao();
-    for (size_t n = 0; n < casos.size(); ++n) {
-      produto.SetCODPROD(std::to_string(n + 1));
-      casos[n](produto);
+    // A refusal drops the products sent after it: they are sent again.
+    for (size_t n = 0; n <= casos.size(); ++n) {
       try {
+        if (n == casos.size()) {
+          destino.Descarregar();
+          break;
+        }
+        produto.SetCODPROD(std::to_string(n + 1));
+        casos[n](produto);
         produto.Gravar();
-        recusados.push_back(false);
-      } catch (const Erro&) {
-        recusados.push_back(true);
+      } catch (const Erro& e) {
+        n = Recusado(e, n == casos.size() ? n - 1 : n);
+        recusados.at(n) = true;
         produto.Limpar();
       }
     }
     destino.Confirmar();
     return recusados;
   };
-  BancoDeTeste comLiterais, comParametros;
+  BancoDeTeste comLiterais;
   DestinoLiteral literal(comLiterais.Conexao());
-  DestinoFirebird parametros(comParametros.Conexao());
-  EXPECT_EQ(gravar(parametros), gravar(literal));
-  CompararTabelas(comLiterais.Conexao(), comParametros.Conexao());
+  const std::vector<bool> recusadosLiterais = gravar(literal);
+  for (const size_t linhasPorBloco : kLinhasPorBloco) {
+    SCOPED_TRACE("produtos por bloco: " + std::to_string(linhasPorBloco));
+    BancoDeTeste comParametros;
+    DestinoFirebird parametros(comParametros.Conexao());
+    parametros.DefinirLinhasPorBloco(linhasPorBloco);
+    EXPECT_EQ(gravar(parametros), recusadosLiterais);
+    CompararTabelas(comLiterais.Conexao(), comParametros.Conexao());
+  }
 }
 
 // The edges: doubles the engine refuses as literals (beyond the largest, subnormal, too many digits
@@ -254,48 +283,110 @@ TEST(InsertComParametros, ValoresNosLimitesTemODestinoDosLiterais) {
   CompararCasos(casos);
 }
 
-// A list read from a sheet, with prices written every way a shop writes them, converted whole.
-TEST(InsertComParametros, ListaConvertidaDaAMesmaTabela) {
+// A list read from a sheet, with prices written every way a shop writes them, converted whole: the
+// products written, or the run's error.
+std::string ConverterLista(DestinoSql& destino) {
   std::mt19937_64 aleatorio(11);
   const std::vector<std::string> precos = {"12.50",  "1,5",   " 3.5 ",
                                            "",       "-7",    "1E3",
                                            "2,5e-3", "0,1",   "123456789012345,678",
                                            "00012",  "1.005", "9,99999999999999E14"};
-  const auto lista = [&](TabelaMemoria& tabela) {
-    tabela.LimparDefinicoes();
+  TabelaMemoria tabela("cdsTabelaTemp");
+  for (int c = 1; c <= 6; ++c) tabela.AdicionarCampo(std::to_string(c), 255);
+  tabela.Criar();
+  for (int linha = 1; linha <= 5008; ++linha) {
+    tabela.Acrescentar();
+    tabela.DefinirTexto("3", TextoQualquer(aleatorio, 70).substr(0, 255));
+    tabela.DefinirTexto("6", precos[aleatorio() % precos.size()]);
+    tabela.Gravar();
+  }
+  teste::ApresentacaoGravada tela;
+  destino.IniciarTransacao();
+  try {
+    const int64_t produtos = ConverterProdutos(tabela, destino, tela);
+    destino.Confirmar();
+    return std::to_string(produtos);
+  } catch (const Erro& e) {
+    destino.Desfazer();
+    return std::string(e.what());
+  }
+}
+
+TEST(InsertComParametros, ListaConvertidaDaAMesmaTabela) {
+  BancoDeTeste comLiterais;
+  DestinoLiteral literal(comLiterais.Conexao());
+  EXPECT_EQ(ConverterLista(literal), "5000");
+  for (const size_t linhasPorBloco : kLinhasPorBloco) {
+    SCOPED_TRACE("produtos por bloco: " + std::to_string(linhasPorBloco));
+    BancoDeTeste comParametros;
+    DestinoFirebird parametros(comParametros.Conexao());
+    parametros.DefinirLinhasPorBloco(linhasPorBloco);
+    EXPECT_EQ(ConverterLista(parametros), "5000");
+    CompararTabelas(comLiterais.Conexao(), comParametros.Conexao());
+  }
+}
+
+// On a server the products travel in blocks by themselves, and the table is the same.
+TEST(InsertComParametros, ListaConvertidaNoServidorDaAMesmaTabela) {
+  CALDORIA_EXIGIR_SERVIDOR(servidor);
+  BancoDeTeste comLiterais;
+  DestinoLiteral literal(comLiterais.Conexao());
+  EXPECT_EQ(ConverterLista(literal), "5000");
+
+  const std::string pasta = servidor.NovaPasta();
+  const std::string nome = servidor.Prefixo() + pasta + "/loja.fdb";
+  firebird::CriarBanco(nome, "SYSDBA", servidor.senha,
+                       teste::LerTexto(CALDORIA_SOURCE_DIR "/sql/produto.sql"));
+  {
+    firebird::Banco noServidor;
+    noServidor.DefinirNome(nome);
+    noServidor.DefinirSenha(servidor.senha);
+    noServidor.Conectar();
+    DestinoFirebird blocos(noServidor);
+    EXPECT_EQ(ConverterLista(blocos), "5000");
+    CompararTabelas(comLiterais.Conexao(), noServidor);
+  }
+  std::filesystem::remove_all(pasta);
+}
+
+// A price the engine refuses, wherever it falls in a block (first, inside, last, the last partial
+// block), fails the run naming its own sheet row, with the message it has alone; nothing is written.
+TEST(InsertComParametros, PrecoRecusadoNumBlocoNomeiaSuaLinha) {
+  const auto converter = [](DestinoSql& destino, size_t recusado) {
+    TabelaMemoria tabela("cdsTabelaTemp");
     for (int c = 1; c <= 6; ++c) tabela.AdicionarCampo(std::to_string(c), 255);
     tabela.Criar();
-    for (int linha = 1; linha <= 5008; ++linha) {
+    for (size_t linha = 1; linha <= 8 + 13; ++linha) {
       tabela.Acrescentar();
-      tabela.DefinirTexto("3", TextoQualquer(aleatorio, 70).substr(0, 255));
-      tabela.DefinirTexto("6", precos[aleatorio() % precos.size()]);
+      tabela.DefinirTexto("3", "Produto " + std::to_string(linha));
+      // The largest double: its literal, with fifteen digits, rounds past it.
+      tabela.DefinirTexto("6", linha == recusado + 8 ? "1,7976931348623157e308" : "1,5");
       tabela.Gravar();
     }
-  };
-  const auto converter = [&](DestinoSql& destino) {
-    TabelaMemoria tabela("cdsTabelaTemp");
-    lista(tabela);
     teste::ApresentacaoGravada tela;
     destino.IniciarTransacao();
     try {
-      const int64_t produtos = ConverterProdutos(tabela, destino, tela);
+      ConverterProdutos(tabela, destino, tela);
       destino.Confirmar();
-      return std::to_string(produtos);
+      return std::string("gravado");
     } catch (const Erro& e) {
       destino.Desfazer();
       return std::string(e.what());
     }
   };
-  BancoDeTeste comLiterais, comParametros;
-  DestinoLiteral literal(comLiterais.Conexao());
-  DestinoFirebird parametros(comParametros.Conexao());
-  // The same list is drawn for each: the first refused price, if any, ends both runs alike.
-  aleatorio.seed(11);
-  const std::string comoLiterais = converter(literal);
-  aleatorio.seed(11);
-  EXPECT_EQ(comoLiterais, "5000");
-  EXPECT_EQ(converter(parametros), comoLiterais);
-  CompararTabelas(comLiterais.Conexao(), comParametros.Conexao());
+  for (const size_t recusado : {1, 2, 8, 9, 12, 13}) {
+    SCOPED_TRACE("produto recusado: " + std::to_string(recusado));
+    BancoDeTeste comLiterais, comBlocos;
+    DestinoLiteral literal(comLiterais.Conexao());
+    DestinoFirebird blocos(comBlocos.Conexao());
+    blocos.DefinirLinhasPorBloco(DestinoFirebird::kLinhasPorBlocoNoServidor);
+    const std::string esperado = converter(literal, recusado);
+    EXPECT_NE(esperado.find("Linha " + std::to_string(recusado + 8) + " da planilha."), std::string::npos)
+        << esperado;
+    EXPECT_EQ(converter(blocos, recusado), esperado);
+    EXPECT_EQ(comBlocos.Conexao().Consultar("SELECT COUNT(*) FROM PRODUTO"),
+              (std::vector<firebird::Banco::Linha>{{"0"}}));
+  }
 }
 
 }  // namespace

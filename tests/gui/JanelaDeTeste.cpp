@@ -31,7 +31,10 @@ bool Pintura::eventFilter(QObject* alvo, QEvent* evento) {
 }
 
 JanelaTest::JanelaTest()
-    : configuracoes(QString::fromStdString(banco.Pasta() + "/janela.ini"), QSettings::IniFormat) {}
+    : configuracoes(QString::fromStdString(banco.Pasta() + "/janela.ini"), QSettings::IniFormat) {
+  // The copies of each test's runs go to its own folder.
+  setenv("XDG_DATA_HOME", (banco.Pasta() + "/dados").c_str(), 1);
+}
 
 void JanelaTest::AbrirJanela(std::chrono::milliseconds intervaloProgresso) {
   janela = std::make_unique<janela::TFPrincipal>(dialogos, configuracoes, intervaloProgresso);

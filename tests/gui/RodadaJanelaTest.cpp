@@ -1,5 +1,6 @@
 #include <QClipboard>
 #include <QTimer>
+#include <filesystem>
 #include <fstream>
 #include <thread>
 
@@ -193,6 +194,25 @@ TEST_F(RodadaJanelaTest, SegundaRodadaDepoisDaPrimeira) {
   EXPECT_EQ(dialogos.caixas, (std::vector<DialogosRespondidos::Caixa>{{Tipo::Informacao, kSucesso},
                                                                       {Tipo::Informacao, kSucesso}}));
   EXPECT_EQ(Tabela(), (std::vector<firebird::Banco::Linha>{{"000001", "Outro"}}));
+}
+
+// Every run copies the products it replaces, without a word in the window, unless the setting says
+// otherwise.
+TEST_F(RodadaJanelaTest, CadaRodadaGuardaUmaCopiaEmSilencio) {
+  const std::filesystem::path copias = banco.Pasta() + "/dados/conversor-caldoria/copias";
+  const auto quantas = [&] {
+    return std::filesystem::exists(copias) ? std::distance(std::filesystem::directory_iterator(copias),
+                                                           std::filesystem::directory_iterator())
+                                           : 0;
+  };
+  Preparar(Lista(Itens(5)));
+  Clicar("btOK");
+  Clicar("btOK");
+  EXPECT_EQ(quantas(), 2);
+  configuracoes.setValue("copias/guardar", false);
+  Clicar("btOK");
+  EXPECT_EQ(quantas(), 2);
+  EXPECT_EQ(dialogos.caixas, (std::vector<DialogosRespondidos::Caixa>(3, {Tipo::Informacao, kSucesso})));
 }
 
 // A failure while the sheet is staged escapes the run: the error is shown, the window is usable

@@ -31,6 +31,8 @@ const char* const kFiltroPlanilha =
     "Planilha do MS Excel (*.xlsx;*.xls;*.csv;*.xlsm)|*.xlsx; *.xls;*.csv;*.xlsm";
 const char* const kFiltroBanco = "Banco Firebird (*.FB;*.FDB;*.GDB)|*.FB; *.FDB;*.GDB";
 const char* const kChaveUsuario = "banco/usuario";
+// Whether each run copies the products it replaces (true unless set to false).
+const char* const kChaveCopias = "copias/guardar";
 
 // The system's own font, at the size at which every caption fits its place.
 constexpr qreal kTamanhoFonte = 8;
@@ -261,6 +263,7 @@ void TFPrincipal::btOKClick() {
     return;
   }
   if (CamposInvalidos()) return;
+  controlador_.GuardarCopias(configuracoes_.value(kChaveCopias, true).toBool());
   controlador_.Converter(MostraPlanilha->currentIndex() + 1, DaTela(NumLinha->text()));
 }
 

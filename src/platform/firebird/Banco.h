@@ -84,6 +84,20 @@ class Banco {
   // and kept, for the next call with the same text, until the connection closes.
   void ExecutarComParametros(std::string_view sql, std::span<const std::string> valores);
 
+  // Executes a statement with '?' markers as ExecutarComParametros does, each marker taking its value
+  // exactly: NULL for nullopt; for an approximate number the double (or float) its text reads as,
+  // correctly rounded; for a BLOB the bytes themselves; for any other type the text, which the engine
+  // converts as a literal's text. The statement is kept for the next call with the same text.
+  void ExecutarExato(std::string_view sql, std::span<const std::optional<std::string>> valores);
+
+  // Runs a query in the open transaction (starting one as Executar does). The names of its columns go
+  // to `nomes` first; then each row goes to `linha` as the SQL literals of its columns, separated by
+  // ", ", each of which reads back as exactly the stored value: texts byte for byte, numbers with every
+  // digit, dates and times to the ten-thousandth of a second, BLOBs whole.
+  void ConsultarLiterais(std::string_view sql,
+                         const std::function<void(const std::vector<std::string>&)>& nomes,
+                         const std::function<void(std::string_view)>& linha);
+
   // Runs a query in the open transaction (starting one as Executar does) and gives every row,
   // each column as text: NULL as nullopt, numbers as the shortest text that reads back the same,
   // dates as "yyyy-mm-dd", timestamps as "yyyy-mm-dd hh:mm:ss".

@@ -1,0 +1,13 @@
+#pragma once
+
+// The lines that open a copy, in Windows-1252.
+namespace caldoria {
+
+inline constexpr char kTituloDaCopia[] = "-- Conversor Caldoria: c\xF3pia dos produtos";
+inline constexpr char kPrefixoBanco[] = "-- banco: ";
+inline constexpr char kPrefixoData[] = "-- data: ";
+inline constexpr char kPrefixoProdutos[] = "-- produtos: ";
+// The statement each product is, up to its column list.
+inline constexpr char kInicioInsert[] = "INSERT INTO PRODUTO (";
+
+}  // namespace caldoria

@@ -1,0 +1,179 @@
+#include "backup/CopiaDeProdutos.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+#include <utility>
+
+#include "CabecalhoDeCopia.h"
+#include "backup/PastaDeCopias.h"
+#include "platform/text/Erro.h"
+#include "platform/text/Texto.h"
+#include "platform/text/Windows1252.h"
+
+namespace fs = std::filesystem;
+
+namespace caldoria {
+
+namespace {
+
+// The room the count takes in the head, written once the rows are all out.
+constexpr size_t kLarguraContagem = 10;
+
+std::string Motivo(int erro) {
+  return Utf8ParaWin1252(std::strerror(erro));
+}
+
+std::string Caminho(const fs::path& caminho) {
+  const std::string texto = caminho.string();
+  return Utf8Valido(texto) ? Utf8ParaWin1252(texto) : texto;
+}
+
+// The database's file name without folder and extension, in letters, digits, '.', '_' and '-'.
+std::string NomeDoBanco(const std::string& banco) {
+  std::string nome = banco.substr(banco.find_last_of("/\\:") + 1);
+  if (const size_t ponto = nome.rfind('.'); ponto != std::string::npos && ponto > 0) nome.resize(ponto);
+  for (char& c : nome)
+    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '.' && c != '-') c = '_';
+  if (nome.size() > 60) nome.resize(60);
+  return nome.empty() ? "banco" : nome;
+}
+
+// A column name goes into the statement as it stands: it must be one that needs no quotes.
+void ConferirNome(const std::string& nome) {
+  bool valido = !nome.empty() && std::isupper(static_cast<unsigned char>(nome[0]));
+  for (char c : nome)
+    valido = valido && (std::isupper(static_cast<unsigned char>(c)) ||
+                        std::isdigit(static_cast<unsigned char>(c)) || c == '_' || c == '$');
+  if (!valido)
+    throw Erro(Formatar("A coluna \"%s\" de PRODUTO tem um nome que a cópia não escreve.", {nome}));
+}
+
+class Saida {
+ public:
+  explicit Saida(int fd) : fd_(fd) {}
+  ~Saida() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  void Escrever(std::string_view bytes) {
+    buffer_ += bytes;
+    if (buffer_.size() >= (1u << 20)) Esvaziar();
+  }
+  void Esvaziar() {
+    for (size_t feito = 0; feito < buffer_.size();) {
+      const ssize_t n = ::write(fd_, buffer_.data() + feito, buffer_.size() - feito);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) throw errno;
+      feito += static_cast<size_t>(n);
+    }
+    buffer_.clear();
+  }
+  void EscreverEm(off_t posicao, std::string_view bytes) {
+    if (::pwrite(fd_, bytes.data(), bytes.size(), posicao) != static_cast<ssize_t>(bytes.size()))
+      throw errno ? errno : EIO;
+  }
+  // Everything is handed to the system, which starts writing it to the disk at once; the run goes on
+  // meanwhile, and Manter waits for the disk only after the commit.
+  int Entregar() {
+    Esvaziar();
+    ::sync_file_range(fd_, 0, 0, SYNC_FILE_RANGE_WRITE);
+    return std::exchange(fd_, -1);
+  }
+
+ private:
+  int fd_;
+  std::string buffer_;
+};
+
+}  // namespace
+
+CopiaDeProdutos::CopiaDeProdutos(fs::path pasta) : pasta_(std::move(pasta)) {}
+
+CopiaDeProdutos::~CopiaDeProdutos() {
+  if (fd_ >= 0) ::close(fd_);
+  std::error_code erro;
+  if (!manter_ && !arquivo_.empty()) fs::remove(arquivo_, erro);
+}
+
+void CopiaDeProdutos::Gravar(firebird::Banco& banco) {
+  const auto falhar = [&](int erro) {
+    return Erro(Formatar("Não foi possível gravar a cópia dos produtos em %s: %s",
+                         {Caminho(arquivo_.empty() ? pasta_ : arquivo_), Motivo(erro)}));
+  };
+  std::error_code erroPasta;
+  fs::create_directories(pasta_, erroPasta);
+  if (erroPasta) throw falhar(erroPasta.value());
+
+  const std::time_t agora = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&agora, &local);
+  char data[32], carimbo[32];
+  std::strftime(data, sizeof data, "%Y-%m-%d %H:%M:%S", &local);
+  std::strftime(carimbo, sizeof carimbo, "%Y-%m-%d_%H-%M-%S", &local);
+  // Two runs in the same second get names of their own; the file is only ever made new.
+  int fd = -1;
+  for (int n = 1; fd < 0; ++n) {
+    arquivo_ = pasta_ /
+               (NomeDoBanco(banco.Nome()) + "_" + carimbo + (n > 1 ? "-" + std::to_string(n) : "") + ".sql");
+    // The shop's whole price list: for the user alone.
+    fd = ::open(arquivo_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0 && errno != EEXIST) {
+      const int erro = errno;
+      arquivo_.clear();
+      throw falhar(erro);
+    }
+  }
+
+  Saida arquivo(fd);
+  try {
+    std::string nomeBanco = banco.Nome();
+    for (char& c : nomeBanco)
+      if (c == '\n' || c == '\r') c = ' ';
+    std::string cabecalho = std::string(kTituloDaCopia) + "\n" + kPrefixoBanco + nomeBanco + "\n" +
+                            kPrefixoData + data + "\n" + kPrefixoProdutos;
+    const off_t posicaoContagem = static_cast<off_t>(cabecalho.size());
+    cabecalho += std::string(kLarguraContagem, ' ') + "\nSET SQL DIALECT 1;\nDELETE FROM PRODUTO;\n";
+    arquivo.Escrever(cabecalho);
+
+    std::string inicio;
+    produtos_ = 0;
+    banco.ConsultarLiterais(
+        "SELECT * FROM PRODUTO",
+        [&](const std::vector<std::string>& nomes) {
+          inicio = kInicioInsert;
+          for (size_t i = 0; i < nomes.size(); ++i) {
+            ConferirNome(nomes[i]);
+            (inicio += i ? ", " : "") += nomes[i];
+          }
+          inicio += ") VALUES (";
+        },
+        [&](std::string_view literais) {
+          arquivo.Escrever(inicio);
+          arquivo.Escrever(literais);
+          arquivo.Escrever(");\n");
+          ++produtos_;
+        });
+    arquivo.Escrever("COMMIT;\n");
+    arquivo.Esvaziar();
+    arquivo.EscreverEm(posicaoContagem, std::to_string(produtos_));
+    fd_ = arquivo.Entregar();
+  } catch (int erro) {
+    throw falhar(erro);
+  }
+}
+
+void CopiaDeProdutos::Manter() {
+  manter_ = true;
+  if (fd_ >= 0) {
+    // On the disk before it counts as kept; the run has committed, so a failure here changes nothing
+    // of it.
+    ::fdatasync(fd_);
+    ::close(std::exchange(fd_, -1));
+  }
+  ManterMaisNovas(pasta_);
+}
+
+}  // namespace caldoria

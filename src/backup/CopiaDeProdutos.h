@@ -1,0 +1,54 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+#include "platform/firebird/Banco.h"
+
+namespace caldoria {
+
+// The products a run is about to replace, written to a Firebird script in the copies' folder:
+//
+//   -- Conversor Caldoria: cópia dos produtos
+//   -- banco: <the database's name>
+//   -- data: <yyyy-mm-dd hh:mm:ss>
+//   -- produtos: <count>
+//   SET SQL DIALECT 1;
+//   DELETE FROM PRODUTO;
+//   INSERT INTO PRODUTO (<every column of the table>) VALUES (<literals>);   one per product
+//   COMMIT;
+//
+// in the database's code page, each value a literal of its column's type that reads back exactly.
+// isql can apply it as well as `restaurar`. The copy is made in the run's own transaction, so it
+// holds exactly what the run deletes; it is kept only when the run commits.
+class CopiaDeProdutos {
+ public:
+  explicit CopiaDeProdutos(std::filesystem::path pasta);
+  ~CopiaDeProdutos();  // removes the file unless Manter was called
+  CopiaDeProdutos(const CopiaDeProdutos&) = delete;
+  CopiaDeProdutos& operator=(const CopiaDeProdutos&) = delete;
+
+  // Writes the products the open transaction sees. Fails with the reason (a caldoria::Erro) when the
+  // copy cannot be written, leaving no file behind.
+  void Gravar(firebird::Banco& banco);
+  // The run committed: the copy is made sure on the disk and stays, and only the newest copies are kept.
+  void Manter();
+
+  const std::filesystem::path& Arquivo() const { return arquivo_; }
+  int64_t Produtos() const { return produtos_; }
+
+ private:
+  std::filesystem::path pasta_, arquivo_;
+  int64_t produtos_ = 0;
+  int fd_ = -1;  // open from Gravar until Manter, for the disk to catch up meanwhile
+  bool manter_ = false;
+};
+
+// Puts a copy back in the open transaction: deletes the products and inserts the copy's rows, and gives
+// their number. Refuses a file that is no copy and a copy with a column the table lacks, naming it,
+// before anything is deleted; a copy found cut short or altered on the way fails too. The caller
+// commits, or rolls back on failure.
+int64_t RestaurarCopia(firebird::Banco& banco, const std::filesystem::path& copia);
+
+}  // namespace caldoria

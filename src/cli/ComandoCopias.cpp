@@ -1,0 +1,84 @@
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+
+#include "backup/CopiaDeProdutos.h"
+#include "backup/PastaDeCopias.h"
+#include "cli/Argumentos.h"
+#include "cli/Interrupcao.h"
+#include "cli/LinhaDeComando.h"
+#include "cli/Terminal.h"
+#include "platform/firebird/Banco.h"
+#include "platform/text/Windows1252.h"
+
+namespace caldoria::cli {
+
+// conversor-caldoria restaurar COPIA --banco DB [--usuario USER] [--sem-copia]
+// Puts a copy back in one transaction, as atomic as a run; the products it replaces are copied first,
+// as a run's are, so a restore can be undone too.
+int ComandoRestaurar(const std::vector<std::string>& palavras) {
+  const Argumentos args(palavras, {"banco", "usuario"}, {"sem-copia"});
+  if (args.Posicionais().empty()) throw ErroDeUso{"falta a cópia a restaurar"};
+  if (args.Posicionais().size() > 1) throw ErroDeUso{"argumento inesperado: " + args.Posicionais()[1]};
+  const auto nomeBanco = args.Opcao("banco");
+  if (!nomeBanco) throw ErroDeUso{"falta --banco"};
+
+  std::signal(SIGPIPE, SIG_IGN);
+  Interrupcao interrupcao;
+  firebird::Banco banco;
+  interrupcao.AoInterromper([&banco] { banco.CancelarOperacao(); });
+  struct Desligar {
+    Interrupcao& i;
+    ~Desligar() { i.AoInterromper(nullptr); }
+  } desligar{interrupcao};
+  try {
+    if (const auto usuario = args.Opcao("usuario")) banco.DefinirUsuario(*usuario);
+    banco.DefinirPedidoDeSenha([&banco] { return PedirSenha(banco.Usuario()); });
+    banco.DefinirNome(*nomeBanco);
+    banco.Conectar();
+    banco.IniciarTransacao();
+    std::optional<CopiaDeProdutos> antes;
+    if (!args.Sinal("sem-copia")) {
+      antes.emplace(PastaDeCopias());
+      antes->Gravar(banco);
+    }
+    const int64_t produtos = RestaurarCopia(banco, args.Posicionais()[0]);
+    banco.Confirmar();
+    if (antes) antes->Manter();
+    Escrever(stdout, Win1252("Produtos restaurados: ") + std::to_string(produtos) + "\n");
+    if (antes)
+      Escrever(stderr, Win1252("Cópia dos produtos substituídos: ") + antes->Arquivo().string() + "\n");
+    return 0;
+  } catch (const std::exception& e) {
+    try {
+      if (banco.TransacaoAberta()) banco.Desfazer();
+    } catch (...) {
+    }
+    Escrever(stderr, Win1252("Houve um erro ao restaurar a cópia. Motivo: ") + "\n" + e.what() + "\n");
+    return Interrupcao::Sinal() ? Interrupcao::Codigo() : 1;
+  }
+}
+
+// conversor-caldoria copias [--banco DB]
+// One line per copy, newest first: time, database, number of products and file, separated by TAB.
+int ComandoCopias(const std::vector<std::string>& palavras) {
+  const Argumentos args(palavras, {"banco"});
+  if (!args.Posicionais().empty()) throw ErroDeUso{"argumento inesperado: " + args.Posicionais()[0]};
+  const auto banco = args.Opcao("banco");
+  // A local file matches by where it is, however it was named; a server's database by its name.
+  const auto local = [](const std::string& nome) {
+    std::error_code erro;
+    const auto caminho = std::filesystem::weakly_canonical(nome, erro);
+    return erro || nome.find(':') != std::string::npos ? nome : caminho.string();
+  };
+  for (const DescricaoCopia& copia : ListarCopias(PastaDeCopias())) {
+    if (banco && copia.banco != *banco && local(copia.banco) != local(*banco)) continue;
+    // The names are the bytes the system gave: written as they are.
+    const std::string linha = copia.data + "\t" + copia.banco + "\t" + std::to_string(copia.produtos) + "\t" +
+                              copia.arquivo.string() + "\n";
+    std::fputs(linha.c_str(), stdout);
+  }
+  return std::fflush(stdout) == 0 ? 0 : 1;
+}
+
+}  // namespace caldoria::cli

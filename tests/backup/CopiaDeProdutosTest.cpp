@@ -1,0 +1,275 @@
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "backup/CopiaDeProdutos.h"
+#include "backup/PastaDeCopias.h"
+#include "controller/Controlador.h"
+#include "platform/text/Erro.h"
+#include "platform/text/Windows1252.h"
+#include "support/ApresentacaoGravada.h"
+#include "support/BancoDeTeste.h"
+#include "support/ListaDeProdutos.h"
+
+namespace caldoria {
+namespace {
+
+namespace fs = std::filesystem;
+using teste::BancoDeTeste;
+
+// The shop's table grown by columns of other types the tool never writes.
+std::string EsquemaComColunasExtras(const std::string& pasta) {
+  const std::string caminho = pasta + "/produto-extra.sql";
+  std::ofstream(caminho) << teste::LerTexto(CALDORIA_SOURCE_DIR "/sql/produto.sql")
+                         << ";\nALTER TABLE PRODUTO ADD EXTRA_TS DATE, ADD EXTRA_NUM NUMERIC(9,3), "
+                            "ADD EXTRA_BIG NUMERIC(18,4), ADD EXTRA_SMALL SMALLINT, ADD EXTRA_FLT FLOAT, "
+                            "ADD EXTRA_TXT BLOB SUB_TYPE 1, ADD EXTRA_BIN BLOB SUB_TYPE 0, "
+                            "ADD EXTRA_OCT CHAR(4) CHARACTER SET OCTETS, ADD EXTRA_CHAR CHAR(8), "
+                            "ADD EXTRA_BOOL BOOLEAN";
+  return caminho;
+}
+
+// Every byte but NUL, and the characters a script reader could trip on.
+std::string TextoDificil(size_t tamanho) {
+  std::string texto = "a'b;c--d\r\ne/*f*/'' ";
+  for (size_t i = 0; texto.size() < tamanho; ++i) texto += static_cast<char>(1 + i % 255);
+  texto.resize(tamanho);
+  return texto;
+}
+
+// Products with NULLs, extreme numbers, texts byte for byte and long BLOBs. isql reads texts up to
+// 32 KB, and the engine rounds the literals of approximate numbers its own way (17 digits, -0, the
+// smallest doubles): `paraIsql` leaves those out.
+void Semear(firebird::Banco& banco, bool paraIsql = false) {
+  using V = std::optional<std::string>;
+  const std::string colunas =
+      "INSERT INTO PRODUTO (CODPROD, DESCRICAO, OBSERVACAO, PRECO, PESO, DT_CADASTRO, EXTRA_TS, EXTRA_NUM, "
+      "EXTRA_BIG, EXTRA_SMALL, EXTRA_FLT, EXTRA_TXT, EXTRA_BIN, EXTRA_OCT, EXTRA_CHAR, EXTRA_BOOL) "
+      "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
+  std::string binario;
+  for (int i = 0; i < 70000; ++i) binario += static_cast<char>(i * 7 % 256);
+  const std::vector<std::vector<V>> linhas = {
+      {"000001", "Arroz 5 kg   ", "", "0.1", "5e-324", "2024-02-29", "2024-02-29 23:59:59.9999", "-1234.567",
+       "-92233720368.5477", "-32768", "3.4028235e38", TextoDificil(100000), binario,
+       std::string("\0\x01\xFE\xFF", 4), "ab", "TRUE"},
+      {"000002", TextoDificil(50), TextoDificil(1000), "1.7976931348623157e308", "-0", "1900-01-01",
+       "0001-01-01 00:00:00.0001", "0", "0.0001", "0", "1e-45", "", "", "    ", "        ", "FALSE"},
+      {"000003", V{}, V{}, "0.30000000000000004", "123456789.12345679", V{}, V{}, V{}, V{}, V{}, V{}, V{},
+       V{}, V{}, V{}, V{}},
+  };
+  for (auto linha : linhas) {
+    if (paraIsql && linha[0] == "000001") continue;
+    if (paraIsql && linha[0] == "000002") linha[4] = "-1.5";
+    if (paraIsql && linha[0] == "000003") linha[4] = "123456789.125";
+    banco.ExecutarExato(colunas, linha);
+  }
+  banco.Confirmar();
+}
+
+// The whole table, each value written so that two tables are equal exactly when these are: the
+// literals, and beside them what the engine itself says of the values the literals could hide.
+std::vector<std::string> Foto(firebird::Banco& banco, bool extras) {
+  std::vector<std::string> linhas;
+  banco.ConsultarLiterais(
+      "SELECT * FROM PRODUTO ORDER BY CODPROD", [](const auto&) {},
+      [&](std::string_view l) { linhas.emplace_back(l); });
+  if (extras) {
+    for (const auto& l :
+         banco.Consultar("SELECT CAST(EXTRA_TS AS VARCHAR(30)), HASH(EXTRA_TXT), OCTET_LENGTH(EXTRA_TXT), "
+                         "HASH(EXTRA_BIN), "
+                         "OCTET_LENGTH(EXTRA_BIN), PRECO, PESO FROM PRODUTO ORDER BY CODPROD")) {
+      std::string texto;
+      for (const auto& v : l) (texto += v.value_or("NULL")) += '|';
+      linhas.push_back(texto);
+    }
+  }
+  banco.Confirmar();
+  return linhas;
+}
+
+class CopiaTest : public ::testing::Test {
+ protected:
+  CopiaTest() : pasta(teste::NovaPasta("caldoria-copias")), copias(pasta + "/copias") {}
+  ~CopiaTest() override { fs::remove_all(pasta); }
+
+  // A whole run of a list through the controller, as the window and the command line make it.
+  ResultadoConversao Rodar(const std::string& banco,
+                           const std::vector<std::pair<std::string, std::string>>& produtos) {
+    Controlador controlador(tela);
+    controlador.DefinirPastaDeCopias(copias);
+    controlador.AbrirBanco(banco);
+    controlador.ListarPlanilhas(teste::GravarListaDeProdutos(pasta + "/lista.csv", produtos));
+    return controlador.Converter(1, std::nullopt);
+  }
+
+  std::vector<fs::path> Arquivos() const {
+    std::vector<fs::path> arquivos;
+    if (fs::exists(copias))
+      for (const auto& e : fs::directory_iterator(copias)) arquivos.push_back(e.path());
+    return arquivos;
+  }
+
+  void Restaurar(firebird::Banco& banco, const fs::path& copia) {
+    try {
+      banco.IniciarTransacao();
+      RestaurarCopia(banco, copia);
+      banco.Confirmar();
+    } catch (...) {
+      banco.Desfazer();
+      throw;
+    }
+  }
+
+  std::string pasta;
+  fs::path copias;
+  teste::ApresentacaoGravada tela;
+};
+
+TEST_F(CopiaTest, UmaRodadaEDepoisARestauracaoDevolvemATabelaComoEra) {
+  BancoDeTeste banco(EsquemaComColunasExtras(pasta));
+  Semear(banco.Conexao());
+  const auto antes = Foto(banco.Conexao(), true);
+  banco.Conexao().Desconectar();
+
+  ASSERT_TRUE(Rodar(banco.Caminho(), {{"Novo", "2,50"}}).sucesso);
+  const auto arquivos = Arquivos();
+  ASSERT_EQ(arquivos.size(), 1u);
+  DescricaoCopia descricao;
+  ASSERT_TRUE(LerCabecalho(arquivos[0], descricao));
+  EXPECT_EQ(descricao.produtos, 3);
+  EXPECT_EQ(descricao.banco, banco.Caminho());
+  EXPECT_EQ(fs::status(arquivos[0]).permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write);
+
+  banco.Conexao().Conectar();
+  ASSERT_NE(Foto(banco.Conexao(), true), antes);
+  Restaurar(banco.Conexao(), arquivos[0]);
+  EXPECT_EQ(Foto(banco.Conexao(), true), antes);
+}
+
+TEST_F(CopiaTest, OIsqlTambemAplicaACopia) {
+  BancoDeTeste banco(EsquemaComColunasExtras(pasta));
+  Semear(banco.Conexao(), true);
+  const auto antes = Foto(banco.Conexao(), true);
+  banco.Conexao().Desconectar();
+  ASSERT_TRUE(Rodar(banco.Caminho(), {{"Novo", "2,50"}}).sucesso);
+  const std::string comando = "isql-fb -q -bail -user SYSDBA -i '" + Arquivos().at(0).string() + "' '" +
+                              banco.Caminho() + "' >/dev/null 2>&1";
+  ASSERT_EQ(std::system(comando.c_str()), 0) << comando;
+  banco.Conexao().Conectar();
+  EXPECT_EQ(Foto(banco.Conexao(), true), antes);
+}
+
+TEST_F(CopiaTest, RodadaQueFalhaNaoDeixaCopia) {
+  BancoDeTeste banco;
+  banco.Conexao().Executar("INSERT INTO PRODUTO (CODPROD, DESCRICAO) VALUES ('000001', 'antigo')");
+  banco.Conexao().Confirmar();
+  banco.Conexao().Desconectar();
+  const auto resultado = Rodar(banco.Caminho(), {{"Bom", "1"}, {"Ruim", "não é preço"}});
+  ASSERT_FALSE(resultado.sucesso);
+  EXPECT_TRUE(Arquivos().empty());
+  banco.Conexao().Conectar();
+  EXPECT_EQ(banco.Conexao().Consultar("SELECT CODPROD, DESCRICAO FROM PRODUTO"),
+            (std::vector<firebird::Banco::Linha>{{"000001", "antigo"}}));
+}
+
+TEST_F(CopiaTest, CopiaQueNaoSeGravaParaARodadaAntesDeApagar) {
+  BancoDeTeste banco;
+  banco.Conexao().Executar("INSERT INTO PRODUTO (CODPROD, DESCRICAO) VALUES ('000001', 'antigo')");
+  banco.Conexao().Confirmar();
+  banco.Conexao().Desconectar();
+  // A file where the folder should be: no user, root included, can make the folder.
+  std::ofstream(copias) << "não é pasta";
+  const auto resultado = Rodar(banco.Caminho(), {{"Novo", "1"}});
+  ASSERT_FALSE(resultado.sucesso);
+  EXPECT_NE(
+      resultado.mensagem.find(Win1252("Não foi possível gravar a cópia dos produtos em " + copias.string())),
+      std::string::npos)
+      << resultado.mensagem;
+  banco.Conexao().Conectar();
+  EXPECT_EQ(banco.Conexao().Consultar("SELECT CODPROD, DESCRICAO FROM PRODUTO"),
+            (std::vector<firebird::Banco::Linha>{{"000001", "antigo"}}));
+}
+
+TEST_F(CopiaTest, FicamAsVinteMaisNovas) {
+  BancoDeTeste banco;
+  for (int i = 0; i < 23; ++i) {
+    banco.Conexao().Executar("INSERT INTO PRODUTO (CODPROD) VALUES ('" + std::to_string(100000 + i) + "')");
+    CopiaDeProdutos copia(copias);
+    copia.Gravar(banco.Conexao());
+    copia.Manter();
+  }
+  banco.Conexao().Confirmar();
+  const auto lista = ListarCopias(copias);
+  ASSERT_EQ(lista.size(), kCopiasGuardadas);
+  EXPECT_EQ(Arquivos().size(), kCopiasGuardadas);
+  // Newest first: the copies of 23 down to 4 products.
+  for (size_t i = 0; i < lista.size(); ++i) EXPECT_EQ(lista[i].produtos, static_cast<int64_t>(23 - i));
+}
+
+TEST_F(CopiaTest, RestaurarNumaTabelaSemUmaColunaEhRecusado) {
+  BancoDeTeste comExtras(EsquemaComColunasExtras(pasta));
+  Semear(comExtras.Conexao());
+  CopiaDeProdutos copia(copias);
+  copia.Gravar(comExtras.Conexao());
+  copia.Manter();
+  comExtras.Conexao().Confirmar();
+
+  BancoDeTeste simples;
+  simples.Conexao().Executar("INSERT INTO PRODUTO (CODPROD, DESCRICAO) VALUES ('000009', 'fica')");
+  simples.Conexao().Confirmar();
+  try {
+    Restaurar(simples.Conexao(), copia.Arquivo());
+    FAIL() << "restaurou numa tabela sem as colunas da cópia";
+  } catch (const Erro& e) {
+    EXPECT_EQ(e.what(), Win1252("A coluna EXTRA_TS da cópia não existe na tabela PRODUTO deste banco."));
+  }
+  EXPECT_EQ(simples.Conexao().Consultar("SELECT CODPROD, DESCRICAO FROM PRODUTO"),
+            (std::vector<firebird::Banco::Linha>{{"000009", "fica"}}));
+}
+
+// A copy is run as it stands only when it is exactly what the tool writes: anything else in it is
+// refused, and the table is left as it was.
+TEST_F(CopiaTest, CopiaAlteradaOuIncompletaEhRecusada) {
+  BancoDeTeste banco;
+  banco.Conexao().Executar("INSERT INTO PRODUTO (CODPROD, DESCRICAO) VALUES ('000001', 'um')");
+  banco.Conexao().Executar("INSERT INTO PRODUTO (CODPROD, DESCRICAO) VALUES ('000002', 'dois')");
+  CopiaDeProdutos copia(copias);
+  copia.Gravar(banco.Conexao());
+  copia.Manter();
+  banco.Conexao().Confirmar();
+  const std::string original = teste::LerTexto(copia.Arquivo().string());
+  const auto trocar = [&](const std::string& de, const std::string& para) {
+    std::string texto = original;
+    const size_t p = texto.find(de);
+    EXPECT_NE(p, std::string::npos) << de;
+    return texto.replace(p, de.size(), para);
+  };
+  const size_t segundo = original.rfind("INSERT");
+  const std::vector<std::pair<std::string, std::string>> casos = {
+      {"sem o fim", original.substr(0, original.rfind("COMMIT"))},
+      {"cortada no meio de um produto", original.substr(0, segundo + 40)},
+      {"um produto a menos", original.substr(0, segundo) + "COMMIT;\n"},
+      {"outro comando", trocar("DELETE FROM PRODUTO;", "DELETE FROM PRODUTO;\nDROP TABLE PRODUTO;")},
+      {"uma subconsulta num valor", trocar("'um'", "(SELECT FIRST 1 RDB$RELATION_NAME FROM RDB$RELATIONS)")},
+      {"uma expressão num valor", trocar("'um'", "'u' || 'm'")},
+      {"um texto sem fim", trocar("'um'", "'um")},
+      {"sem cabeçalho", original.substr(original.find("SET SQL"))},
+  };
+  for (const auto& [nome, texto] : casos) {
+    const std::string arquivo = pasta + "/alterada.sql";
+    std::ofstream(arquivo, std::ios::binary | std::ios::trunc) << texto;
+    EXPECT_THROW(Restaurar(banco.Conexao(), arquivo), Erro) << nome;
+    EXPECT_EQ(banco.Conexao().Consultar("SELECT COUNT(*) FROM PRODUTO"),
+              (std::vector<firebird::Banco::Linha>{{"2"}}))
+        << nome;
+    banco.Conexao().Confirmar();
+  }
+}
+
+}  // namespace
+}  // namespace caldoria

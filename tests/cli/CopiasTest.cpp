@@ -1,0 +1,119 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "cli/Processo.h"
+#include "platform/firebird/Banco.h"
+#include "support/BancoDeTeste.h"
+#include "support/ServidorDeTeste.h"
+
+namespace caldoria::teste {
+namespace {
+
+namespace fs = std::filesystem;
+const std::string kLista = CALDORIA_SOURCE_DIR "/samples/produtos.csv";
+
+// The commands of the copies, run as the program, each test with a data folder of its own.
+class ComandosDeCopias : public ::testing::Test {
+ protected:
+  ComandosDeCopias() : dados(NovaPasta("caldoria-dados")), copias(dados + "/conversor-caldoria/copias") {}
+  ~ComandosDeCopias() override { fs::remove_all(dados); }
+
+  Saida Rodar(std::vector<std::string> palavras, std::vector<std::string> ambiente = {}) {
+    ambiente.push_back("XDG_DATA_HOME=" + dados);
+    return Executar(palavras, ambiente);
+  }
+  // The program holds the embedded file alone while it runs.
+  Saida Rodar(BancoDeTeste& banco, std::vector<std::string> palavras) {
+    banco.Conexao().Desconectar();
+    Saida saida = Rodar(std::move(palavras));
+    banco.Conexao().Conectar();
+    return saida;
+  }
+  std::vector<firebird::Banco::Linha> Tabela(firebird::Banco& banco) {
+    auto linhas = banco.Consultar("SELECT CODPROD, DESCRICAO, PRECO FROM PRODUTO ORDER BY CODPROD");
+    banco.Confirmar();
+    return linhas;
+  }
+  size_t Copias() const {
+    return fs::exists(copias) ? std::distance(fs::directory_iterator(copias), fs::directory_iterator()) : 0;
+  }
+
+  std::string dados, copias;
+};
+
+TEST_F(ComandosDeCopias, ConverterListarERestaurar) {
+  BancoDeTeste banco;
+  banco.Conexao().Executar(
+      "INSERT INTO PRODUTO (CODPROD, DESCRICAO, PRECO) VALUES ('000001', 'antigo', 9.5)");
+  banco.Conexao().Confirmar();
+  const auto antes = Tabela(banco.Conexao());
+
+  const Saida convertido = Rodar(banco, {"converter", "--planilha", kLista, "--banco", banco.Caminho()});
+  ASSERT_EQ(convertido.codigo, 0) << convertido.err;
+  ASSERT_EQ(Copias(), 1u);
+  const std::string copia = fs::directory_iterator(copias)->path().string();
+  EXPECT_NE(convertido.err.find("Cópia dos produtos substituídos: " + copia), std::string::npos)
+      << convertido.err;
+
+  const Saida lista = Rodar({"copias", "--banco", banco.Caminho()});
+  ASSERT_EQ(lista.codigo, 0) << lista.err;
+  EXPECT_NE(lista.out.find("\t" + banco.Caminho() + "\t1\t" + copia + "\n"), std::string::npos) << lista.out;
+  EXPECT_EQ(Rodar({"copias", "--banco", "/outro/banco.fdb"}).out, "");
+
+  const Saida restaurado = Rodar(banco, {"restaurar", copia, "--banco", banco.Caminho()});
+  ASSERT_EQ(restaurado.codigo, 0) << restaurado.err;
+  EXPECT_EQ(restaurado.out, "Produtos restaurados: 1\n");
+  EXPECT_EQ(Tabela(banco.Conexao()), antes);
+  // The restore copied the twelve products it replaced: it can be undone too.
+  EXPECT_EQ(Copias(), 2u);
+  EXPECT_NE(Rodar({"copias"}).out.find("\t12\t"), std::string::npos);
+}
+
+TEST_F(ComandosDeCopias, SemCopiaNaoGuardaNada) {
+  BancoDeTeste banco;
+  const Saida saida =
+      Rodar(banco, {"converter", "--planilha", kLista, "--banco", banco.Caminho(), "--sem-copia"});
+  ASSERT_EQ(saida.codigo, 0) << saida.err;
+  EXPECT_EQ(Copias(), 0u);
+}
+
+TEST_F(ComandosDeCopias, RestaurarOQueNaoEhCopiaFalhaSemTocarNaTabela) {
+  BancoDeTeste banco;
+  banco.Conexao().Executar("INSERT INTO PRODUTO (CODPROD, DESCRICAO, PRECO) VALUES ('000001', 'fica', 1)");
+  banco.Conexao().Confirmar();
+  const auto antes = Tabela(banco.Conexao());
+  const Saida saida = Rodar(banco, {"restaurar", kLista, "--banco", banco.Caminho()});
+  EXPECT_EQ(saida.codigo, 1);
+  EXPECT_EQ(saida.err, "Houve um erro ao restaurar a cópia. Motivo: \nO arquivo " + kLista +
+                           " não é uma cópia de produtos do Conversor Caldoria.\n");
+  EXPECT_EQ(Tabela(banco.Conexao()), antes);
+  // Nothing was replaced, so nothing was kept.
+  EXPECT_EQ(Copias(), 0u);
+  EXPECT_EQ(Rodar({"restaurar", "--banco", banco.Caminho()}).codigo, 2);
+  EXPECT_EQ(Rodar({"restaurar", kLista}).codigo, 2);
+}
+
+// On a server the copy names the database, never the password that opened it.
+TEST_F(ComandosDeCopias, ACopiaNuncaGuardaASenha) {
+  CALDORIA_EXIGIR_SERVIDOR(servidor);
+  const std::string pasta = servidor.NovaPasta();
+  const std::string nome = servidor.host + ":" + pasta + "/loja.fdb";
+  firebird::CriarBanco(nome, "SYSDBA", servidor.senha, LerTexto(CALDORIA_SOURCE_DIR "/sql/produto.sql"));
+  const std::vector<std::string> converter = {"converter", "--planilha", kLista, "--banco", nome};
+  for (int i = 0; i < 2; ++i) ASSERT_EQ(Rodar(converter, {"ISC_PASSWORD=" + servidor.senha}).codigo, 0);
+  ASSERT_EQ(Copias(), 2u);
+  for (const auto& copia : fs::directory_iterator(copias)) {
+    const std::string texto = LerTexto(copia.path().string());
+    EXPECT_NE(texto.find("-- banco: " + nome + "\n"), std::string::npos);
+    EXPECT_EQ(texto.find(servidor.senha), std::string::npos) << copia.path();
+  }
+  const Saida restaurado =
+      Rodar({"restaurar", fs::directory_iterator(copias)->path().string(), "--banco", nome, "--sem-copia"},
+            {"ISC_PASSWORD=" + servidor.senha});
+  EXPECT_EQ(restaurado.codigo, 0) << restaurado.err;
+  fs::remove_all(pasta);
+}
+
+}  // namespace
+}  // namespace caldoria::teste
