@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
@@ -50,6 +51,17 @@ void ConferirNome(const std::string& nome) {
                         std::isdigit(static_cast<unsigned char>(c)) || c == '_' || c == '$');
   if (!valido)
     throw Erro(Formatar("A coluna \"%s\" de PRODUTO tem um nome que a cópia não escreve.", {nome}));
+}
+
+int ProximaSequencia(const fs::path& pasta, const std::string& nome) {
+  int maior = 0;
+  std::error_code erro;
+  for (const auto& entrada : fs::directory_iterator(pasta, erro)) {
+    const std::string outro = entrada.path().stem().string();
+    if (outro == nome || outro.starts_with(nome + "_"))
+      maior = std::max(maior, SequenciaDaCopia(entrada.path()));
+  }
+  return maior + 1;
 }
 
 class Saida {
@@ -113,11 +125,12 @@ void CopiaDeProdutos::Gravar(firebird::Banco& banco) {
   char data[32], carimbo[32];
   std::strftime(data, sizeof data, "%Y-%m-%d %H:%M:%S", &local);
   std::strftime(carimbo, sizeof carimbo, "%Y-%m-%d_%H-%M-%S", &local);
-  // Two runs in the same second get names of their own; the file is only ever made new.
+  // Two copies in the same second get names of their own, numbered in the order they are made (past
+  // every one of that second still kept); the file is only ever made new.
+  const std::string nome = NomeDoBanco(banco.Nome()) + "_" + carimbo;
   int fd = -1;
-  for (int n = 1; fd < 0; ++n) {
-    arquivo_ = pasta_ /
-               (NomeDoBanco(banco.Nome()) + "_" + carimbo + (n > 1 ? "-" + std::to_string(n) : "") + ".sql");
+  for (int n = ProximaSequencia(pasta_, nome); fd < 0; ++n) {
+    arquivo_ = pasta_ / (nome + (n > 1 ? "_" + std::to_string(n) : "") + ".sql");
     // The shop's whole price list: for the user alone.
     fd = ::open(arquivo_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0 && errno != EEXIST) {

@@ -58,18 +58,19 @@ std::vector<DescricaoCopia> ListarCopias(const fs::path& pasta) {
         LerCabecalho(entrada.path(), descricao))
       copias.push_back(std::move(descricao));
   }
-  // Newest first; within one second, the file written last.
-  std::vector<std::pair<fs::file_time_type, size_t>> ordem;
-  for (size_t i = 0; i < copias.size(); ++i)
-    ordem.emplace_back(fs::last_write_time(copias[i].arquivo, erro), i);
-  std::sort(ordem.begin(), ordem.end(), [&](const auto& a, const auto& b) {
-    const DescricaoCopia &x = copias[a.second], &y = copias[b.second];
-    return x.data != y.data ? x.data > y.data : a.first > b.first;
+  // Newest first; within one second, the one made last.
+  std::sort(copias.begin(), copias.end(), [](const DescricaoCopia& a, const DescricaoCopia& b) {
+    return a.data != b.data ? a.data > b.data : SequenciaDaCopia(a.arquivo) > SequenciaDaCopia(b.arquivo);
   });
-  std::vector<DescricaoCopia> ordenadas;
-  for (const auto& [tempo, i] : ordem) ordenadas.push_back(std::move(copias[i]));
-  return ordenadas;
   return copias;
+}
+
+int SequenciaDaCopia(const fs::path& arquivo) {
+  const std::string nome = arquivo.stem().string();
+  const std::string fim = nome.substr(nome.rfind('_') + 1);
+  int n = 1;
+  const auto [resto, erro] = std::from_chars(fim.data(), fim.data() + fim.size(), n);
+  return erro == std::errc() && resto == fim.data() + fim.size() ? n : 1;
 }
 
 void ManterMaisNovas(const fs::path& pasta, size_t quantas) {
