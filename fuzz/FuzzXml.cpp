@@ -1,19 +1,21 @@
 // Reads the input as one part of a package with the XML reader, twice: whole, and cut into blocks
 // of sizes the input's own bytes choose. Both readings must give the same elements, the same texts
-// and the same outcome, since a package is inflated into blocks of any size.
+// and the same outcome, since a package is inflated into blocks of any size. The content of every
+// element whose name has three letters is passed over, as the readers pass over what they ignore.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <string_view>
 
-#include "platform/workbook/xlsx/LeitorXml.h"
+#include "platform/workbook/xml/LeitorXml.h"
 
 namespace {
 
-using namespace caldoria::planilha::xlsx;
+using namespace caldoria::planilha::xml;
 
-// Writes down every element, attribute and text, asking for the text of every element.
+// Writes down every element, attribute and text, asking for the text of every element but those
+// passed over.
 class Registro : public ManipuladorXml {
  public:
   void Inicio(NomeXml nome, Atributos atributos) override {
@@ -24,6 +26,7 @@ class Registro : public ManipuladorXml {
               "=\"" + std::string(a.valor) + '"';
     log_ += '>';
     alvo_ = &texto_;
+    if (nome.local.size() == 3) Pular();
   }
   void Fim() override {
     Anotar();

@@ -1,6 +1,7 @@
-// preparar_sementes PACOTES XML ARQUIVO...: for each zip package given, writes into PACOTES a copy
-// whose entries are stored without compression (a mutation of deflated bytes seldom inflates to
-// anything, of stored bytes it changes the XML itself), and into XML each of its XML parts.
+// preparar_sementes PACOTES XML ARQUIVO...: for each zip package given (xlsx, ods), writes into
+// PACOTES a copy, of the same extension, whose entries are stored without compression (a mutation of deflated
+// bytes seldom inflates to anything, of stored bytes it changes the XML itself), and into XML each of its XML
+// parts.
 #include <zip.h>
 
 #include <cstdio>
@@ -62,8 +63,9 @@ int main(int argc, char** argv) {
     int erro = 0;
     zip_t* origem = zip_open(argv[a], ZIP_RDONLY, &erro);
     if (!origem) continue;  // not a package: nothing to add
-    const std::string base = fs::path(argv[a]).filename().string();
-    if (!CopiarSemCompressao(origem, pacotes / (base + ".sem-compressao.xlsx")))
+    const fs::path arquivo = argv[a];
+    const std::string base = arquivo.filename().string();
+    if (!CopiarSemCompressao(origem, pacotes / (base + ".sem-compressao" + arquivo.extension().string())))
       std::fprintf(stderr, "preparar_sementes: %s não foi copiado\n", argv[a]);
     ExtrairXml(origem, xml, base);
     zip_close(origem);

@@ -34,6 +34,17 @@ std::string PastaDeDuasAbas(const std::string& caminho, int primeira, int segund
   return caminho;
 }
 
+// The dialog shows each pair of the filter as one of Qt's entries, its patterns in both cases.
+TEST(FiltroQt, UmaEntradaPorParDoFiltro) {
+  EXPECT_EQ(
+      janela::FiltroQt(Q("Planilha do MS Excel (*.xlsx;*.xls;*.csv;*.xlsm)|*.xlsx; *.xls;*.csv;*.xlsm|"
+                         "Planilha OpenDocument (*.ods;*.fods)|*.ods;*.fods")),
+      Q("Planilha do MS Excel (*.xlsx;*.xls;*.csv;*.xlsm) (*.XLSX *.xlsx *.XLS *.xls *.CSV *.csv *.XLSM "
+        "*.xlsm);;Planilha OpenDocument (*.ods;*.fods) (*.ODS *.ods *.FODS *.fods)"));
+  EXPECT_EQ(janela::FiltroQt(Q("Banco Firebird (*.FB;*.FDB;*.GDB)|*.FB; *.FDB;*.GDB")),
+            Q("Banco Firebird (*.FB;*.FDB;*.GDB) (*.FB *.fb *.FDB *.fdb *.GDB *.gdb)"));
+}
+
 class EscolhasTest : public JanelaTest {
  protected:
   void Converter() { Clicar("btOK"); }
@@ -64,7 +75,8 @@ TEST_F(EscolhasTest, TrocarDeBancoNuncaDeixaACaixaMentir) {
   Converter();
   EXPECT_EQ(dialogos.caixas.back(), kSemBanco);
   EXPECT_EQ(dialogos.filtros.front(),
-            Q("Planilha do MS Excel (*.xlsx;*.xls;*.csv;*.xlsm)|*.xlsx; *.xls;*.csv;*.xlsm"));
+            Q("Planilha do MS Excel (*.xlsx;*.xls;*.csv;*.xlsm)|*.xlsx; *.xls;*.csv;*.xlsm|"
+              "Planilha OpenDocument (*.ods;*.fods)|*.ods;*.fods"));
   EXPECT_EQ(dialogos.filtros.back(), Q("Banco Firebird (*.FB;*.FDB;*.GDB)|*.FB; *.FDB;*.GDB"));
 }
 

@@ -5,7 +5,10 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <initializer_list>
+#include <optional>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -52,6 +55,16 @@ inline std::vector<std::string> ArquivosDoCorpus(std::initializer_list<std::stri
   }
   std::sort(nomes.begin(), nomes.end());
   return nomes;
+}
+
+// The bytes of expected/NAME, what reading a corpus file must give; nothing when there is no such
+// file.
+inline std::optional<std::string> LerEsperado(const std::string& nome) {
+  std::ifstream arquivo(PastaDoCorpus() / "expected" / nome, std::ios::binary);
+  if (!arquivo) return std::nullopt;
+  std::ostringstream bytes;
+  bytes << arquivo.rdbuf();
+  return bytes.str();
 }
 
 }  // namespace caldoria::teste

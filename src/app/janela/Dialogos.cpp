@@ -23,15 +23,22 @@ void DialogosQt::Mensagem(QWidget* pai, Tipo tipo, const QString& texto) {
 }
 
 QString FiltroQt(const QString& filtro) {
-  const qsizetype barra = filtro.indexOf(QLatin1Char('|'));
-  if (barra < 0) return filtro;
-  QStringList padroes;
-  for (const QString& padrao : filtro.mid(barra + 1).split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
-    const QString limpo = padrao.trimmed();
-    for (const QString& forma : {limpo.toUpper(), limpo.toLower()})
-      if (!forma.isEmpty() && !padroes.contains(forma)) padroes << forma;
+  const QStringList partes = filtro.split(QLatin1Char('|'));
+  QStringList entradas;
+  for (qsizetype i = 0; i < partes.size(); i += 2) {
+    if (i + 1 == partes.size()) {
+      entradas << partes[i];
+      break;
+    }
+    QStringList padroes;
+    for (const QString& padrao : partes[i + 1].split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+      const QString limpo = padrao.trimmed();
+      for (const QString& forma : {limpo.toUpper(), limpo.toLower()})
+        if (!forma.isEmpty() && !padroes.contains(forma)) padroes << forma;
+    }
+    entradas << partes[i] + QStringLiteral(" (") + padroes.join(QLatin1Char(' ')) + QLatin1Char(')');
   }
-  return filtro.left(barra) + QStringLiteral(" (") + padroes.join(QLatin1Char(' ')) + QLatin1Char(')');
+  return entradas.join(QStringLiteral(";;"));
 }
 
 QString DialogosQt::AbrirArquivo(QWidget* pai, const QString& filtro) {

@@ -17,7 +17,8 @@ class Dialogos {
   // kind's icon. A carriage return in the text breaks the line.
   virtual void Mensagem(QWidget* pai, Tipo tipo, const QString& texto) = 0;
   // A file-open dialog, with no title and no starting folder. The filter reads
-  // "Description (*.A;*.B)|*.A; *.B". Gives the chosen file, or the empty text when cancelled.
+  // "Description (*.A;*.B)|*.A; *.B", with more pairs of description and patterns after a further '|'.
+  // Gives the chosen file, or the empty text when cancelled.
   virtual QString AbrirArquivo(QWidget* pai, const QString& filtro) = 0;
   // Asks for the password of `usuario`, its text hidden; nothing when cancelled.
   virtual std::optional<QString> PedirSenha(QWidget* pai, const QString& usuario) = 0;
@@ -31,8 +32,9 @@ class DialogosQt final : public Dialogos {
   std::optional<QString> PedirSenha(QWidget* pai, const QString& usuario) override;
 };
 
-// A filter of the form above as a Qt name filter: the description as the operator reads it, then
-// every pattern in capitals and in small letters, since Linux file names keep their case.
+// A filter of the form above as Qt's name filters, one an entry: the description as the operator
+// reads it, then every pattern in capitals and in small letters, since Linux file names keep their
+// case.
 QString FiltroQt(const QString& filtro);
 
 }  // namespace caldoria::janela

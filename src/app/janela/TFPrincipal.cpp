@@ -27,8 +27,10 @@
 namespace caldoria::janela {
 namespace {
 
+// The Excel types as the shops' old tool listed them, then OpenDocument, the format of LibreOffice.
 const char* const kFiltroPlanilha =
-    "Planilha do MS Excel (*.xlsx;*.xls;*.csv;*.xlsm)|*.xlsx; *.xls;*.csv;*.xlsm";
+    "Planilha do MS Excel (*.xlsx;*.xls;*.csv;*.xlsm)|*.xlsx; *.xls;*.csv;*.xlsm|"
+    "Planilha OpenDocument (*.ods;*.fods)|*.ods;*.fods";
 const char* const kFiltroBanco = "Banco Firebird (*.FB;*.FDB;*.GDB)|*.FB; *.FDB;*.GDB";
 const char* const kChaveUsuario = "banco/usuario";
 // Whether each run copies the products it replaces (true unless set to false).

@@ -7,6 +7,7 @@
 #include "platform/text/Windows1252.h"
 #include "platform/workbook/AbrirPasta.h"
 #include "platform/workbook/csv/PastaCsv.h"
+#include "platform/workbook/ods/PastaOds.h"
 #include "platform/workbook/xls/PastaXls.h"
 #include "platform/workbook/xlsx/PastaXlsx.h"
 
@@ -17,11 +18,22 @@ bool TerminaEm(const std::string& nome, std::string_view fim) {
   return Minusculas(nome).ends_with(fim);
 }
 
+// The first bytes past a byte order mark and white space.
+std::string_view SemPreambulo(std::string_view inicio) {
+  if (inicio.starts_with("\xEF\xBB\xBF")) inicio.remove_prefix(3);
+  while (!inicio.empty() && static_cast<unsigned char>(inicio.front()) <= ' ') inicio.remove_prefix(1);
+  return inicio;
+}
+
+// Markup (XML, HTML) starts the file.
+bool Marcacao(std::string_view inicio) {
+  return SemPreambulo(inicio).starts_with("<");
+}
+
 // Web pages and XML spreadsheets that other programs save under an Excel name: they get a message
 // that says what to do, since the name makes the operator expect a workbook.
 void RecusarMarcacao(std::string_view inicio, const std::string& nome) {
-  if (inicio.starts_with("\xEF\xBB\xBF")) inicio.remove_prefix(3);
-  while (!inicio.empty() && static_cast<unsigned char>(inicio.front()) <= ' ') inicio.remove_prefix(1);
+  inicio = SemPreambulo(inicio);
   if (!inicio.starts_with("<")) return;
   const std::string texto = Minusculas(inicio);
   if (texto.find("<html") != std::string::npos || texto.find("<!doctype html") != std::string::npos ||
@@ -80,7 +92,8 @@ std::unique_ptr<Pasta> AbrirPasta(const std::string& caminho) {
 
   // A zip package's first record is a local file header, or the end record of an empty archive;
   // "PK" alone would also take a CSV whose first heading starts so.
-  if (inicio.starts_with("PK\x03\x04") || inicio.starts_with("PK\x05\x06")) return AbrirXlsx(caminho);
+  if (inicio.starts_with("PK\x03\x04") || inicio.starts_with("PK\x05\x06"))
+    return PacoteOpenDocument(caminho) ? AbrirOds(caminho) : AbrirXlsx(caminho);
   if (inicio.starts_with("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1")) return AbrirXls(caminho);
   if (Excel2A4(inicio))
     throw Erro(
@@ -89,10 +102,11 @@ std::unique_ptr<Pasta> AbrirPasta(const std::string& caminho) {
                  {nome}));
   if (TerminaEm(caminho, ".csv")) return AbrirCsv(caminho);  // an empty one is an empty worksheet
   if (inicio.empty()) throw Erro(Formatar("O arquivo '%s' está vazio.", {nome}));
+  if (Marcacao(inicio) && OpenDocumentPlano(caminho)) return AbrirOds(caminho);
   RecusarMarcacao(inicio, nome);
   throw Erro(
       Formatar("O arquivo '%s' não é uma planilha que o conversor saiba ler: esperava-se uma pasta do Excel "
-               "(xlsx, xlsm ou xls) ou um arquivo csv.",
+               "(xlsx, xlsm ou xls), uma planilha OpenDocument (ods ou fods) ou um arquivo csv.",
                {nome}));
 }
 

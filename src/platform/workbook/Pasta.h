@@ -19,7 +19,8 @@ struct Celula {
 };
 
 // 1-based row and column of a worksheet's last used cell: the last row and the last column that
-// hold any cell element, empty but styled ones included. An empty worksheet gives A1.
+// hold any cell element, empty but styled ones included; in an OpenDocument sheet, whose styled
+// empty cells reach the sheet's end, those that hold a value. An empty worksheet gives A1.
 struct UltimaCelula {
   int32_t linha = 1;
   int32_t coluna = 1;

@@ -52,6 +52,9 @@ TEST(AbrirPasta, ArquivosQueNaoSaoPlanilhasFalhamNomeandoOArquivo) {
       {"texto.xls", "Código\tPreço\n1\t2\n", "não é uma planilha que o conversor saiba ler"},
       {"lista.txt", "a;b\n1;2\n", "não é uma planilha que o conversor saiba ler"},
       {"imagem.xlsx", "\x89PNG\r\n\x1A\n\0\0\0", "não é uma planilha que o conversor saiba ler"},
+      {"notas.txt", "apenas texto", "uma planilha OpenDocument (ods ou fods) ou um arquivo csv"},
+      // Only OpenDocument's own namespace makes an XML document a flat spreadsheet.
+      {"falsa.fods", "<?xml version=\"1.0\"?><office:document xmlns:office=\"urn:outro\"/>", "documento XML"},
   };
   teste::PastaTemporaria pasta;
   for (const auto& caso : casos) {

@@ -1,14 +1,41 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
+#include <vector>
 
 #include "platform/text/Erro.h"
 #include "platform/text/Windows1252.h"
 #include "platform/workbook/Pasta.h"
 
 namespace caldoria::teste {
+
+// A cell as a reading handed it over, its text copied.
+struct CelulaLida {
+  int32_t linha, coluna;
+  planilha::Celula::Tipo tipo;
+  double numero;
+  std::string texto;
+  bool operator==(const CelulaLida&) const = default;
+};
+inline void PrintTo(const CelulaLida& c, std::ostream* os) {
+  *os << "(" << c.linha << ", " << c.coluna << ", tipo " << static_cast<int>(c.tipo) << ", " << c.numero
+      << ", \"" << c.texto << "\")";
+}
+
+// Keeps every cell handed over, and refuses the one after the `maximo`-th.
+struct Coletor : planilha::LeitorCelulas {
+  explicit Coletor(size_t maximo = SIZE_MAX) : maximo(maximo) {}
+  bool Celula(int32_t linha, int32_t coluna, const planilha::Celula& celula) override {
+    lidas.push_back({linha, coluna, celula.tipo, celula.numero, std::string(celula.texto)});
+    return lidas.size() < maximo;
+  }
+  size_t maximo;
+  std::vector<CelulaLida> lidas;
+};
 
 // The message (UTF-8) of the Erro that opening a workbook and reading every sheet of it to its last
 // used row ends in; empty if none. Anything else that is thrown goes on, for the test to fail on.

@@ -9,14 +9,17 @@
 #include "platform/text/Erro.h"
 #include "platform/text/Texto.h"
 #include "platform/text/Windows1252.h"
-#include "platform/workbook/xlsx/PacoteXlsx.h"
+#include "platform/workbook/xlsx/RelacoesXlsx.h"
 #include "platform/workbook/xlsx/TextoXlsx.h"
+#include "platform/workbook/xml/PilhaXml.h"
+#include "platform/workbook/xml/ValoresXml.h"
+#include "platform/workbook/zip/PacoteZip.h"
 
 namespace caldoria::planilha {
 namespace {
 
-using xlsx::Espaco;
-using xlsx::Pacote;
+using xml::Espaco;
+using Pacote = PacoteZip;
 
 // The elements the reader looks at, all of the spreadsheet namespace.
 enum class Elemento : uint8_t {
@@ -39,7 +42,7 @@ enum class Elemento : uint8_t {
   RPh
 };
 
-Elemento Classificar(xlsx::NomeXml n) {
+Elemento Classificar(xml::NomeXml n) {
   if (n.espaco != Espaco::Planilha) return Elemento::Outro;
   const std::string_view l = n.local;
   switch (l.size()) {
@@ -67,37 +70,13 @@ Elemento Classificar(xlsx::NomeXml n) {
   }
 }
 
-// The kinds of the open elements down to a fixed depth: a handler knows an element by its kind and
-// its parent's. Anything deeper than the parts' own structure counts as Outro.
-class Pilha {
- public:
-  Elemento Entrar(xlsx::NomeXml nome) {
-    ++nivel_;
-    return nivel_ < kNiveis ? (tipos_[nivel_] = Classificar(nome)) : Elemento::Outro;
-  }
-  void Sair() { --nivel_; }
-  Elemento Atual() const { return Tipo(nivel_); }
-  Elemento Pai(int acima = 1) const { return Tipo(nivel_ - acima); }
-  int Nivel() const { return nivel_; }
-
- private:
-  static constexpr int kNiveis = 32;
-  Elemento Tipo(int nivel) const { return nivel >= 0 && nivel < kNiveis ? tipos_[nivel] : Elemento::Outro; }
-  std::array<Elemento, kNiveis> tipos_{};  // tipos_[0] is the document itself
-  int nivel_ = 0;
-};
+// A handler knows an element by its kind and its parent's.
+using Pilha = xml::PilhaXml<Elemento, Elemento::Outro, Classificar>;
 
 // Text of a string item (<si>) or an inline string (<is>): its runs <t>, whole or inside <r>, but
 // not the phonetic guides <rPh>, which have runs of their own.
 bool TextoDeCelula(const Pilha& pilha, Elemento dono) {
   return pilha.Pai() == dono || (pilha.Pai() == Elemento::R && pilha.Pai(2) == dono);
-}
-
-std::string_view Aparado(std::string_view texto) {
-  const auto espaco = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
-  while (!texto.empty() && espaco(texto.front())) texto.remove_prefix(1);
-  while (!texto.empty() && espaco(texto.back())) texto.remove_suffix(1);
-  return texto;
 }
 
 [[noreturn]] void NaoEPasta(const std::string& nome) {
@@ -119,17 +98,17 @@ class TabelaTextos {
   std::vector<uint32_t> fins_;
 };
 
-class LeitorTextos final : public xlsx::ManipuladorXml {
+class LeitorTextos final : public xml::ManipuladorXml {
  public:
   LeitorTextos(const Pacote& pacote, const std::string& parte, TabelaTextos& tabela)
       : pacote_(pacote), parte_(parte), tabela_(tabela) {
-    coleta_.reserve(xlsx::kMaxBytesTexto);
+    coleta_.reserve(xml::kMaxBytesTexto);
   }
 
-  void Inicio(xlsx::NomeXml nome, xlsx::Atributos) override {
+  void Inicio(xml::NomeXml nome, xml::Atributos) override {
     const Elemento e = pilha_.Entrar(nome);
     if (pilha_.Nivel() == 1 && e != Elemento::Sst)
-      pacote_.Danificado("a parte '%s' não é uma tabela de textos.", {xlsx::NomeParte(parte_)});
+      pacote_.Danificado("a parte '%s' não é uma tabela de textos.", {NomeParte(parte_)});
     if (e == Elemento::Si && pilha_.Pai() == Elemento::Sst) {
       coleta_.clear();
       dentroItem_ = true;
@@ -144,7 +123,7 @@ class LeitorTextos final : public xlsx::ManipuladorXml {
       alvo_ = nullptr;
     } else if (e == Elemento::Si && dentroItem_) {
       dentroItem_ = false;
-      xlsx::AcrescentarTexto(tabela_.bytes_, coleta_);
+      xml::AcrescentarTexto(tabela_.bytes_, coleta_, xml::Escapes::Office);
       if (tabela_.bytes_.size() > std::numeric_limits<uint32_t>::max())
         pacote_.Danificado("a tabela de textos passa de 4 GB.", {});
       tabela_.fins_.push_back(static_cast<uint32_t>(tabela_.bytes_.size()));
@@ -166,19 +145,19 @@ struct AbaDeclarada {
   std::string relacao;
 };
 
-class LeitorLivro final : public xlsx::ManipuladorXml {
+class LeitorLivro final : public xml::ManipuladorXml {
  public:
   explicit LeitorLivro(const Pacote& pacote) : pacote_(pacote) {}
 
-  void Inicio(xlsx::NomeXml nome, xlsx::Atributos atributos) override {
+  void Inicio(xml::NomeXml nome, xml::Atributos atributos) override {
     const Elemento e = pilha_.Entrar(nome);
     if (pilha_.Nivel() == 1 && e != Elemento::Workbook) NaoEPasta(pacote_.Nome());
     if (e == Elemento::WorkbookPr && pilha_.Pai() == Elemento::Workbook) {
-      const std::string_view* sistema = xlsx::Atributo(atributos, "date1904");
+      const std::string_view* sistema = xml::Atributo(atributos, "date1904");
       data1904 = sistema && (*sistema == "1" || *sistema == "true");
     } else if (e == Elemento::Sheet && pilha_.Pai() == Elemento::Sheets) {
-      const std::string_view* nomeAba = xlsx::Atributo(atributos, "name");
-      const std::string_view* relacao = xlsx::Atributo(atributos, "id", Espaco::Relacoes);
+      const std::string_view* nomeAba = xml::Atributo(atributos, "name");
+      const std::string_view* relacao = xml::Atributo(atributos, "id", Espaco::Relacoes);
       if (!nomeAba || !relacao) pacote_.Danificado("uma aba da pasta não tem nome ou não diz onde está.", {});
       abas.push_back({std::string(*nomeAba), std::string(*relacao)});
     }
@@ -211,7 +190,7 @@ TipoCelula ClassificarTipo(const std::string_view* t) {
 // Reads one worksheet: counts its cells for the last used one, and hands those of rows 1 to
 // `ateLinha` to `leitor` when there is one, stopping at the first row past `parada`. Cells without
 // a reference follow the previous cell of their row, rows without one the previous row.
-class LeitorAba final : public xlsx::ManipuladorXml {
+class LeitorAba final : public xml::ManipuladorXml {
  public:
   LeitorAba(const Pacote& pacote, const std::string& aba, const std::string& parte,
             const TabelaTextos* textos, bool data1904, LeitorCelulas* leitor, int32_t ateLinha,
@@ -225,8 +204,8 @@ class LeitorAba final : public xlsx::ManipuladorXml {
         ateLinha_(ateLinha),
         parada_(parada) {
     if (leitor_) {
-      valor_.reserve(xlsx::kMaxBytesTexto);
-      inline_.reserve(xlsx::kMaxBytesTexto);
+      valor_.reserve(xml::kMaxBytesTexto);
+      inline_.reserve(xml::kMaxBytesTexto);
       convertido_.reserve(kMaxTextoCelula);
     }
   }
@@ -234,10 +213,10 @@ class LeitorAba final : public xlsx::ManipuladorXml {
   UltimaCelula Ultima() const { return {std::max(1, maxLinha_), std::max(1, maxColuna_)}; }
   int32_t Recuo() const { return recuo_; }
 
-  void Inicio(xlsx::NomeXml nome, xlsx::Atributos atributos) override {
+  void Inicio(xml::NomeXml nome, xml::Atributos atributos) override {
     const Elemento e = pilha_.Entrar(nome);
     if (pilha_.Nivel() == 1 && e != Elemento::Worksheet)
-      pacote_.Danificado("a parte '%s' da aba '%s' não é uma planilha.", {xlsx::NomeParte(parte_), aba_});
+      pacote_.Danificado("a parte '%s' da aba '%s' não é uma planilha.", {NomeParte(parte_), aba_});
     switch (e) {
       case Elemento::Row:
         if (pilha_.Pai() == Elemento::SheetData) IniciarLinha(atributos);
@@ -285,9 +264,9 @@ class LeitorAba final : public xlsx::ManipuladorXml {
   }
 
  private:
-  void IniciarLinha(xlsx::Atributos atributos) {
+  void IniciarLinha(xml::Atributos atributos) {
     int32_t linha = linha_ + 1;
-    if (const std::string_view* r = xlsx::Atributo(atributos, "r")) {
+    if (const std::string_view* r = xml::Atributo(atributos, "r")) {
       const std::string_view texto = *r;
       const auto [fim, erro] = std::from_chars(texto.data(), texto.data() + texto.size(), linha);
       if (erro != std::errc() || fim != texto.data() + texto.size()) linha = 0;
@@ -302,10 +281,10 @@ class LeitorAba final : public xlsx::ManipuladorXml {
     if (leitor_ && linha > parada_) Parar();
   }
 
-  void IniciarCelula(xlsx::Atributos atributos) {
+  void IniciarCelula(xml::Atributos atributos) {
     const std::string_view* r = nullptr;
     const std::string_view* t = nullptr;
-    for (const xlsx::AtributoXml& a : atributos) {
+    for (const xml::AtributoXml& a : atributos) {
       if (a.nome.local.size() == 1 && a.nome.espaco == Espaco::Nenhum) {
         if (a.nome.local[0] == 'r') r = &a.valor;
         if (a.nome.local[0] == 't') t = &a.valor;
@@ -336,12 +315,12 @@ class LeitorAba final : public xlsx::ManipuladorXml {
     dentroCelula_ = false;
     if (linhaCelula_ > ateLinha_) return;
     Celula celula;
-    const std::string_view valor = Aparado(valor_);
+    const std::string_view valor = xml::Aparado(valor_);
     switch (tipo_) {
       case TipoCelula::Numero:
         if (temValor_ && !valor.empty()) {
           celula.tipo = Celula::Tipo::Numero;
-          if (!xlsx::LerNumero(valor, celula.numero)) ValorInvalido("guarda '%s', que não é um número.");
+          if (!xml::LerNumero(valor, celula.numero)) ValorInvalido("guarda '%s', que não é um número.");
         }
         break;
       case TipoCelula::Compartilhado:
@@ -385,13 +364,13 @@ class LeitorAba final : public xlsx::ManipuladorXml {
       case TipoCelula::Data:
         if (temValor_ && !valor.empty()) {
           celula.tipo = Celula::Tipo::Numero;
-          if (!xlsx::DataIsoParaSerial(valor, data1904_, celula.numero))
+          if (!xml::DataIsoParaSerial(valor, data1904_, celula.numero))
             ValorInvalido("guarda '%s', que não é uma data.");
         }
         break;
       case TipoCelula::Desconhecido:
         pacote_.Danificado("a célula %s da aba '%s' tem o tipo '%s', que o Excel não conhece.",
-                           {xlsx::NomeCelula(linhaCelula_, colunaCelula_), aba_, tipoDesconhecido_});
+                           {xml::NomeCelula(linhaCelula_, colunaCelula_), aba_, tipoDesconhecido_});
     }
     if (!leitor_->Celula(linhaCelula_, colunaCelula_, celula)) Parar();
   }
@@ -404,15 +383,15 @@ class LeitorAba final : public xlsx::ManipuladorXml {
 
   std::string_view Converter(std::string_view utf8) {
     convertido_.clear();
-    xlsx::AcrescentarTexto(convertido_, utf8);
+    xml::AcrescentarTexto(convertido_, utf8, xml::Escapes::Office);
     return convertido_;
   }
 
   // `problema` is a message with one %s, the value.
   [[noreturn]] void ValorInvalido(const char* problema) {
     pacote_.Danificado("a célula %s da aba '%s' %s",
-                       {xlsx::NomeCelula(linhaCelula_, colunaCelula_), aba_,
-                        Formatar(problema, {Utf8ParaWin1252(Aparado(valor_).substr(0, 40))})});
+                       {xml::NomeCelula(linhaCelula_, colunaCelula_), aba_,
+                        Formatar(problema, {Utf8ParaWin1252(xml::Aparado(valor_).substr(0, 40))})});
   }
 
   const Pacote& pacote_;
@@ -440,7 +419,7 @@ class PastaXlsx final : public Pasta {
  public:
   PastaXlsx(const std::string& caminho, const std::string& nome) : pacote_(caminho, nome) {
     std::string parteLivro;
-    for (const auto& relacao : pacote_.Relacoes(""))
+    for (const auto& relacao : xlsx::Relacoes(pacote_, ""))
       if (xlsx::TipoRelacao(relacao.tipo, "officeDocument")) {
         parteLivro = relacao.parte;
         break;
@@ -455,19 +434,19 @@ class PastaXlsx final : public Pasta {
     pacote_.Ler(parteLivro, livro);
     data1904_ = livro.data1904;
 
-    const std::vector<xlsx::Relacao> relacoes = pacote_.Relacoes(parteLivro);
+    const std::vector<xlsx::Relacao> relacoes = xlsx::Relacoes(pacote_, parteLivro);
     for (const auto& declarada : livro.abas) {
       // An entry with an empty r:id points at no part: it is passed over, the other sheets are read.
       if (declarada.relacao.empty()) continue;
       const auto relacao = std::find_if(relacoes.begin(), relacoes.end(),
                                         [&](const xlsx::Relacao& r) { return r.id == declarada.relacao; });
       std::string aba;
-      xlsx::AcrescentarTexto(aba, declarada.nome);
+      xml::AcrescentarTexto(aba, declarada.nome, xml::Escapes::Office);
       if (relacao == relacoes.end()) pacote_.Danificado("não se acha onde está a aba '%s'.", {aba});
       // Chart sheets, dialog sheets and macro sheets are no worksheets.
       if (!xlsx::TipoRelacao(relacao->tipo, "worksheet")) continue;
       if (!pacote_.Tem(relacao->parte))
-        pacote_.Danificado("falta a parte '%s', da aba '%s'.", {xlsx::NomeParte(relacao->parte), aba});
+        pacote_.Danificado("falta a parte '%s', da aba '%s'.", {NomeParte(relacao->parte), aba});
       abas_.push_back(std::move(aba));
       partes_.push_back(relacao->parte);
     }

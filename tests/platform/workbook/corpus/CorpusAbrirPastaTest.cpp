@@ -10,6 +10,7 @@
 #include "platform/workbook/AbrirPasta.h"
 #include "platform/workbook/Leituras.h"
 #include "platform/workbook/PastaTemporaria.h"
+#include "platform/workbook/ods/PastaOds.h"
 #include "platform/workbook/xls/PastaXls.h"
 #include "platform/workbook/xlsx/PastaXlsx.h"
 #include "support/Corpus.h"
@@ -26,19 +27,24 @@ std::string Conteudo(const std::string& caminho) {
 
 using teste::Resultado;
 
-// The content decides the reader, whatever the name says: a zip package goes to the xlsx reader and
-// a compound file to the xls reader, with the outcome that reader gives.
+// The content decides the reader, whatever the name says: a zip package goes to the ods reader when
+// its mimetype says OpenDocument and to the xlsx reader otherwise, a compound file to the xls reader,
+// with the outcome that reader gives.
 TEST(AbrirPasta, ZipVaiParaOLeitorXlsxECompostoParaOXls) {
   CALDORIA_EXIGIR_CORPUS();
   const struct {
     const char* corpus;
     std::unique_ptr<Pasta> (*leitor)(const std::string&);
-  } casos[] = {{"any_sheets.xlsx", AbrirXlsx}, {"vba.xlsm", AbrirXlsx}, {"any_sheets.xls", AbrirXls}};
+  } casos[] = {{"any_sheets.xlsx", AbrirXlsx},
+               {"vba.xlsm", AbrirXlsx},
+               {"any_sheets.xls", AbrirXls},
+               {"any_sheets.ods", AbrirOds},
+               {"pass_protected.ods", AbrirOds}};
   teste::PastaTemporaria pasta;
   for (const auto& caso : casos) {
     const std::string bytes = Conteudo(std::string(CALDORIA_CORPUS_DIR) + "/" + caso.corpus);
     ASSERT_FALSE(bytes.empty()) << caso.corpus;
-    for (const char* nome : {"pasta.xlsx", "pasta.xls", "pasta.csv", "pasta"}) {
+    for (const char* nome : {"pasta.xlsx", "pasta.xls", "pasta.ods", "pasta.csv", "pasta"}) {
       const std::string caminho = pasta.Gravar(nome, bytes);
       EXPECT_EQ(Resultado([&] { return AbrirPasta(caminho); }),
                 Resultado([&] { return caso.leitor(caminho); }))

@@ -8,8 +8,8 @@
 #include <sstream>
 
 #include "platform/text/Erro.h"
+#include "platform/workbook/TsvAba.h"
 #include "platform/workbook/xlsx/PastaXlsx.h"
-#include "platform/workbook/xlsx/TsvAba.h"
 #include "support/Corpus.h"
 
 namespace caldoria::planilha {
@@ -26,11 +26,7 @@ const std::map<std::string, std::string> kComoOExcel = {
 
 std::optional<std::string> Esperado(const std::string& nome) {
   if (const auto excel = kComoOExcel.find(nome); excel != kComoOExcel.end()) return excel->second;
-  std::ifstream arquivo(kCorpus / "expected" / nome, std::ios::binary);
-  if (!arquivo) return std::nullopt;
-  std::ostringstream bytes;
-  bytes << arquivo.rdbuf();
-  return bytes.str();
+  return teste::LerEsperado(nome);
 }
 
 std::vector<std::string> PastasDoCorpus() {

@@ -11,17 +11,20 @@
 
 #include "platform/text/Erro.h"
 #include "platform/text/Windows1252.h"
+#include "platform/workbook/Leituras.h"
+#include "platform/workbook/PacoteDeTeste.h"
 #include "platform/workbook/PastaTemporaria.h"
+#include "platform/workbook/TsvAba.h"
 #include "platform/workbook/xlsx/PastaXlsx.h"
-#include "platform/workbook/xlsx/TsvAba.h"
 
 namespace caldoria::planilha {
 namespace {
 
+using teste::AlterarArquivo;
+using teste::GravarZip;
+using teste::Partes;
 using teste::PastaTemporaria;
 using testing::HasSubstr;
-
-using Partes = std::vector<std::pair<std::string, std::string>>;
 
 const std::string kPrincipal = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
 const std::string kRelacoes = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
@@ -55,35 +58,8 @@ Partes Pacote(const std::string& aba, const std::string& textos = "", const std:
   return partes;
 }
 
-// Writes the parts as a zip, deflated, or stored as they are.
-void GravarZip(const std::string& caminho, const Partes& partes, bool armazenar = false) {
-  int erro = 0;
-  zip_t* zip = zip_open(caminho.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &erro);
-  ASSERT_NE(zip, nullptr);
-  for (const auto& [nome, bytes] : partes) {
-    const zip_int64_t i =
-        zip_file_add(zip, nome.c_str(), zip_source_buffer(zip, bytes.data(), bytes.size(), 0), 0);
-    zip_set_file_compression(zip, static_cast<zip_uint64_t>(i), armazenar ? ZIP_CM_STORE : ZIP_CM_DEFLATE, 0);
-  }
-  ASSERT_EQ(zip_close(zip), 0);
-}
-
-struct CelulaLida {
-  int32_t linha, coluna;
-  Celula::Tipo tipo;
-  double numero;
-  std::string texto;
-};
-
-struct Coletor : LeitorCelulas {
-  explicit Coletor(size_t maximo = SIZE_MAX) : maximo(maximo) {}
-  bool Celula(int32_t linha, int32_t coluna, const planilha::Celula& celula) override {
-    lidas.push_back({linha, coluna, celula.tipo, celula.numero, std::string(celula.texto)});
-    return lidas.size() < maximo;
-  }
-  size_t maximo;
-  std::vector<CelulaLida> lidas;
-};
+using teste::CelulaLida;
+using teste::Coletor;
 
 // ---- Values of cells, in packages written by hand for what no library writes.
 
@@ -371,57 +347,6 @@ TEST(PastaXlsx, AbaGrandeLidaInteiraOuEmParte) {
 
 // ---- Damaged and hostile packages: each ends in an Erro that names the file.
 
-// A source of `tamanho` spaces between an opening and a closing text, made as it is read.
-struct Espacos {
-  std::string antes, depois;
-  uint64_t tamanho, lidos = 0;
-};
-
-zip_int64_t FonteEspacos(void* estado, void* dados, zip_uint64_t n, zip_source_cmd_t comando) {
-  auto* e = static_cast<Espacos*>(estado);
-  const uint64_t total = e->antes.size() + e->tamanho + e->depois.size();
-  switch (comando) {
-    case ZIP_SOURCE_OPEN:
-      e->lidos = 0;
-      return 0;
-    case ZIP_SOURCE_READ: {
-      n = std::min<uint64_t>(n, total - e->lidos);
-      auto* saida = static_cast<char*>(dados);
-      for (uint64_t feito = 0, k; feito < n; feito += k) {
-        const uint64_t p = e->lidos + feito, espacos = e->antes.size() + e->tamanho;
-        if (p < e->antes.size()) {
-          k = std::min(n - feito, e->antes.size() - p);
-          std::memcpy(saida + feito, e->antes.data() + p, k);
-        } else if (p < espacos) {
-          k = std::min(n - feito, espacos - p);
-          std::memset(saida + feito, ' ', k);
-        } else {
-          k = std::min(n - feito, e->depois.size() - (p - espacos));
-          std::memcpy(saida + feito, e->depois.data() + (p - espacos), k);
-        }
-      }
-      e->lidos += n;
-      return static_cast<zip_int64_t>(n);
-    }
-    case ZIP_SOURCE_STAT: {
-      auto* info = static_cast<zip_stat_t*>(dados);
-      zip_stat_init(info);
-      info->size = total;
-      info->valid |= ZIP_STAT_SIZE;
-      return sizeof(*info);
-    }
-    case ZIP_SOURCE_CLOSE:
-    case ZIP_SOURCE_FREE:
-    case ZIP_SOURCE_ERROR:
-      return 0;
-    case ZIP_SOURCE_SUPPORTS:
-      return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE,
-                                            ZIP_SOURCE_STAT, ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, -1);
-    default:
-      return -1;
-  }
-}
-
 // A package whose worksheet inflates to 260 MiB, more than 1,000 times its packed size. Deflating
 // that much takes a while, so it is made once and copied.
 void GravarBomba(const std::string& caminho) {
@@ -431,27 +356,12 @@ void GravarBomba(const std::string& caminho) {
     Partes partes = Pacote("");
     partes.erase(partes.begin() + 3);
     GravarZip(caminho, partes);
-    int erro = 0;
-    zip_t* zip = zip_open(caminho.c_str(), 0, &erro);
-    static Espacos espacos{"<worksheet xmlns=\"" + kPrincipal + "\"><sheetData>", "</sheetData></worksheet>",
-                           uint64_t{260} << 20};
-    const zip_int64_t i =
-        zip_file_add(zip, "xl/worksheets/sheet1.xml", zip_source_function(zip, FonteEspacos, &espacos), 0);
-    zip_set_file_compression(zip, static_cast<zip_uint64_t>(i), ZIP_CM_DEFLATE, 9);
-    zip_close(zip);
+    static teste::Espacos espacos{"<worksheet xmlns=\"" + kPrincipal + "\"><sheetData>",
+                                  "</sheetData></worksheet>", uint64_t{260} << 20};
+    teste::AcrescentarEspacos(caminho, "xl/worksheets/sheet1.xml", espacos);
     return caminho;
   }();
   std::filesystem::copy_file(bomba, caminho);
-}
-
-// Rewrites the file's bytes through `alterar`.
-template <typename Alteracao>
-void AlterarArquivo(const std::string& caminho, Alteracao alterar) {
-  std::ifstream entrada(caminho, std::ios::binary);
-  std::string bytes((std::istreambuf_iterator<char>(entrada)), std::istreambuf_iterator<char>());
-  entrada.close();
-  alterar(bytes);
-  std::ofstream(caminho, std::ios::binary | std::ios::trunc) << bytes;
 }
 
 // A package whose worksheet declares a small size in both zip headers but inflates to 260 MiB.

@@ -1,4 +1,4 @@
-#include "platform/workbook/xlsx/LeitorXml.h"
+#include "platform/workbook/xml/LeitorXml.h"
 
 #include <algorithm>
 #include <array>
@@ -7,12 +7,13 @@
 #include "platform/text/Texto.h"
 #include "platform/text/Windows1252.h"
 
-namespace caldoria::planilha::xlsx {
+namespace caldoria::planilha::xml {
 namespace {
 
-// What a byte may be in a name: the ASCII name characters, and any byte of a multibyte UTF-8
-// character (names outside ASCII are not checked further).
-enum : uint8_t { kNomeInicio = 1, kNome = 2, kEspaco = 4, kDecodificar = 8 };
+// What a byte may be: in a name, the ASCII name characters and any byte of a multibyte UTF-8
+// character (names outside ASCII are not checked further); white space; a byte that asks for
+// decoding in a value; a byte that may end a tag, its '>' or the quote of a value.
+enum : uint8_t { kNomeInicio = 1, kNome = 2, kEspaco = 4, kDecodificar = 8, kFimDeEtiqueta = 16 };
 constexpr std::array<uint8_t, 256> kClasses = [] {
   std::array<uint8_t, 256> classes{};
   for (int c = 0; c < 256; ++c) {
@@ -20,7 +21,8 @@ constexpr std::array<uint8_t, 256> kClasses = [] {
     const bool outro = (c >= '0' && c <= '9') || c == '-' || c == '.';
     classes[c] = (letra ? kNomeInicio | kNome : 0) | (outro ? kNome : 0) |
                  (c == ' ' || c == '\t' || c == '\r' || c == '\n' ? kEspaco : 0) |
-                 (c == '&' || c == '\t' || c == '\r' || c == '\n' ? kDecodificar : 0);
+                 (c == '&' || c == '\t' || c == '\r' || c == '\n' ? kDecodificar : 0) |
+                 (c == '>' || c == '"' || c == '\'' ? kFimDeEtiqueta : 0);
   }
   return classes;
 }();
@@ -105,6 +107,12 @@ Espaco ClassificarEspaco(std::string_view uri) {
   if (uri == kUriPlanilha || uri == kUriPlanilhaEstrita) return Espaco::Planilha;
   if (uri == kUriRelacoes || uri == kUriRelacoesEstrita) return Espaco::Relacoes;
   if (uri == kUriPacote) return Espaco::Pacote;
+  if (uri == kUriDocumento) return Espaco::Documento;
+  if (uri == kUriTabela) return Espaco::Tabela;
+  if (uri == kUriTexto) return Espaco::Texto;
+  if (uri == kUriManifesto) return Espaco::Manifesto;
+  if (uri == kUriCalc) return Espaco::Calc;
+  if (uri == kUriMeta) return Espaco::Meta;
   return Espaco::Outro;
 }
 
@@ -114,9 +122,22 @@ const std::string_view* Atributo(Atributos atributos, std::string_view local, Es
   return nullptr;
 }
 
+std::string DescreverFalha(std::string_view sujeito) {
+  try {
+    throw;
+  } catch (const XmlInvalido& erro) {
+    return Formatar("%s não é um XML válido (linha %s).", {sujeito, std::to_string(erro.linha)});
+  } catch (const XmlComDoctype&) {
+    return Formatar("%s traz uma declaração DOCTYPE, que o conversor não aceita.", {sujeito});
+  } catch (const XmlCodificacaoDesconhecida& erro) {
+    return Formatar("%s está escrita na codificação '%s', que o conversor não lê.",
+                    {sujeito, Utf8ParaWin1252(erro.nome)});
+  }
+}
+
 LeitorXml::LeitorXml(ManipuladorXml& manipulador, size_t maxBytesAlvo)
     : manipulador_(manipulador), maxBytesAlvo_(maxBytesAlvo) {
-  manipulador_.parado_ = false;
+  manipulador_.parado_ = manipulador_.pular_ = false;
   manipulador_.alvo_ = nullptr;
 }
 
@@ -243,7 +264,10 @@ void LeitorXml::Analisar(bool fim) {
     size_t j = i;
     switch (estado_) {
       case Estado::Texto:
-        j = buffer_[i] == '<' ? Marca(i, fim) : Texto(i, fim);
+        if (nivelPulado_ != 0)
+          j = Pulado(i, fim);
+        else
+          j = buffer_[i] == '<' ? Marca(i, fim) : Texto(i, fim);
         break;
       case Estado::Comentario:
         j = Ignorar(i, "-->", fim);
@@ -260,6 +284,47 @@ void LeitorXml::Analisar(bool fim) {
   }
   lido_ = i;
   if (!Parou() && buffer_.size() - lido_ > kMaxMarca) Invalido(lido_);
+}
+
+// Content passed over, from `i`: its text unread, its start tags followed only as far as their names
+// nest, their attributes stepped over; end tags, comments, CDATA sections and instructions go to
+// Marca. Gives where it stopped: past the end of the element passed over, at markup that needs more
+// bytes, or after a piece that Marca took.
+size_t LeitorXml::Pulado(size_t i, bool fim) {
+  const char* d = buffer_.data();
+  const size_t n = buffer_.size();
+  const auto aguardar = [&] {
+    if (fim) Invalido(i);
+    return i;
+  };
+  while (nivelPulado_ != 0 && !Parou()) {
+    const auto* menor = static_cast<const char*>(std::memchr(d + i, '<', n - i));
+    if (!menor) return n;
+    i = static_cast<size_t>(menor - d);
+    if (i + 1 == n) return aguardar();
+    if (d[i + 1] == '/') {
+      const size_t depois = Marca(i, fim);  // an end tag, read as anywhere else
+      if (depois == i) return i;
+      i = depois;
+      continue;
+    }
+    if (!E(d[i + 1], kNomeInicio)) return Marca(i, fim);
+    size_t p = i + 1;
+    while (p < n && E(d[p], kNome)) ++p;
+    const std::string_view nome(d + i + 1, p - i - 1);
+    // The tag ends at the first '>' outside a quoted value.
+    for (;;) {
+      while (p < n && !E(d[p], kFimDeEtiqueta)) ++p;
+      if (p == n) return aguardar();
+      if (d[p] == '>') break;
+      const auto* aspas = static_cast<const char*>(std::memchr(d + p + 1, d[p], n - p - 1));
+      if (!aspas) return aguardar();
+      p = static_cast<size_t>(aspas - d) + 1;
+    }
+    AbrirElemento(nome, i, d[p - 1] == '/');
+    i = p + 1;
+  }
+  return i;
 }
 
 // Character data from `i` up to the next markup. A reference or a carriage return cut by the end
@@ -282,7 +347,7 @@ size_t LeitorXml::Texto(size_t i, bool fim) {
     // Outside the root element only white space may stand.
     for (size_t k = 0; k < bruto.size(); ++k)
       if (!E(bruto[k], kEspaco)) Invalido(i + k);
-  } else if (manipulador_.alvo_) {
+  } else if (manipulador_.alvo_ && nivelPulado_ == 0) {
     EntregarTexto(bruto, Conteudo::Texto, i);
   }
   return corte;
@@ -414,13 +479,22 @@ size_t LeitorXml::Etiqueta(size_t i, bool fim) {
     if (!aspas) return aguardar();
     const std::string_view valor(d + p + 1, static_cast<size_t>(aspas - d) - p - 1);
     if (valor.find('<') != std::string_view::npos) Invalido(p);
-    crus_.push_back({atributo, valor});
+    if (nivelPulado_ == 0) crus_.push_back({atributo, valor});
     p = static_cast<size_t>(aspas - d) + 1;
   }
 }
 
 void LeitorXml::AbrirElemento(std::string_view nome, size_t posicao, bool vazio) {
   if (raizFechada_ || inicioNome_.size() >= kMaxNiveis) Invalido(posicao);
+  if (nivelPulado_ != 0) {
+    // Inside content passed over: the name is kept for the nesting check alone.
+    declaradosPorNivel_.push_back(0);
+    inicioNome_.push_back(static_cast<uint32_t>(nomesAbertos_.size()));
+    nomesAbertos_.append(nome);
+    if (nomesAbertos_.size() > kMaxMarca) Invalido(posicao);
+    if (vazio) Fechar();
+    return;
+  }
 
   // Values with references or white space to normalize are decoded aside; the rest are used as
   // they stand in the buffer.
@@ -457,6 +531,10 @@ void LeitorXml::AbrirElemento(std::string_view nome, size_t posicao, bool vazio)
     if (!Declaracao(crus_[k].nome))
       atributos_.push_back({Resolver(crus_[k].nome, false, posicao), valoresProntos_[k]});
   manipulador_.Inicio(resolvido, atributos_);
+  if (manipulador_.pular_) {
+    manipulador_.pular_ = false;
+    nivelPulado_ = inicioNome_.size();
+  }
   if (vazio && !Parou()) Fechar();
 }
 
@@ -467,14 +545,17 @@ void LeitorXml::FecharElemento(std::string_view nome, size_t posicao) {
 }
 
 void LeitorXml::Fechar() {
-  manipulador_.Fim();
+  if (nivelPulado_ == 0 || inicioNome_.size() == nivelPulado_) {
+    nivelPulado_ = 0;
+    manipulador_.Fim();
+  }
   nomesAbertos_.resize(inicioNome_.back());
   inicioNome_.pop_back();
   for (uint32_t k = declaradosPorNivel_.back(); k > 0; --k) {
     prefixos_.find(declarados_.back())->second.pop_back();
     bytesDeclarados_ -= declarados_.back().size();
     declarados_.pop_back();
-    ultimoPrefixo_ = "\x01";
+    quantosLembrados_ = 0;
   }
   declaradosPorNivel_.pop_back();
   if (inicioNome_.empty()) raizFechada_ = true;
@@ -488,7 +569,7 @@ void LeitorXml::Declarar(std::string_view prefixo, std::string_view uri, size_t 
   declarados_.emplace_back(prefixo);
   bytesDeclarados_ += prefixo.size() + 1;
   if (bytesDeclarados_ > kMaxMarca) Invalido(posicao);
-  ultimoPrefixo_ = "\x01";
+  quantosLembrados_ = 0;
 }
 
 // The namespace of a qualified name: its prefix's, or for an element without one the default.
@@ -503,20 +584,23 @@ NomeXml LeitorXml::Resolver(std::string_view qualificado, bool elemento, size_t 
       doisPontos == std::string_view::npos ? std::string_view() : qualificado.substr(0, doisPontos);
   const std::string_view local =
       doisPontos == std::string_view::npos ? qualificado : qualificado.substr(doisPontos + 1);
-  if (prefixo != ultimoPrefixo_) {
-    const auto encontrado = prefixos_.find(prefixo);
-    if (encontrado != prefixos_.end() && !encontrado->second.empty()) {
-      ultimoEspaco_ = encontrado->second.back();
-    } else if (prefixo == "xml") {
-      ultimoEspaco_ = Espaco::Outro;
-    } else if (prefixo.empty()) {
-      ultimoEspaco_ = Espaco::Nenhum;
-    } else {
-      Invalido(posicao);  // a prefix never declared
-    }
-    ultimoPrefixo_ = prefixo;
+  for (size_t k = 0; k < quantosLembrados_; ++k)
+    if (lembrados_[k].prefixo == prefixo) return {lembrados_[k].espaco, local};
+  Espaco espaco = Espaco::Nenhum;
+  const auto encontrado = prefixos_.find(prefixo);
+  if (encontrado != prefixos_.end() && !encontrado->second.empty()) {
+    espaco = encontrado->second.back();
+  } else if (prefixo == "xml") {
+    espaco = Espaco::Outro;
+  } else if (!prefixo.empty()) {
+    Invalido(posicao);  // a prefix never declared
   }
-  return {ultimoEspaco_, local};
+  PrefixoResolvido& lembrado =
+      lembrados_[quantosLembrados_ < kPrefixosLembrados ? quantosLembrados_++
+                                                        : proximoLembrado_++ % kPrefixosLembrados];
+  lembrado.prefixo.assign(prefixo);
+  lembrado.espaco = espaco;
+  return {espaco, local};
 }
 
 // Skips a comment or a processing instruction up to its end.
@@ -540,7 +624,7 @@ size_t LeitorXml::Cdata(size_t i, bool fim) {
         i, buffer_.size() - std::min<size_t>(2, buffer_.size()));  // a "]]" may be the start of the end
     if (corte > i && buffer_[corte - 1] == '\r') --corte;
   }
-  if (manipulador_.alvo_ && corte > i)
+  if (manipulador_.alvo_ && nivelPulado_ == 0 && corte > i)
     EntregarTexto(std::string_view(buffer_).substr(i, corte - i), Conteudo::Cdata, i);
   if (achado == std::string_view::npos) return corte;
   estado_ = Estado::Texto;
@@ -556,4 +640,4 @@ void LeitorXml::Invalido(size_t posicao) const {
   throw XmlInvalido{linhasAntes_ + ContarLinhas(buffer_.data(), buffer_.data() + ate) + 1};
 }
 
-}  // namespace caldoria::planilha::xlsx
+}  // namespace caldoria::planilha::xml

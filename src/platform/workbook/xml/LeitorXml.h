@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -8,14 +9,27 @@
 #include <unordered_map>
 #include <vector>
 
-// A streaming XML reader made for the parts of an Office Open XML package: one pass over the bytes,
-// fed a block at a time, handing elements and the text asked for to a handler. It keeps only the
-// markup being read, never the document, and bounds what it keeps.
-namespace caldoria::planilha::xlsx {
+// A streaming XML reader made for the parts of workbook packages, Office Open XML and OpenDocument:
+// one pass over the bytes, fed a block at a time, handing elements and the text asked for to a
+// handler. It keeps only the markup being read, never the document, and bounds what it keeps.
+namespace caldoria::planilha::xml {
 
-// The namespaces the reader tells apart, transitional and strict alike. Elements are known by
+// The namespaces the reader tells apart: of Office Open XML, transitional and strict alike, and of
+// OpenDocument (office, table, text, manifest, meta and LibreOffice's calcext). Elements are known by
 // namespace and local name, never by prefix, which any writer may choose.
-enum class Espaco : uint8_t { Nenhum, Planilha, Relacoes, Pacote, Outro };
+enum class Espaco : uint8_t {
+  Nenhum,
+  Planilha,
+  Relacoes,
+  Pacote,
+  Outro,
+  Documento,
+  Tabela,
+  Texto,
+  Manifesto,
+  Calc,
+  Meta
+};
 
 inline constexpr std::string_view kUriPlanilha = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
 inline constexpr std::string_view kUriPlanilhaEstrita = "http://purl.oclc.org/ooxml/spreadsheetml/main";
@@ -24,6 +38,13 @@ inline constexpr std::string_view kUriRelacoes =
 inline constexpr std::string_view kUriRelacoesEstrita =
     "http://purl.oclc.org/ooxml/officeDocument/relationships";
 inline constexpr std::string_view kUriPacote = "http://schemas.openxmlformats.org/package/2006/relationships";
+inline constexpr std::string_view kUriDocumento = "urn:oasis:names:tc:opendocument:xmlns:office:1.0";
+inline constexpr std::string_view kUriTabela = "urn:oasis:names:tc:opendocument:xmlns:table:1.0";
+inline constexpr std::string_view kUriTexto = "urn:oasis:names:tc:opendocument:xmlns:text:1.0";
+inline constexpr std::string_view kUriManifesto = "urn:oasis:names:tc:opendocument:xmlns:manifest:1.0";
+inline constexpr std::string_view kUriCalc =
+    "urn:org:documentfoundation:names:experimental:calc:xmlns:calcext:1.0";
+inline constexpr std::string_view kUriMeta = "urn:oasis:names:tc:opendocument:xmlns:meta:1.0";
 
 Espaco ClassificarEspaco(std::string_view uri);
 
@@ -53,11 +74,14 @@ class ManipuladorXml {
  protected:
   // Ends the reading at once; the part is then read only in part.
   void Parar() { parado_ = true; }
+  // Called from Inicio: the element's content is passed over. Its markup is still checked for form,
+  // but none of it reaches the handler, nor its text a target, until Fim of the element itself.
+  void Pular() { pular_ = true; }
   std::string* alvo_ = nullptr;
 
  private:
   friend class LeitorXml;
-  bool parado_ = false;
+  bool parado_ = false, pular_ = false;
 };
 
 // The document is not well-formed XML: `linha` is where the reader found out (from 1).
@@ -70,6 +94,11 @@ struct XmlComDoctype {};
 struct XmlCodificacaoDesconhecida {
   std::string nome;  // as declared, cut short
 };
+
+// Called inside a catch block: what is wrong with a document the reader refused, as a sentence that
+// starts with its subject `sujeito` ("a parte 'x' não é um XML válido (linha 3)."), Windows-1252.
+// Anything but the reader's own failures is thrown on.
+std::string DescreverFalha(std::string_view sujeito);
 
 class LeitorXml {
  public:
@@ -94,6 +123,7 @@ class LeitorXml {
   void Decidir(bool fim);
   void Transcodificar(std::string_view bytes, bool fim);
   void Analisar(bool fim);
+  size_t Pulado(size_t i, bool fim);
   size_t Texto(size_t i, bool fim);
   size_t Marca(size_t i, bool fim);
   size_t Etiqueta(size_t i, bool fim);
@@ -137,8 +167,17 @@ class LeitorXml {
   std::vector<std::string> declarados_;
   size_t bytesDeclarados_ = 0;
   std::vector<uint32_t> declaradosPorNivel_;
-  std::string ultimoPrefixo_ = "\x01";  // the last prefix resolved, and to what
-  Espaco ultimoEspaco_ = Espaco::Nenhum;
+  // The prefixes resolved last, and to what: a document uses a few prefixes over and over. Emptied
+  // whenever a binding comes or goes.
+  struct PrefixoResolvido {
+    std::string prefixo;
+    Espaco espaco;
+  };
+  static constexpr size_t kPrefixosLembrados = 8;
+  std::array<PrefixoResolvido, kPrefixosLembrados> lembrados_;
+  size_t quantosLembrados_ = 0, proximoLembrado_ = 0;
+
+  size_t nivelPulado_ = 0;  // the depth of the element whose content is passed over; 0 for none
 
   struct Cru {
     std::string_view nome, valor;
@@ -150,4 +189,4 @@ class LeitorXml {
   std::string decodificado_;
 };
 
-}  // namespace caldoria::planilha::xlsx
+}  // namespace caldoria::planilha::xml

@@ -1,4 +1,4 @@
-#include "platform/workbook/xlsx/LeitorXml.h"
+#include "platform/workbook/xml/LeitorXml.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <random>
 #include <string>
 
-namespace caldoria::planilha::xlsx {
+namespace caldoria::planilha::xml {
 namespace {
 
 const std::string kPrincipal = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
@@ -17,11 +17,13 @@ const std::string kRelacoes = "http://schemas.openxmlformats.org/officeDocument/
 // "</>" for its end, "[...]" for the text inside it.
 class Gravador final : public ManipuladorXml {
  public:
-  explicit Gravador(std::function<bool(std::string_view)> pararEm = nullptr) : pararEm_(std::move(pararEm)) {}
+  explicit Gravador(std::function<bool(std::string_view)> pararEm = nullptr,
+                    std::function<bool(std::string_view)> pularEm = nullptr)
+      : pararEm_(std::move(pararEm)), pularEm_(std::move(pularEm)) {}
 
   void Inicio(NomeXml nome, Atributos atributos) override {
     Descarregar();
-    static constexpr char kLetras[] = "NPRKO";
+    static constexpr char kLetras[] = "NPRKODTXMCE";
     saida += "<" + std::string(1, kLetras[static_cast<int>(nome.espaco)]) + ":" + std::string(nome.local);
     for (const AtributoXml& a : atributos)
       saida += " " + std::string(1, kLetras[static_cast<int>(a.nome.espaco)]) + ":" +
@@ -29,6 +31,7 @@ class Gravador final : public ManipuladorXml {
     saida += ">";
     alvo_ = &texto_;
     if (pararEm_ && pararEm_(nome.local)) Parar();
+    if (pularEm_ && pularEm_(nome.local)) Pular();
   }
   void Fim() override {
     Descarregar();
@@ -43,7 +46,7 @@ class Gravador final : public ManipuladorXml {
     texto_.clear();
   }
   std::string texto_;
-  std::function<bool(std::string_view)> pararEm_;
+  std::function<bool(std::string_view)> pararEm_, pularEm_;
 };
 
 // Reads the document whole, or fed `passo` bytes at a time.
@@ -122,6 +125,34 @@ TEST(LeitorXml, OManipuladorParaALeitura) {
   EXPECT_FALSE(leitor.Ler("nem XML </x>"));
   leitor.Terminar();
   EXPECT_EQ(gravador.saida, "<N:a><N:b>");
+}
+
+// Reads the document passing over the content of every element named "p".
+std::string LerPulandoP(const std::string& documento, size_t passo) {
+  Gravador gravador(nullptr, [](std::string_view nome) { return nome == "p"; });
+  LeitorXml leitor(gravador, 1000);
+  for (size_t i = 0; i < documento.size(); i += passo)
+    leitor.Ler(std::string_view(documento).substr(i, passo));
+  leitor.Terminar();
+  return gravador.saida;
+}
+
+// Content passed over reaches neither the handler nor the target: not its elements, whatever
+// their attributes hold, nor its text, comments or CDATA; its markup must still nest.
+TEST(LeitorXml, ConteudoPuladoNaoChegaAoManipulador) {
+  const std::string documento =
+      "<a><p x=\"1 > 2\" y='\"/>'><q><r/>texto &amp; mais<!-- <s> --><![CDATA[</p>]]><?pi </p>?></q>"
+      "<p><t a=\"b\"/></p></p >depois<p/><b>fim</b></a>";
+  for (const size_t passo : {std::string::npos, size_t{1}, size_t{3}, size_t{7}})
+    EXPECT_EQ(LerPulandoP(documento, passo),
+              "<N:a><N:p N:x=1 > 2 N:y=\"/>></>[depois]<N:p></><N:b>[fim]</></>")
+        << passo;
+  for (const std::string& invalido : {std::string("<a><p><q></r></p></a>"), std::string("<a><p><q></p></a>"),
+                                      std::string("<a><p x=\"1></p></a>"), std::string("<a><p><q>")}) {
+    for (const size_t passo : {std::string::npos, size_t{1}}) {
+      EXPECT_THROW(LerPulandoP(invalido, passo), XmlInvalido) << invalido << " passo " << passo;
+    }
+  }
 }
 
 struct CasoInvalido {
@@ -249,4 +280,4 @@ TEST(LeitorXml, DocumentosDanificadosDaoOMesmoResultadoInteirosOuAosPedacos) {
 }
 
 }  // namespace
-}  // namespace caldoria::planilha::xlsx
+}  // namespace caldoria::planilha::xml

@@ -1,4 +1,4 @@
-#include "platform/workbook/xlsx/PacoteXlsx.h"
+#include "platform/workbook/zip/PacoteZip.h"
 
 #include <zip.h>
 
@@ -14,9 +14,9 @@
 #include "platform/text/Erro.h"
 #include "platform/text/Texto.h"
 #include "platform/text/Windows1252.h"
-#include "platform/workbook/xlsx/TextoXlsx.h"
+#include "platform/workbook/xml/ValoresXml.h"
 
-namespace caldoria::planilha::xlsx {
+namespace caldoria::planilha {
 namespace {
 
 // Bytes inflated from the zip at a time.
@@ -151,83 +151,13 @@ std::string DecodificarPercentuais(std::string_view parte) {
   return saida;
 }
 
-// The part a relationship of `origem` points to: relative to the folder of `origem`, or absolute
-// from the package's root when it starts with '/'.
-std::string ResolverAlvo(std::string_view origem, std::string_view alvo) {
-  std::string caminho;
-  if (alvo.empty() || alvo.front() != '/') caminho = origem.substr(0, origem.rfind('/') + 1);
-  caminho += alvo;
-  std::replace(caminho.begin(), caminho.end(), '\\', '/');
-  std::vector<std::string_view> segmentos;
-  const std::string_view texto = caminho;
-  for (size_t i = 0; i <= texto.size();) {
-    size_t fim = texto.find('/', i);
-    if (fim == std::string_view::npos) fim = texto.size();
-    const std::string_view segmento = texto.substr(i, fim - i);
-    if (segmento == "..") {
-      if (!segmentos.empty()) segmentos.pop_back();
-    } else if (!segmento.empty() && segmento != ".") {
-      segmentos.push_back(segmento);
-    }
-    i = fim + 1;
-  }
-  std::string parte;
-  for (const auto segmento : segmentos) {
-    if (!parte.empty()) parte += '/';
-    parte += segmento;
-  }
-  return parte;
-}
-
-std::string ParteRelacoes(const std::string& parte) {
-  const size_t barra = parte.rfind('/') + 1;  // 0 when there is none
-  return parte.substr(0, barra) + "_rels/" + parte.substr(barra) + ".rels";
-}
-
-class LeitorRelacoes final : public ManipuladorXml {
- public:
-  LeitorRelacoes(Pacote& pacote, const std::string& parte, const std::string& origem)
-      : pacote_(pacote), parte_(parte), origem_(origem) {}
-
-  void Inicio(NomeXml n, Atributos atributos) override {
-    ++profundidade_;
-    const bool noPacote = n.espaco == Espaco::Pacote;
-    if (profundidade_ == 1 && !(noPacote && n.local == "Relationships"))
-      pacote_.Danificado("a parte '%s' não é uma lista de relações.", {NomeParte(parte_)});
-    if (profundidade_ != 2 || !noPacote || n.local != "Relationship") return;
-    const std::string_view* id = Atributo(atributos, "Id");
-    const std::string_view* tipo = Atributo(atributos, "Type");
-    const std::string_view* alvo = Atributo(atributos, "Target");
-    const std::string_view* modo = Atributo(atributos, "TargetMode");
-    if (!id || !tipo || !alvo || (modo && *modo == "External")) return;
-    relacoes.push_back({std::string(*id), std::string(*tipo), ResolverAlvo(origem_, *alvo)});
-  }
-  void Fim() override { --profundidade_; }
-
-  std::vector<Relacao> relacoes;
-
- private:
-  Pacote& pacote_;
-  const std::string& parte_;
-  const std::string& origem_;
-  int profundidade_ = 0;
-};
-
 }  // namespace
-
-bool TipoRelacao(std::string_view tipo, std::string_view nome) {
-  for (const std::string_view espaco : {kUriRelacoes, kUriRelacoesEstrita})
-    if (tipo.size() == espaco.size() + 1 + nome.size() && tipo.starts_with(espaco) &&
-        tipo[espaco.size()] == '/' && tipo.ends_with(nome))
-      return true;
-  return false;
-}
 
 std::string NomeParte(std::string_view parte) {
   return Utf8ParaWin1252(parte.substr(0, 200));
 }
 
-Pacote::Pacote(const std::string& caminho, const std::string& nome) : nome_(nome) {
+PacoteZip::PacoteZip(const std::string& caminho, const std::string& nome) : nome_(nome) {
   int erro = 0;
   zip_ = zip_open(caminho.c_str(), ZIP_RDONLY, &erro);
   if (zip_) {
@@ -252,12 +182,12 @@ Pacote::Pacote(const std::string& caminho, const std::string& nome) : nome_(nome
   }
 }
 
-Pacote::~Pacote() {
+PacoteZip::~PacoteZip() {
   if (zip_) zip_discard(zip_);
 }
 
 // Names in a package are compared without case, and some writers separate folders with backslashes.
-std::string Pacote::Chave(std::string_view nome) {
+std::string PacoteZip::Chave(std::string_view nome) {
   std::string chave = Minusculas(nome);
   std::replace(chave.begin(), chave.end(), '\\', '/');
   return chave;
@@ -266,7 +196,7 @@ std::string Pacote::Chave(std::string_view nome) {
 // Every entry by its part name. Two entries of one name leave it unknown which of them the
 // writer meant: such a package is damaged (a zip library keeps one of them, another program the
 // other).
-void Pacote::Indexar() {
+void PacoteZip::Indexar() {
   const zip_int64_t entradas = zip_get_num_entries(zip_, 0);
   entradas_.reserve(static_cast<size_t>(std::max<zip_int64_t>(entradas, 0)));
   for (zip_int64_t i = 0; i < entradas; ++i) {
@@ -277,11 +207,12 @@ void Pacote::Indexar() {
   }
 }
 
-void Pacote::Danificado(std::string_view detalhe, std::initializer_list<std::string_view> argumentos) const {
+void PacoteZip::Danificado(std::string_view detalhe,
+                           std::initializer_list<std::string_view> argumentos) const {
   throw Erro(Formatar("O arquivo '%s' está danificado: %s", {nome_, Formatar(detalhe, argumentos)}));
 }
 
-int64_t Pacote::Localizar(const std::string& parte) const {
+int64_t PacoteZip::Localizar(const std::string& parte) const {
   // Some writers store part names without percent-encoding.
   for (const std::string& nome : {parte, DecodificarPercentuais(parte)}) {
     const auto entrada = entradas_.find(Chave(nome));
@@ -290,7 +221,28 @@ int64_t Pacote::Localizar(const std::string& parte) const {
   return -1;
 }
 
-bool Pacote::Ler(const std::string& parte, ManipuladorXml& manipulador) {
+void PacoteZip::ProtegidoPorSenha() const {
+  throw Erro(Formatar("O arquivo '%s' está protegido por senha.", {nome_}));
+}
+
+std::optional<std::string> PacoteZip::LerPequena(const std::string& parte, size_t maximo) {
+  const int64_t indice = Localizar(parte);
+  if (indice < 0) return std::nullopt;
+  const auto fecharArquivo = [](zip_file_t* f) { zip_fclose(f); };
+  const std::unique_ptr<zip_file_t, decltype(fecharArquivo)> arquivo(
+      zip_fopen_index(zip_, static_cast<zip_uint64_t>(indice), 0), fecharArquivo);
+  if (!arquivo) return std::nullopt;
+  std::string bytes(maximo + 1, '\0');
+  size_t lidos = 0;
+  for (zip_int64_t n; lidos < bytes.size() &&
+                      (n = zip_fread(arquivo.get(), bytes.data() + lidos, bytes.size() - lidos)) > 0;)
+    lidos += static_cast<size_t>(n);
+  if (lidos > maximo) return std::nullopt;
+  bytes.resize(lidos);
+  return bytes;
+}
+
+bool PacoteZip::Ler(const std::string& parte, xml::ManipuladorXml& manipulador) {
   const int64_t indice = Localizar(parte);
   if (indice < 0) Danificado("falta a parte '%s'.", {NomeParte(parte)});
   zip_stat_t info;
@@ -310,10 +262,10 @@ bool Pacote::Ler(const std::string& parte, ManipuladorXml& manipulador) {
   if (!arquivo) {
     if (zip_error_code_zip(zip_get_error(zip_)) == ZIP_ER_NOPASSWD ||
         zip_error_code_zip(zip_get_error(zip_)) == ZIP_ER_ENCRNOTSUPP)
-      throw Erro(Formatar("O arquivo '%s' está protegido por senha.", {nome_}));
+      ProtegidoPorSenha();
     Danificado("a parte '%s' não pôde ser descompactada.", {NomeParte(parte)});
   }
-  LeitorXml leitor(manipulador, kMaxBytesTexto);
+  xml::LeitorXml leitor(manipulador, xml::kMaxBytesTexto);
   Fluxo fluxo(arquivo.get(), limite, (info.valid & ZIP_STAT_SIZE) && info.size > kParaleloAPartirDe);
   try {
     for (;;) {
@@ -327,23 +279,9 @@ bool Pacote::Ler(const std::string& parte, ManipuladorXml& manipulador) {
       }
       if (!leitor.Ler(bloco.bytes)) return false;
     }
-  } catch (const XmlInvalido& erro) {
-    Danificado("a parte '%s' não é um XML válido (linha %s).",
-               {NomeParte(parte), std::to_string(erro.linha)});
-  } catch (const XmlComDoctype&) {
-    Danificado("a parte '%s' traz uma declaração DOCTYPE, que um pacote do Office não admite.",
-               {NomeParte(parte)});
-  } catch (const XmlCodificacaoDesconhecida& erro) {
-    Danificado("a parte '%s' está escrita na codificação '%s', que o conversor não lê.",
-               {NomeParte(parte), Utf8ParaWin1252(erro.nome)});
+  } catch (...) {
+    Danificado("%s", {xml::DescreverFalha(Formatar("a parte '%s'", {NomeParte(parte)}))});
   }
 }
 
-std::vector<Relacao> Pacote::Relacoes(const std::string& parte) {
-  const std::string partesRelacoes = ParteRelacoes(parte);
-  LeitorRelacoes leitor(*this, partesRelacoes, parte);
-  Ler(partesRelacoes, leitor);
-  return std::move(leitor.relacoes);
-}
-
-}  // namespace caldoria::planilha::xlsx
+}  // namespace caldoria::planilha

@@ -1,0 +1,239 @@
+#include "platform/workbook/ods/PastaOds.h"
+
+#include <fstream>
+#include <optional>
+#include <vector>
+
+#include "platform/text/Erro.h"
+#include "platform/text/Texto.h"
+#include "platform/text/Windows1252.h"
+#include "platform/workbook/ods/ConteudoOds.h"
+#include "platform/workbook/xml/ValoresXml.h"
+#include "platform/workbook/zip/PacoteZip.h"
+
+namespace caldoria::planilha {
+namespace {
+
+using ods::FonteOds;
+
+constexpr std::string_view kTipoOpenDocument = "application/vnd.oasis.opendocument.";
+constexpr std::string_view kPlanilha = "application/vnd.oasis.opendocument.spreadsheet";
+constexpr std::string_view kModeloDePlanilha = "application/vnd.oasis.opendocument.spreadsheet-template";
+constexpr size_t kBloco = 256 * 1024;
+
+// The manifest lists encryption data for each part a password protects.
+class Manifesto final : public xml::ManipuladorXml {
+ public:
+  void Inicio(xml::NomeXml nome, xml::Atributos) override {
+    if (nome.espaco == xml::Espaco::Manifesto && nome.local == "encryption-data") {
+      cifrado = true;
+      Parar();
+    }
+  }
+  void Fim() override {}
+  bool cifrado = false;
+};
+
+// LibreOffice's statistics of the document: meta:document-statistic counts its tables.
+class Resumo final : public xml::ManipuladorXml {
+ public:
+  void Inicio(xml::NomeXml nome, xml::Atributos atributos) override {
+    if (nome.espaco != xml::Espaco::Meta || nome.local != "document-statistic") return;
+    if (const std::string_view* contadas = xml::Atributo(atributos, "table-count", xml::Espaco::Meta)) {
+      const std::string_view texto = xml::Aparado(*contadas);
+      if (!texto.empty() && texto.size() < 6 &&
+          texto.find_first_not_of("0123456789") == std::string_view::npos)
+        tabelas = std::stoi(std::string(texto));
+    }
+    Parar();
+  }
+  void Fim() override {}
+  int tabelas = 0;
+};
+
+// A package: the spreadsheet is its part content.xml.
+class FonteZip final : public FonteOds {
+ public:
+  FonteZip(const std::string& caminho, const std::string& nome) : pacote_(caminho, nome) {
+    if (const std::optional<std::string> tipo = pacote_.LerPequena("mimetype", 200)) {
+      const std::string_view dito = xml::Aparado(*tipo);
+      if (dito != kPlanilha && dito != kModeloDePlanilha)
+        throw Erro(Formatar("O arquivo '%s' não é uma planilha OpenDocument, mas um documento do tipo '%s'.",
+                            {nome, Utf8ParaWin1252(dito.substr(0, 100))}));
+    }
+    const std::string manifesto = "META-INF/manifest.xml";
+    if (pacote_.Tem(manifesto)) {
+      Manifesto leitor;
+      pacote_.Ler(manifesto, leitor);
+      if (leitor.cifrado) pacote_.ProtegidoPorSenha();
+    }
+  }
+
+  bool Ler(xml::ManipuladorXml& manipulador) override { return pacote_.Ler("content.xml", manipulador); }
+  const std::string& Nome() const override { return pacote_.Nome(); }
+
+  // A damaged meta.xml says nothing: the content is then read whole for the names.
+  int TabelasNoResumo() override {
+    if (!pacote_.Tem("meta.xml")) return 0;
+    Resumo resumo;
+    try {
+      pacote_.Ler("meta.xml", resumo);
+    } catch (const Erro&) {
+      return 0;
+    }
+    return resumo.tabelas;
+  }
+
+ private:
+  PacoteZip pacote_;
+};
+
+// A flat document: the spreadsheet is the whole file.
+class FontePlana final : public FonteOds {
+ public:
+  FontePlana(const std::string& caminho, const std::string& nome) : caminho_(caminho), nome_(nome) {}
+
+  bool Ler(xml::ManipuladorXml& manipulador) override {
+    std::ifstream arquivo(caminho_, std::ios::binary);
+    if (!arquivo) throw Erro(Formatar("Não foi possível abrir o arquivo '%s'.", {nome_}));
+    bloco_.resize(kBloco);
+    xml::LeitorXml leitor(manipulador, xml::kMaxBytesTexto);
+    try {
+      for (;;) {
+        arquivo.read(bloco_.data(), static_cast<std::streamsize>(bloco_.size()));
+        const auto lidos = static_cast<size_t>(arquivo.gcount());
+        if (lidos == 0) {
+          if (arquivo.bad()) throw Erro(Formatar("Não foi possível ler o arquivo '%s'.", {nome_}));
+          leitor.Terminar();
+          return true;
+        }
+        if (!leitor.Ler(std::string_view(bloco_.data(), lidos))) return false;
+      }
+    } catch (...) {
+      Danificado("%s", {xml::DescreverFalha("a planilha")});
+    }
+  }
+  const std::string& Nome() const override { return nome_; }
+
+ private:
+  std::string caminho_, nome_;
+  std::vector<char> bloco_;
+};
+
+class PastaOds final : public Pasta {
+ public:
+  explicit PastaOds(std::unique_ptr<FonteOds> fonte) : fonte_(std::move(fonte)) {
+    ods::NomesDasAbas lidos = ods::LerNomesDasAbas(*fonte_, true);
+    abas_ = std::move(lidos.nomes);
+    conferidas_ = lidos.conferidos;
+    ultimas_.resize(abas_.size());
+  }
+
+  const std::vector<std::string>& Abas() const override { return abas_; }
+
+  UltimaCelula Ultima(int aba) override {
+    Conferir(aba);
+    auto& ultima = ultimas_[static_cast<size_t>(aba - 1)];
+    if (!ultima) ultima = Leitura(aba, nullptr, kMaxLinhas).Ultima();
+    return *ultima;
+  }
+
+  // Rows come in order, each after the one before.
+  int32_t Recuo(int aba) override {
+    Conferir(aba);
+    return 0;
+  }
+
+  void Ler(int aba, int32_t ateLinha, LeitorCelulas& celulas) override {
+    Conferir(aba);
+    if (ateLinha < 1) return;
+    const ods::LeituraDeAba leitura = Leitura(aba, &celulas, ateLinha);
+    if (leitura.Inteira()) ultimas_[static_cast<size_t>(aba - 1)] = leitura.Ultima();
+  }
+
+ private:
+  // A reading of the table; while the list of tables is not checked, one read to its end goes on to
+  // check it.
+  ods::LeituraDeAba Leitura(int aba, LeitorCelulas* celulas, int32_t ateLinha) {
+    ods::LeituraDeAba leitura(*fonte_, aba, abas_[aba - 1], celulas, ateLinha, !conferidas_);
+    conferidas_ = conferidas_ || leitura.Conferida();
+    return leitura;
+  }
+
+  void Conferir(int aba) {
+    if (!conferidas_ && static_cast<size_t>(aba) > abas_.size()) {
+      if (ods::LerNomesDasAbas(*fonte_, false).nomes.size() != abas_.size()) fonte_->ResumoErrado();
+      conferidas_ = true;
+    }
+    if (aba < 1 || static_cast<size_t>(aba) > abas_.size())
+      throw Erro(Formatar("A pasta '%s' não tem a aba %d.", {fonte_->Nome(), std::to_string(aba)}));
+  }
+
+  std::unique_ptr<FonteOds> fonte_;
+  std::vector<std::string> abas_;  // Windows-1252
+  bool conferidas_ = false;        // the whole content was passed over for the list
+  std::vector<std::optional<UltimaCelula>> ultimas_;
+};
+
+// Finds the root element of a document and stops there.
+class Raiz final : public xml::ManipuladorXml {
+ public:
+  void Inicio(xml::NomeXml nome, xml::Atributos) override {
+    documento = nome.espaco == xml::Espaco::Documento && nome.local == "document";
+    Parar();
+  }
+  void Fim() override {}
+  bool documento = false;
+};
+
+std::string NomeParaMensagens(const std::string& caminho) {
+  // File names come as the system's bytes, UTF-8 on Linux; messages are Windows-1252.
+  return Utf8Valido(caminho) ? Utf8ParaWin1252(caminho) : caminho;
+}
+
+}  // namespace
+
+bool PacoteOpenDocument(const std::string& caminho) {
+  try {
+    PacoteZip pacote(caminho, caminho);
+    if (const std::optional<std::string> tipo = pacote.LerPequena("mimetype", 200))
+      return xml::Aparado(*tipo).starts_with(kTipoOpenDocument);
+    return pacote.Tem("content.xml") && !pacote.Tem("[Content_Types].xml") && !pacote.Tem("_rels/.rels");
+  } catch (const Erro&) {
+    return false;  // the Office Open XML reader tells what is wrong with the package
+  }
+}
+
+bool OpenDocumentPlano(const std::string& caminho) {
+  // The root's start tag, with the namespaces it declares, lies within the first bytes.
+  std::ifstream arquivo(caminho, std::ios::binary);
+  std::string inicio(64 * 1024, '\0');
+  arquivo.read(inicio.data(), static_cast<std::streamsize>(inicio.size()));
+  inicio.resize(static_cast<size_t>(arquivo.gcount()));
+  Raiz raiz;
+  try {
+    xml::LeitorXml leitor(raiz, 0);
+    leitor.Ler(inicio);
+  } catch (const xml::XmlInvalido&) {
+    return false;
+  } catch (const xml::XmlComDoctype&) {
+    return false;
+  } catch (const xml::XmlCodificacaoDesconhecida&) {
+    return false;
+  }
+  return raiz.documento;
+}
+
+std::unique_ptr<Pasta> AbrirOds(const std::string& caminho) {
+  const std::string nome = NomeParaMensagens(caminho);
+  char assinatura[4] = {};
+  std::ifstream(caminho, std::ios::binary).read(assinatura, sizeof assinatura);
+  std::unique_ptr<FonteOds> fonte;
+  if (std::string_view(assinatura, 2) == "PK")
+    fonte = std::make_unique<FonteZip>(caminho, nome);
+  else
+    fonte = std::make_unique<FontePlana>(caminho, nome);
+  return std::make_unique<PastaOds>(std::move(fonte));
+}
+
+}  // namespace caldoria::planilha
