@@ -8,19 +8,31 @@ Argumentos::Argumentos(const std::vector<std::string>& palavras, const std::set<
                        const std::set<std::string>& sinais) {
   for (size_t i = 0; i < palavras.size(); ++i) {
     const std::string& palavra = palavras[i];
-    if (palavra.rfind("--", 0) != 0) {
+    if (palavra == "--") {
+      posicionais_.insert(posicionais_.end(), palavras.begin() + static_cast<ptrdiff_t>(i) + 1,
+                          palavras.end());
+      break;
+    }
+    if (palavra == "--help" || palavra == "-h") throw PedidoDeAjuda{};
+    if (palavra == "--version") throw PedidoDeAjuda{true};
+    if (palavra.size() < 2 || palavra[0] != '-') {
       posicionais_.push_back(palavra);
       continue;
     }
-    const std::string nome = palavra.substr(2);
+    // GNU's two spellings of a value: "--name value" and "--name=value".
+    const size_t igual = palavra.find('=');
+    const std::string opcao = palavra.substr(0, igual), nome = opcao.substr(2);
+    if (opcao.rfind("--", 0) != 0) throw ErroDeUso{"opção desconhecida: " + opcao};
     if (sinais.count(nome)) {
-      if (!sinais_.insert(nome).second) throw ErroDeUso{"opção repetida: " + palavra};
+      if (igual != std::string::npos) throw ErroDeUso{"a opção " + opcao + " não leva valor"};
+      if (!sinais_.insert(nome).second) throw ErroDeUso{"opção repetida: " + opcao};
       continue;
     }
-    if (!aceitas.count(nome)) throw ErroDeUso{"opção desconhecida: " + palavra};
-    if (i + 1 >= palavras.size()) throw ErroDeUso{"falta o valor da opção " + palavra};
-    if (opcoes_.count(nome)) throw ErroDeUso{"opção repetida: " + palavra};
-    opcoes_[nome] = palavras[++i];
+    if (!aceitas.count(nome)) throw ErroDeUso{"opção desconhecida: " + opcao};
+    if (igual == std::string::npos && i + 1 >= palavras.size())
+      throw ErroDeUso{"falta o valor da opção " + opcao};
+    if (opcoes_.count(nome)) throw ErroDeUso{"opção repetida: " + opcao};
+    opcoes_[nome] = igual == std::string::npos ? palavras[++i] : palavra.substr(igual + 1);
   }
 }
 

@@ -9,10 +9,16 @@
 
 namespace caldoria::cli {
 
-// A command's words: options of the form "--name value" and positional words.
-// A word that breaks the command's grammar is a usage error (exit code 2).
+// A command's words: options of the form "--name value" or "--name=value", and positional words;
+// after "--" every word is positional. A word that breaks the command's grammar is a usage error
+// (exit code 2).
 struct ErroDeUso {
   std::string mensagem;  // UTF-8, for the terminal
+};
+
+// "--help" (or "-h") and "--version" among a command's options: the command does nothing else.
+struct PedidoDeAjuda {
+  bool versao = false;
 };
 
 class Argumentos {

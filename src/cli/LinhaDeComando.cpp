@@ -1,41 +1,74 @@
 #include "cli/LinhaDeComando.h"
 
 #include <cstdio>
+#include <string_view>
 
+#include "cli/Ajuda.h"
 #include "cli/Argumentos.h"
 
 namespace caldoria::cli {
+namespace {
 
-const char* const kUso =
-    "Uso:\n"
-    "  conversor-caldoria [--banco BANCO] [--planilha ARQUIVO]\n"
-    "                                     abre a janela, com o banco e a planilha já escolhidos\n"
-    "  conversor-caldoria converter --planilha ARQUIVO [--banco BANCO] [--aba N] [--ultima-linha N]\n"
-    "                                     [--sql SCRIPT] [--usuario USUARIO] [--sem-copia]\n"
-    "  conversor-caldoria planilha ARQUIVO [--aba N [--ultima-linha N]]\n"
-    "  conversor-caldoria restaurar COPIA --banco BANCO [--usuario USUARIO] [--sem-copia]\n"
-    "  conversor-caldoria copias [--banco BANCO]\n";
+struct Comando {
+  const char* nome;
+  int (*executar)(const std::vector<std::string>&);
+  const char* ajuda;
+};
+
+const Comando kComandos[] = {
+    {"converter", ComandoConverter, kAjudaConverter},
+    {"planilha", ComandoPlanilha, kAjudaPlanilha},
+    {"restaurar", ComandoRestaurar, kAjudaRestaurar},
+    {"copias", ComandoCopias, kAjudaCopias},
+};
+
+const Comando* AcharComando(std::string_view nome) {
+  for (const Comando& comando : kComandos)
+    if (nome == comando.nome) return &comando;
+  return nullptr;
+}
+
+// A word that is no command opens the window with it as the workbook when it reads as a file name,
+// as a desktop's "Open with" passes one; a mistyped command is told as such.
+bool PareceArquivo(const std::string& palavra) {
+  return palavra.find_first_of("/.") != std::string::npos;
+}
+
+int AbrirJanela(const std::vector<std::string>& palavras,
+                const std::function<int(const InicioJanela&)>& abrirJanela) {
+  const Argumentos args(palavras, {"banco", "planilha"});
+  std::optional<std::string> planilha = args.Opcao("planilha");
+  for (const std::string& palavra : args.Posicionais()) {
+    if (planilha || !PareceArquivo(palavra))
+      throw ErroDeUso{(planilha ? "argumento inesperado: " : "comando desconhecido: ") + palavra};
+    planilha = palavra;
+  }
+  return abrirJanela({args.Opcao("banco"), planilha});
+}
+
+// GNU's rule: output that could not be written fails the program, also after --help.
+int Imprimir(const char* texto) {
+  std::fputs(texto, stdout);
+  if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return 0;
+  std::fputs("conversor-caldoria: erro ao escrever na saída padrão\n", stderr);
+  return 1;
+}
+
+}  // namespace
 
 int ExecutarLinhaDeComando(const std::vector<std::string>& palavras,
                            const std::function<int(const InicioJanela&)>& abrirJanela) {
+  const Comando* comando = palavras.empty() ? nullptr : AcharComando(palavras[0]);
   try {
-    if (palavras.empty() || palavras[0] == "--banco" || palavras[0] == "--planilha") {
-      const Argumentos args(palavras, {"banco", "planilha"});
-      if (!args.Posicionais().empty()) throw ErroDeUso{"argumento inesperado: " + args.Posicionais()[0]};
-      return abrirJanela({args.Opcao("banco"), args.Opcao("planilha")});
-    }
-    const std::vector<std::string> resto(palavras.begin() + 1, palavras.end());
-    if (palavras[0] == "converter") return ComandoConverter(resto);
-    if (palavras[0] == "planilha") return ComandoPlanilha(resto);
-    if (palavras[0] == "restaurar") return ComandoRestaurar(resto);
-    if (palavras[0] == "copias") return ComandoCopias(resto);
-    if (palavras[0] == "--help" || palavras[0] == "-h" || palavras[0] == "ajuda") {
-      std::fputs(kUso, stdout);
-      return 0;
-    }
-    throw ErroDeUso{"comando desconhecido: " + palavras[0]};
+    if (!comando) return AbrirJanela(palavras, abrirJanela);
+    return comando->executar({palavras.begin() + 1, palavras.end()});
+  } catch (const PedidoDeAjuda& pedido) {
+    return Imprimir(pedido.versao ? kVersao : comando ? comando->ajuda : kAjudaPrograma);
   } catch (const ErroDeUso& erro) {
-    std::fprintf(stderr, "conversor-caldoria: %s\n%s", erro.mensagem.c_str(), kUso);
+    const std::string ajuda = comando ? std::string(" ") + comando->nome + " --help" : " --help";
+    std::fprintf(stderr,
+                 "conversor-caldoria: %s\nExperimente 'conversor-caldoria%s' para mais informações.\n",
+                 erro.mensagem.c_str(), ajuda.c_str());
     return 2;
   }
 }

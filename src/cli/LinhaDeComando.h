@@ -12,9 +12,10 @@ struct InicioJanela {
   std::optional<std::string> banco, planilha;
 };
 
-// The program's words. No command, or only --banco and --planilha, asks for the window, which
-// `abrirJanela` opens; the commands run without a display. Returns the process's exit code: 0 on
-// success, 1 when the work failed, 2 for a usage error.
+// The program's words. No command, or only --banco and --planilha (or a workbook's name), asks for the
+// window, which `abrirJanela` opens; the commands run without a display. --help and --version print
+// and do nothing else. Returns the process's exit code: 0 on success, 1 when the work failed, 2 for a
+// usage error.
 int ExecutarLinhaDeComando(const std::vector<std::string>& palavras,
                            const std::function<int(const InicioJanela&)>& abrirJanela);
 
@@ -22,7 +23,5 @@ int ComandoConverter(const std::vector<std::string>& palavras);
 int ComandoPlanilha(const std::vector<std::string>& palavras);
 int ComandoRestaurar(const std::vector<std::string>& palavras);
 int ComandoCopias(const std::vector<std::string>& palavras);
-
-extern const char* const kUso;
 
 }  // namespace caldoria::cli

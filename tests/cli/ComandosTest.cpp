@@ -63,7 +63,7 @@ TEST_F(ComandosTest, ErrosDeUsoSaemComCodigoDois) {
   for (const auto& caso : casos) {
     const Saida saida = Executar(caso);
     EXPECT_EQ(saida.codigo, 2) << ::testing::PrintToString(caso) << saida.err;
-    EXPECT_NE(saida.err.find("Uso:"), std::string::npos);
+    EXPECT_NE(saida.err.find("\nExperimente 'conversor-caldoria"), std::string::npos) << saida.err;
   }
 }
 

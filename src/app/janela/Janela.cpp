@@ -9,6 +9,7 @@
 #include <cstdlib>
 
 #include "app/janela/Dialogos.h"
+#include "app/janela/Logo.h"
 #include "app/janela/TFPrincipal.h"
 
 namespace caldoria::janela {
@@ -39,6 +40,9 @@ int ExecutarJanela(int argc, char** argv, const std::optional<std::string>& banc
   std::setlocale(LC_NUMERIC, "C");
   QApplication::setOrganizationName(QStringLiteral("conversor-caldoria"));
   QApplication::setApplicationName(QStringLiteral("conversor-caldoria"));
+  // The desktop finds the menu entry, and its icon, by this name; the window carries the icon too.
+  QGuiApplication::setDesktopFileName(QStringLiteral("conversor-caldoria"));
+  QApplication::setWindowIcon(IconeDoPrograma());
   QSettings configuracoes;
   DialogosQt dialogos;
   TFPrincipal FPrincipal(dialogos, configuracoes);

@@ -53,6 +53,14 @@ void DesenharBanco(QPainter& p, QRectF r) {
   p.drawEllipse(QRectF(r.left(), r.top(), r.width(), tampa));
 }
 
+// The logo's and the icon's background, dark blue to teal from corner to corner.
+QLinearGradient Fundo(const QRectF& area) {
+  QLinearGradient fundo(area.topLeft(), area.bottomRight());
+  fundo.setColorAt(0, QColor(0x0b, 0x3d, 0x63));
+  fundo.setColorAt(1, QColor(0x1c, 0x7c, 0x8c));
+  return fundo;
+}
+
 }  // namespace
 
 QPixmap DesenharLogo(QSize tamanho) {
@@ -61,11 +69,8 @@ QPixmap DesenharLogo(QSize tamanho) {
   QPainter p(&logo);
   p.setRenderHint(QPainter::Antialiasing);
   const QRectF area(0.5, 0.5, tamanho.width() - 1, tamanho.height() - 1);
-  QLinearGradient fundo(area.topLeft(), area.bottomRight());
-  fundo.setColorAt(0, QColor(0x0b, 0x3d, 0x63));
-  fundo.setColorAt(1, QColor(0x1c, 0x7c, 0x8c));
   p.setPen(Qt::NoPen);
-  p.setBrush(fundo);
+  p.setBrush(Fundo(area));
   p.drawRoundedRect(area, 8, 8);
 
   // Drawn on a 179 x 68 grid, the logo's own size, and scaled to the size asked for.
@@ -81,6 +86,37 @@ QPixmap DesenharLogo(QSize tamanho) {
   p.setPen(Qt::white);
   p.drawText(QRectF(0, 46, 179, 18), Qt::AlignCenter, QStringLiteral("CALDORIA"));
   return logo;
+}
+
+void DesenharIcone(QPainter& p, qreal lado) {
+  p.save();
+  p.setRenderHint(QPainter::Antialiasing);
+  // Drawn on a 64 x 64 grid: the worksheet above on the left, the database below on the right, the
+  // arrow from one to the other over both.
+  p.scale(lado / 64, lado / 64);
+  const QRectF area(1, 1, 62, 62);
+  p.setPen(Qt::NoPen);
+  p.setBrush(Fundo(area));
+  p.drawRoundedRect(area, 12, 12);
+  DesenharPlanilha(p, QRectF(7, 7, 30, 32));
+  DesenharBanco(p, QRectF(31, 27, 26, 31));
+  p.translate(32, 33);
+  p.rotate(45);
+  DesenharSeta(p, QRectF(-12, -8, 24, 16));
+  p.restore();
+}
+
+QIcon IconeDoPrograma() {
+  QIcon icone;
+  for (const int tamanho : kTamanhosDoIcone) {
+    QPixmap imagem(tamanho, tamanho);
+    imagem.fill(Qt::transparent);
+    QPainter p(&imagem);
+    DesenharIcone(p, tamanho);
+    p.end();
+    icone.addPixmap(imagem);
+  }
+  return icone;
 }
 
 }  // namespace caldoria::janela
