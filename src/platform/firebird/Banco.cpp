@@ -32,9 +32,7 @@ using namespace Firebird;
 
 namespace {
 
-constexpr unsigned kDialeto = 1;
 constexpr size_t kMaxPreparados = 16;
-constexpr unsigned kConjuntoNone = 0;  // character set NONE: the bytes as they are
 
 // Whether the process may dump core follows the passwords it holds: not while it holds any (a core
 // file would carry them), as before once the last one has gone.

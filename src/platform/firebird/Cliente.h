@@ -18,6 +18,9 @@ namespace caldoria::firebird {
 
 using namespace Firebird;
 
+inline constexpr unsigned kDialeto = 1;
+inline constexpr unsigned kConjuntoNone = 0;  // character set NONE: the bytes as they are
+
 inline IMaster* Mestre() {
   return fb_get_master_interface();
 }

@@ -10,9 +10,7 @@ namespace caldoria::firebird {
 
 namespace {
 
-constexpr unsigned kConjuntoNone = 0;
 constexpr unsigned kConjuntoOctets = 1;
-constexpr unsigned kDialeto = 1;
 constexpr size_t kMaiorTexto = 32765;  // the longest text a parameter takes
 
 template <typename T>
