@@ -127,26 +127,16 @@ class Percurso : public xml::ManipuladorXml {
   bool planilha_ = false, naTabela_ = false;
 };
 
-class Nomes final : public Percurso {
- public:
-  Nomes(FonteOds& fonte, int ate) : Percurso(fonte), ate_(ate) {}
-  std::vector<std::string> nomes;
-
- private:
-  bool Tabela(int indice, xml::Atributos atributos) override {
-    std::string nome;
-    if (const std::string_view* dado = xml::Atributo(atributos, "name", Espaco::Tabela)) {
-      xml::AcrescentarTexto(nome, *dado, xml::Escapes::Nenhum);
-    } else {
-      nome = "Planilha" + std::to_string(indice);  // the schema asks for a name; Calc's own default
-    }
-    nomes.push_back(std::move(nome));
-    if (indice == ate_) Parar();
-    return false;
+// A table's name as the list of worksheets shows it, Windows-1252.
+std::string NomeDaTabela(int indice, xml::Atributos atributos) {
+  std::string nome;
+  if (const std::string_view* dado = xml::Atributo(atributos, "name", Espaco::Tabela)) {
+    xml::AcrescentarTexto(nome, *dado, xml::Escapes::Nenhum);
+  } else {
+    nome = "Planilha" + std::to_string(indice);  // the schema asks for a name; Calc's own default
   }
-
-  const int ate_;  // the table to stop at; 0 for none
-};
+  return nome;
+}
 
 // The kinds of office:value-type, by the value they read.
 enum class Tipo : uint8_t { Nenhum, Numero, Data, Hora, Logico, Texto, Vazio, Desconhecido };
@@ -177,30 +167,43 @@ std::string_view AtributoDoValor(Tipo tipo) {
   }
 }
 
+// Reads table `aba` alone, or with `todas` every table for the inventory; hands the cells of table
+// `aba` to the reader, when there is one.
 class LeitorTabela final : public Percurso {
  public:
-  LeitorTabela(FonteOds& fonte, int aba, const std::string& nome, LeitorCelulas* leitor, int32_t ateLinha,
-               bool conferir)
-      : Percurso(fonte), aba_(aba), nome_(nome), leitor_(leitor), ateLinha_(ateLinha), conferir_(conferir) {}
+  LeitorTabela(FonteOds& fonte, int aba, LeitorCelulas* leitor, int32_t ateLinha, bool todas)
+      : Percurso(fonte), aba_(aba), leitor_(leitor), ateLinha_(ateLinha), todas_(todas) {}
 
-  bool inteira = false, conferida = false;
-  UltimaCelula ultima;
+  Inventario inventario;  // with `todas`
+  bool inteira = false;   // table `aba` was read to its end
+  UltimaCelula ultima;    // and this is its last used cell
 
  private:
-  bool Tabela(int indice, xml::Atributos) override {
-    if (inteira) fonte_.ResumoErrado();  // only a check goes on past the table read
-    return indice == aba_;
+  bool Tabela(int indice, xml::Atributos atributos) override {
+    if (!todas_ && indice != aba_) return false;
+    atual_ = indice;
+    nome_ = NomeDaTabela(indice, atributos);
+    if (todas_) inventario.nomes.push_back(nome_);
+    entregar_ = indice == aba_ && ateLinha_ >= 1 ? leitor_ : nullptr;
+    proximaLinha_ = proximaColuna_ = 1;
+    linhaInicio_ = linhaFim_ = colunaInicio_ = maxLinha_ = maxColuna_ = copiasFeitas_ = 0;
+    dentroLinha_ = dentroCelula_ = false;
+    return true;
   }
 
   void FimTabela() override {
+    const UltimaCelula desta{static_cast<int32_t>(std::max<int64_t>(1, maxLinha_)),
+                             static_cast<int32_t>(std::max<int64_t>(1, maxColuna_))};
+    if (todas_) inventario.ultimas.push_back(desta);
+    entregar_ = nullptr;
+    if (atual_ != aba_) return;
     inteira = true;
-    ultima = {static_cast<int32_t>(std::max<int64_t>(1, maxLinha_)),
-              static_cast<int32_t>(std::max<int64_t>(1, maxColuna_))};
-    if (!conferir_) Parar();
+    ultima = desta;
+    if (!todas_) Parar();
   }
 
   void FimPlanilha() override {
-    conferida = inteira;
+    inventario.completo = todas_;  // a pass stopped early never gets here
     Parar();
   }
 
@@ -270,8 +273,12 @@ class LeitorTabela final : public Percurso {
     proximaColuna_ = 1;
     dentroLinha_ = true;
     nivelLinha_ = pilha_.Nivel();
-    if (!leitor_) return;
-    if (linhaInicio_ > ateLinha_) return Parar();
+    if (!entregar_) return;
+    if (linhaInicio_ > ateLinha_) {
+      entregar_ = nullptr;
+      if (!todas_) Parar();  // the inventory goes on to the end
+      return;
+    }
     copias_.clear();
     textosDasCopias_.clear();
   }
@@ -311,7 +318,7 @@ class LeitorTabela final : public Percurso {
     // the number 0 beside it, LibreOffice marks it with calcext). Whether a cell holds a value at all
     // needs it only when the cell has no type.
     coletar_ = tipo_ == Tipo::Nenhum ||
-               (leitor_ && (erro_ || tipo_ == Tipo::Texto || (formula_ && tipo_ == Tipo::Numero)));
+               (entregar_ && (erro_ || tipo_ == Tipo::Texto || (formula_ && tipo_ == Tipo::Numero)));
     dentroCelula_ = true;
     nivelCelula_ = pilha_.Nivel();
     paragrafos_ = 0;
@@ -379,7 +386,7 @@ class LeitorTabela final : public Percurso {
     if (copiasFeitas_ > kMaxCopias)
       fonte_.Danificado("a aba '%s' repete valores em mais de %s células, além do que o conversor lê.",
                         {nome_, std::to_string(kMaxCopias)});
-    if (!leitor_) return;
+    if (!entregar_) return;
     Entregar(linhaInicio_, celula);
     if (linhaFim_ == linhaInicio_ || linhaInicio_ >= ateLinha_) return;
     // A repeated row is read once: its cells are kept for the copies below it.
@@ -390,7 +397,7 @@ class LeitorTabela final : public Percurso {
 
   void TerminarLinha() {
     dentroLinha_ = false;
-    if (!leitor_ || copias_.empty()) return;
+    if (!entregar_ || copias_.empty()) return;
     const int64_t ate = std::min<int64_t>(linhaFim_, ateLinha_);
     for (int64_t linha = linhaInicio_ + 1; linha <= ate && !recusou_; ++linha) {
       for (const Copia& copia : copias_) {
@@ -408,7 +415,7 @@ class LeitorTabela final : public Percurso {
   // Hands the cell to the reader once for each column it spans.
   void Entregar(int64_t linha, const Celula& celula) {
     for (int64_t coluna = colunaInicio_; coluna < proximaColuna_ && !recusou_; ++coluna) {
-      if (!leitor_->Celula(static_cast<int32_t>(linha), static_cast<int32_t>(coluna), celula)) {
+      if (!entregar_->Celula(static_cast<int32_t>(linha), static_cast<int32_t>(coluna), celula)) {
         recusou_ = true;
         Parar();
       }
@@ -418,7 +425,7 @@ class LeitorTabela final : public Percurso {
   // The cell's value; false when it holds none. Only a reading that hands cells over converts
   // values; the last used cell needs their presence alone.
   bool Valor(Celula& celula) {
-    const bool converter = leitor_ != nullptr;
+    const bool converter = entregar_ != nullptr;
     if (erro_ || (formula_ && tipo_ == Tipo::Numero && TextoDeErro(texto_))) {
       celula.tipo = Celula::Tipo::Erro;
       if (converter) celula.texto = Converter(texto_);
@@ -492,10 +499,12 @@ class LeitorTabela final : public Percurso {
   };
 
   const int aba_;
-  const std::string& nome_;
   LeitorCelulas* const leitor_;
   const int32_t ateLinha_;
-  const bool conferir_;
+  const bool todas_;
+  int atual_ = 0;                      // the table being read
+  std::string nome_;                   // its name, for messages
+  LeitorCelulas* entregar_ = nullptr;  // the reader of its cells, while they are wanted
 
   int64_t proximaLinha_ = 1, linhaInicio_ = 0, linhaFim_ = 0;
   int64_t proximaColuna_ = 1, colunaInicio_ = 0;
@@ -523,29 +532,17 @@ void FonteOds::Danificado(std::string_view detalhe,
   throw Erro(Formatar("O arquivo '%s' está danificado: %s", {Nome(), Formatar(detalhe, argumentos)}));
 }
 
-void FonteOds::ResumoErrado() const {
-  Danificado(
-      "as estatísticas do documento (meta.xml) contam uma aba, mas a planilha tem mais. Abra-o no "
-      "LibreOffice Calc e salve-o de novo.",
-      {});
-}
-
-NomesDasAbas LerNomesDasAbas(FonteOds& fonte, bool confiarNoResumo) {
-  const bool umaSo = confiarNoResumo && fonte.TabelasNoResumo() == 1;
-  Nomes nomes(fonte, umaSo ? 1 : 0);
-  const bool inteiro = fonte.Ler(nomes);
-  if (!nomes.TemPlanilha())
-    throw Erro(Formatar("O arquivo '%s' é um documento OpenDocument, mas não uma planilha.", {fonte.Nome()}));
-  return {std::move(nomes.nomes), inteiro};
-}
-
-LeituraDeAba::LeituraDeAba(FonteOds& fonte, int aba, const std::string& nome, LeitorCelulas* leitor,
-                           int32_t ateLinha, bool conferir) {
-  LeitorTabela leitura(fonte, aba, nome, leitor, ateLinha, conferir);
+Inventario LerInventario(FonteOds& fonte, int aba, LeitorCelulas* leitor, int32_t ateLinha) {
+  LeitorTabela leitura(fonte, aba, leitor, ateLinha, true);
   fonte.Ler(leitura);
-  inteira_ = leitura.inteira;
-  conferida_ = leitura.conferida;
-  ultima_ = leitura.ultima;
+  if (!leitura.TemPlanilha())
+    throw Erro(Formatar("O arquivo '%s' é um documento OpenDocument, mas não uma planilha.", {fonte.Nome()}));
+  return std::move(leitura.inventario);
+}
+
+void LerAba(FonteOds& fonte, int aba, LeitorCelulas& leitor, int32_t ateLinha) {
+  LeitorTabela leitura(fonte, aba, &leitor, ateLinha, false);
+  fonte.Ler(leitura);
 }
 
 }  // namespace caldoria::planilha::ods

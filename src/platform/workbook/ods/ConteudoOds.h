@@ -21,42 +21,25 @@ class FonteOds {
   virtual bool Ler(xml::ManipuladorXml& manipulador) = 0;
   // The file's name as messages show it (Windows-1252).
   virtual const std::string& Nome() const = 0;
-  // How many tables the document's statistics (meta.xml) count; 0 when they do not say.
-  virtual int TabelasNoResumo() { return 0; }
   // "O arquivo '...' está danificado: " and the detail (UTF-8 with %s filled by cp1252 arguments).
   [[noreturn]] void Danificado(std::string_view detalhe,
                                std::initializer_list<std::string_view> argumentos) const;
-  // The statistics counted fewer tables than the content holds.
-  [[noreturn]] void ResumoErrado() const;
 };
 
-// The names of the tables in document order, Windows-1252.
-struct NomesDasAbas {
+// What a pass over the whole content learns: the tables' names in document order (Windows-1252)
+// and each one's last used cell.
+struct Inventario {
   std::vector<std::string> nomes;
-  // Whether the whole content was passed over for them. When LibreOffice's statistics count one
-  // table, the reading stops at its name, so that a list of any length opens at once, and the first
-  // reading of that table to its end checks that no other follows (LeituraDeAba).
-  bool conferidos = false;
+  std::vector<UltimaCelula> ultimas;
+  bool completo = false;  // the pass reached the end; a reader that refused a cell stops it first
 };
-NomesDasAbas LerNomesDasAbas(FonteOds& fonte, bool confiarNoResumo);
 
-// Reads table `aba` (1-based) of the content: learns its last used cell, the last row and the last
-// column that hold a value, and hands the cells of rows 1 to `ateLinha` to `leitor` when there is
-// one, stopping at the first row past it. With `conferir`, a reading of the table to its end goes on
-// to the end of the spreadsheet and fails if another table follows.
-class LeituraDeAba {
- public:
-  LeituraDeAba(FonteOds& fonte, int aba, const std::string& nome, LeitorCelulas* leitor, int32_t ateLinha,
-               bool conferir);
-  // True when the table was read to its end, and so its last used cell is known.
-  bool Inteira() const { return inteira_; }
-  UltimaCelula Ultima() const { return ultima_; }
-  // True when the reading went on to the end of the spreadsheet and met no other table.
-  bool Conferida() const { return conferida_; }
+// Reads the whole content once for its inventory. With a reader, hands it on the way the cells of
+// rows 1 to `ateLinha` of table `aba` (1-based), as LerAba does.
+Inventario LerInventario(FonteOds& fonte, int aba = 0, LeitorCelulas* leitor = nullptr, int32_t ateLinha = 0);
 
- private:
-  bool inteira_ = false, conferida_ = false;
-  UltimaCelula ultima_;
-};
+// Reads table `aba` (1-based) alone, handing `leitor` the cells of rows 1 to `ateLinha`, and stops at
+// the first row past it.
+void LerAba(FonteOds& fonte, int aba, LeitorCelulas& leitor, int32_t ateLinha);
 
 }  // namespace caldoria::planilha::ods

@@ -34,23 +34,6 @@ class Manifesto final : public xml::ManipuladorXml {
   bool cifrado = false;
 };
 
-// LibreOffice's statistics of the document: meta:document-statistic counts its tables.
-class Resumo final : public xml::ManipuladorXml {
- public:
-  void Inicio(xml::NomeXml nome, xml::Atributos atributos) override {
-    if (nome.espaco != xml::Espaco::Meta || nome.local != "document-statistic") return;
-    if (const std::string_view* contadas = xml::Atributo(atributos, "table-count", xml::Espaco::Meta)) {
-      const std::string_view texto = xml::Aparado(*contadas);
-      if (!texto.empty() && texto.size() < 6 &&
-          texto.find_first_not_of("0123456789") == std::string_view::npos)
-        tabelas = std::stoi(std::string(texto));
-    }
-    Parar();
-  }
-  void Fim() override {}
-  int tabelas = 0;
-};
-
 // A package: the spreadsheet is its part content.xml.
 class FonteZip final : public FonteOds {
  public:
@@ -71,18 +54,6 @@ class FonteZip final : public FonteOds {
 
   bool Ler(xml::ManipuladorXml& manipulador) override { return pacote_.Ler("content.xml", manipulador); }
   const std::string& Nome() const override { return pacote_.Nome(); }
-
-  // A damaged meta.xml says nothing: the content is then read whole for the names.
-  int TabelasNoResumo() override {
-    if (!pacote_.Tem("meta.xml")) return 0;
-    Resumo resumo;
-    try {
-      pacote_.Ler("meta.xml", resumo);
-    } catch (const Erro&) {
-      return 0;
-    }
-    return resumo.tabelas;
-  }
 
  private:
   PacoteZip pacote_;
@@ -120,22 +91,18 @@ class FontePlana final : public FonteOds {
   std::vector<char> bloco_;
 };
 
+// The list of tables comes from a pass over the whole content, which learns every table's last used
+// cell on its way: the document's own statistics (meta.xml) may be stale. A reading made before
+// the list is wanted is that pass.
 class PastaOds final : public Pasta {
  public:
-  explicit PastaOds(std::unique_ptr<FonteOds> fonte) : fonte_(std::move(fonte)) {
-    ods::NomesDasAbas lidos = ods::LerNomesDasAbas(*fonte_, true);
-    abas_ = std::move(lidos.nomes);
-    conferidas_ = lidos.conferidos;
-    ultimas_.resize(abas_.size());
-  }
+  explicit PastaOds(std::unique_ptr<FonteOds> fonte) : fonte_(std::move(fonte)) {}
 
-  const std::vector<std::string>& Abas() const override { return abas_; }
+  const std::vector<std::string>& Abas() const override { return Inventario().nomes; }
 
   UltimaCelula Ultima(int aba) override {
     Conferir(aba);
-    auto& ultima = ultimas_[static_cast<size_t>(aba - 1)];
-    if (!ultima) ultima = Leitura(aba, nullptr, kMaxLinhas).Ultima();
-    return *ultima;
+    return Inventario().ultimas[static_cast<size_t>(aba - 1)];
   }
 
   // Rows come in order, each after the one before.
@@ -145,34 +112,30 @@ class PastaOds final : public Pasta {
   }
 
   void Ler(int aba, int32_t ateLinha, LeitorCelulas& celulas) override {
+    if (inventario_) {
+      Conferir(aba);
+      if (ateLinha >= 1) ods::LerAba(*fonte_, aba, celulas, ateLinha);
+      return;
+    }
+    ods::Inventario lido = ods::LerInventario(*fonte_, aba, &celulas, ateLinha);
+    if (!lido.completo) return;  // the reader stopped it, so the table is there
+    inventario_ = std::move(lido);
     Conferir(aba);
-    if (ateLinha < 1) return;
-    const ods::LeituraDeAba leitura = Leitura(aba, &celulas, ateLinha);
-    if (leitura.Inteira()) ultimas_[static_cast<size_t>(aba - 1)] = leitura.Ultima();
   }
 
  private:
-  // A reading of the table; while the list of tables is not checked, one read to its end goes on to
-  // check it.
-  ods::LeituraDeAba Leitura(int aba, LeitorCelulas* celulas, int32_t ateLinha) {
-    ods::LeituraDeAba leitura(*fonte_, aba, abas_[aba - 1], celulas, ateLinha, !conferidas_);
-    conferidas_ = conferidas_ || leitura.Conferida();
-    return leitura;
+  const ods::Inventario& Inventario() const {
+    if (!inventario_) inventario_ = ods::LerInventario(*fonte_);
+    return *inventario_;
   }
 
-  void Conferir(int aba) {
-    if (!conferidas_ && static_cast<size_t>(aba) > abas_.size()) {
-      if (ods::LerNomesDasAbas(*fonte_, false).nomes.size() != abas_.size()) fonte_->ResumoErrado();
-      conferidas_ = true;
-    }
-    if (aba < 1 || static_cast<size_t>(aba) > abas_.size())
+  void Conferir(int aba) const {
+    if (aba < 1 || static_cast<size_t>(aba) > Inventario().nomes.size())
       throw Erro(Formatar("A pasta '%s' não tem a aba %d.", {fonte_->Nome(), std::to_string(aba)}));
   }
 
   std::unique_ptr<FonteOds> fonte_;
-  std::vector<std::string> abas_;  // Windows-1252
-  bool conferidas_ = false;        // the whole content was passed over for the list
-  std::vector<std::optional<UltimaCelula>> ultimas_;
+  mutable std::optional<ods::Inventario> inventario_;  // learnt at the first need
 };
 
 // Finds the root element of a document and stops there.

@@ -307,51 +307,40 @@ TEST(PastaOds, DocumentoPlanoLeComoOPacote) {
   EXPECT_EQ(teste::TsvAba(*dePlano, 1), Win1252("Descrição\t12,5\n"));
 }
 
-// The statistics LibreOffice writes (meta.xml) count the tables: when they count one, the opening
-// stops at its name, and the first reading of it to its end checks that no other table follows.
-TEST(PastaOds, EstatisticasDeUmaAbaSoPoupamALeituraQueAsConfere) {
-  const auto gravar = [](const std::string& caminho, const std::string& contadas,
-                         const std::string& tabelas) {
+// The statistics LibreOffice writes (meta.xml) count the tables, but another program may leave them
+// stale: the list comes from the content alone.
+TEST(PastaOds, AsEstatisticasDoDocumentoNaoDecidemAsAbas) {
+  const std::string meta =
+      "<office:document-meta xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+      "xmlns:meta=\"urn:oasis:names:tc:opendocument:xmlns:meta:1.0\"><office:meta>"
+      "<meta:document-statistic meta:table-count=\"1\" meta:cell-count=\"3\"/></office:meta>"
+      "</office:document-meta>";
+  const auto gravar = [&](const std::string& caminho, const std::string& tabelas) {
     teste::Partes partes = teste::PartesOds(teste::ConteudoOds(tabelas));
-    partes.push_back(
-        {"meta.xml",
-         "<office:document-meta xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
-         "xmlns:meta=\"urn:oasis:names:tc:opendocument:xmlns:meta:1.0\"><office:meta>"
-         "<meta:document-statistic meta:table-count=\"" +
-             contadas + "\" meta:cell-count=\"3\"/></office:meta></office:document-meta>"});
+    partes.push_back({"meta.xml", meta});
     teste::GravarZip(caminho, partes);
   };
   PastaTemporaria temporaria;
   const std::string lista = TabelaOds("Lista", LinhaOds(TextoOds("a")) + LinhaOds(TextoOds("b")));
-  const std::string umaSo = temporaria.Caminho("uma.ods");
-  gravar(umaSo, "1", lista);
-  EXPECT_EQ(teste::TsvAba(*AbrirOds(umaSo), 1), "a\nb\n");
+  const std::string duas = temporaria.Caminho("duas.ods");
+  gravar(duas, lista + TabelaOds("Outra", LinhaOds(TextoOds("c")) + LinhaOds(TextoOds("d"))));
+  EXPECT_EQ(AbrirOds(duas)->Abas(), (std::vector<std::string>{"Lista", "Outra"}));
+  EXPECT_EQ(teste::TsvAba(*AbrirOds(duas), 2), "c\nd\n");
 
-  // The opening did not read past the name: what lies beyond shows at the first reading.
-  const std::string quebrada = temporaria.Caminho("quebrada.ods");
-  gravar(quebrada, "1", TabelaOds("Lista", LinhaOds(TextoOds("a")) + "<table:table-row>"));
-  const auto aberta = AbrirOds(quebrada);
-  EXPECT_EQ(aberta->Abas(), std::vector<std::string>{"Lista"});
-  EXPECT_THAT(teste::ErroAoLerTudo([&] { return AbrirOds(quebrada); }), HasSubstr("não é um XML válido"));
-
-  // Statistics that count too few tables fail the reading that finds out, never a silent list.
-  const std::string errada = temporaria.Caminho("errada.ods");
-  gravar(errada, "1", lista + TabelaOds("Outra", LinhaOds(TextoOds("c"))));
-  const std::string mensagem =
-      "as estatísticas do documento (meta.xml) contam uma aba, mas a planilha tem mais";
-  EXPECT_THAT(teste::ErroAoLerTudo([&] { return AbrirOds(errada); }), HasSubstr(mensagem));
+  // A reading made before the list is asked for learns it too, and the last used cells with it.
+  const auto lidaPrimeiro = AbrirOds(duas);
   Coletor primeira;
-  AbrirOds(errada)->Ler(1, 1, primeira);  // stops before the end: nothing checked, nothing wrong
-  EXPECT_EQ(primeira.lidas.size(), 1u);
-  try {
-    AbrirOds(errada)->Ultima(2);
-    ADD_FAILURE() << "a aba 2 não está na lista";
-  } catch (const Erro& e) {
-    EXPECT_THAT(e.what(), HasSubstr(Win1252(mensagem)));
-  }
-  // Any other count lists the tables from the content.
-  gravar(errada, "2", lista + TabelaOds("Outra", LinhaOds(TextoOds("c"))));
-  EXPECT_EQ(AbrirOds(errada)->Abas(), (std::vector<std::string>{"Lista", "Outra"}));
+  lidaPrimeiro->Ler(1, kMaxLinhas, primeira);
+  EXPECT_EQ(primeira.lidas.size(), 2u);
+  EXPECT_EQ(lidaPrimeiro->Abas().size(), 2u);
+  EXPECT_EQ(lidaPrimeiro->Ultima(2).linha, 2);
+  EXPECT_THROW(AbrirOds(duas)->Ler(3, kMaxLinhas, primeira), Erro);
+
+  // Past the first table, damage shows as soon as the list is asked for.
+  const std::string quebrada = temporaria.Caminho("quebrada.ods");
+  gravar(quebrada, lista + "<table:table table:name=\"Outra\"><table:table-row>");
+  EXPECT_THAT(teste::ErroAoLerTudo([&] { return AbrirOds(quebrada); }), HasSubstr("não é um XML válido"));
+  EXPECT_THROW(AbrirOds(quebrada)->Abas(), Erro);
 }
 
 // ---- Packages the opening tells apart by their content, whatever their name.
