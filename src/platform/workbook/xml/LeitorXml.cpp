@@ -13,7 +13,14 @@ namespace {
 // What a byte may be: in a name, the ASCII name characters and any byte of a multibyte UTF-8
 // character (names outside ASCII are not checked further); white space; a byte that asks for
 // decoding in a value; a byte that may end a tag, its '>' or the quote of a value.
-enum : uint8_t { kNomeInicio = 1, kNome = 2, kEspaco = 4, kDecodificar = 8, kFimDeEtiqueta = 16 };
+enum : uint8_t {
+  kNomeInicio = 1,
+  kNome = 2,
+  kEspaco = 4,
+  kDecodificar = 8,
+  kFimDeEtiqueta = 16,
+  kMenor = 32
+};
 constexpr std::array<uint8_t, 256> kClasses = [] {
   std::array<uint8_t, 256> classes{};
   for (int c = 0; c < 256; ++c) {
@@ -22,7 +29,7 @@ constexpr std::array<uint8_t, 256> kClasses = [] {
     classes[c] = (letra ? kNomeInicio | kNome : 0) | (outro ? kNome : 0) |
                  (c == ' ' || c == '\t' || c == '\r' || c == '\n' ? kEspaco : 0) |
                  (c == '&' || c == '\t' || c == '\r' || c == '\n' ? kDecodificar : 0) |
-                 (c == '>' || c == '"' || c == '\'' ? kFimDeEtiqueta : 0);
+                 (c == '>' || c == '"' || c == '\'' ? kFimDeEtiqueta : 0) | (c == '<' ? kMenor : 0);
   }
   return classes;
 }();
@@ -438,6 +445,7 @@ size_t LeitorXml::Marca(size_t i, bool fim) {
 }
 
 // A start tag or an empty-element tag (`i` is its '<', followed by a name), once it is all there.
+// The buffer ends in a NUL, which belongs to no class: the scans of names and white space stop there.
 size_t LeitorXml::Etiqueta(size_t i, bool fim) {
   const char* d = buffer_.data();
   const size_t n = buffer_.size();
@@ -446,13 +454,13 @@ size_t LeitorXml::Etiqueta(size_t i, bool fim) {
     return i;
   };
   size_t p = i + 1;
-  while (p < n && E(d[p], kNome)) ++p;
+  while (E(d[p], kNome)) ++p;
   if (p == n) return aguardar();
   const std::string_view nome(d + i + 1, p - i - 1);
   crus_.clear();
   for (;;) {
     const size_t antes = p;
-    while (p < n && E(d[p], kEspaco)) ++p;
+    while (E(d[p], kEspaco)) ++p;
     if (p == n) return aguardar();
     if (d[p] == '>') {
       AbrirElemento(nome, i, false);
@@ -466,21 +474,25 @@ size_t LeitorXml::Etiqueta(size_t i, bool fim) {
     }
     if (p == antes || !E(d[p], kNomeInicio)) Invalido(p);  // attributes stand apart by white space
     const size_t inicioAtributo = p;
-    while (p < n && E(d[p], kNome)) ++p;
+    while (E(d[p], kNome)) ++p;
     const std::string_view atributo(d + inicioAtributo, p - inicioAtributo);
-    while (p < n && E(d[p], kEspaco)) ++p;
+    while (E(d[p], kEspaco)) ++p;
     if (p == n) return aguardar();
     if (d[p] != '=') Invalido(p);
     ++p;
-    while (p < n && E(d[p], kEspaco)) ++p;
+    while (E(d[p], kEspaco)) ++p;
     if (p == n) return aguardar();
-    if (d[p] != '"' && d[p] != '\'') Invalido(p);
-    const auto* aspas = static_cast<const char*>(std::memchr(d + p + 1, d[p], n - p - 1));
-    if (!aspas) return aguardar();
-    const std::string_view valor(d + p + 1, static_cast<size_t>(aspas - d) - p - 1);
-    if (valor.find('<') != std::string_view::npos) Invalido(p);
-    if (nivelPulado_ == 0) crus_.push_back({atributo, valor});
-    p = static_cast<size_t>(aspas - d) + 1;
+    const char aspa = d[p];
+    if (aspa != '"' && aspa != '\'') Invalido(p);
+    // Values are short: one pass finds the closing quote and what the value holds.
+    size_t q = p + 1;
+    uint8_t classes = 0;
+    while (q < n && d[q] != aspa) classes |= kClasses[static_cast<unsigned char>(d[q++])];
+    if (q == n) return aguardar();
+    if (classes & kMenor) Invalido(p);
+    if (nivelPulado_ == 0)
+      crus_.push_back({atributo, std::string_view(d + p + 1, q - p - 1), (classes & kDecodificar) != 0});
+    p = q + 1;
   }
 }
 
@@ -503,10 +515,7 @@ void LeitorXml::AbrirElemento(std::string_view nome, size_t posicao, bool vazio)
   uint32_t declarados = 0;
   for (size_t k = 0; k < crus_.size(); ++k) {
     const std::string_view valor = crus_[k].valor;
-    const bool cru = std::none_of(valor.begin(), valor.end(), [](char c) {
-      return kClasses[static_cast<unsigned char>(c)] & kDecodificar;
-    });
-    if (cru) {
+    if (!crus_[k].decodificar) {
       valoresProntos_[k] = valor;
     } else {
       valores_[k].clear();
@@ -555,7 +564,7 @@ void LeitorXml::Fechar() {
     prefixos_.find(declarados_.back())->second.pop_back();
     bytesDeclarados_ -= declarados_.back().size();
     declarados_.pop_back();
-    quantosLembrados_ = 0;
+    ++geracao_;
   }
   declaradosPorNivel_.pop_back();
   if (inicioNome_.empty()) raizFechada_ = true;
@@ -569,38 +578,44 @@ void LeitorXml::Declarar(std::string_view prefixo, std::string_view uri, size_t 
   declarados_.emplace_back(prefixo);
   bytesDeclarados_ += prefixo.size() + 1;
   if (bytesDeclarados_ > kMaxMarca) Invalido(posicao);
-  quantosLembrados_ = 0;
+  ++geracao_;
 }
 
 // The namespace of a qualified name: its prefix's, or for an element without one the default.
 // Attributes without a prefix are in no namespace.
 NomeXml LeitorXml::Resolver(std::string_view qualificado, bool elemento, size_t posicao) {
-  // names are short: a plain loop beats a call to memchr
-  size_t doisPontos = 0;
-  while (doisPontos < qualificado.size() && qualificado[doisPontos] != ':') ++doisPontos;
-  if (doisPontos == qualificado.size()) doisPontos = std::string_view::npos;
-  if (doisPontos == std::string_view::npos && !elemento) return {Espaco::Nenhum, qualificado};
-  const std::string_view prefixo =
-      doisPontos == std::string_view::npos ? std::string_view() : qualificado.substr(0, doisPontos);
-  const std::string_view local =
-      doisPontos == std::string_view::npos ? qualificado : qualificado.substr(doisPontos + 1);
-  for (size_t k = 0; k < quantosLembrados_; ++k)
-    if (lembrados_[k].prefixo == prefixo) return {lembrados_[k].espaco, local};
+  if (qualificado.empty()) Invalido(posicao);
+  // The short attributes of Office Open XML ("r", "s", "t") have no prefix to look up.
+  if (!elemento && qualificado.size() <= 2 && qualificado.front() != ':' && qualificado.back() != ':')
+    return {Espaco::Nenhum, qualificado};
+  // Each name has one place in the cache, found from its length and a few of its bytes.
+  const size_t tamanho = qualificado.size();
+  const auto byte = [&](size_t k) { return static_cast<size_t>(static_cast<unsigned char>(qualificado[k])); };
+  NomeResolvido& lembrado =
+      lembrados_[(tamanho * 7 + byte(0) + byte(tamanho / 2) * 3 + byte(tamanho - 1) * 5 + elemento) %
+                 kNomesLembrados];
+  if (lembrado.geracao == geracao_ && lembrado.elemento == elemento && lembrado.qualificado == qualificado)
+    return {lembrado.espaco, qualificado.substr(lembrado.inicioLocal)};
+  const size_t doisPontos = qualificado.find(':');
+  const bool semPrefixo = doisPontos == std::string_view::npos;
+  const std::string_view prefixo = semPrefixo ? std::string_view() : qualificado.substr(0, doisPontos);
   Espaco espaco = Espaco::Nenhum;
-  const auto encontrado = prefixos_.find(prefixo);
-  if (encontrado != prefixos_.end() && !encontrado->second.empty()) {
-    espaco = encontrado->second.back();
-  } else if (prefixo == "xml") {
-    espaco = Espaco::Outro;
-  } else if (!prefixo.empty()) {
-    Invalido(posicao);  // a prefix never declared
+  if (!semPrefixo || elemento) {
+    const auto encontrado = prefixos_.find(prefixo);
+    if (encontrado != prefixos_.end() && !encontrado->second.empty()) {
+      espaco = encontrado->second.back();
+    } else if (prefixo == "xml") {
+      espaco = Espaco::Outro;
+    } else if (!prefixo.empty()) {
+      Invalido(posicao);  // a prefix never declared
+    }
   }
-  PrefixoResolvido& lembrado =
-      lembrados_[quantosLembrados_ < kPrefixosLembrados ? quantosLembrados_++
-                                                        : proximoLembrado_++ % kPrefixosLembrados];
-  lembrado.prefixo.assign(prefixo);
+  lembrado.qualificado.assign(qualificado);
+  lembrado.geracao = geracao_;
+  lembrado.elemento = elemento;
   lembrado.espaco = espaco;
-  return {espaco, local};
+  lembrado.inicioLocal = semPrefixo ? 0 : doisPontos + 1;
+  return {espaco, qualificado.substr(lembrado.inicioLocal)};
 }
 
 // Skips a comment or a processing instruction up to its end.

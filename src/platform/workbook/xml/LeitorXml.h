@@ -167,20 +167,24 @@ class LeitorXml {
   std::vector<std::string> declarados_;
   size_t bytesDeclarados_ = 0;
   std::vector<uint32_t> declaradosPorNivel_;
-  // The prefixes resolved last, and to what: a document uses a few prefixes over and over. Emptied
-  // whenever a binding comes or goes.
-  struct PrefixoResolvido {
-    std::string prefixo;
-    Espaco espaco;
+  // The names resolved last, and to what: a document uses a few names over and over. A binding that
+  // comes or goes starts a new generation, which forgets the older ones.
+  struct NomeResolvido {
+    std::string qualificado;
+    uint64_t geracao = 0;
+    bool elemento = false;
+    Espaco espaco = Espaco::Nenhum;
+    size_t inicioLocal = 0;
   };
-  static constexpr size_t kPrefixosLembrados = 8;
-  std::array<PrefixoResolvido, kPrefixosLembrados> lembrados_;
-  size_t quantosLembrados_ = 0, proximoLembrado_ = 0;
+  static constexpr size_t kNomesLembrados = 64;
+  std::array<NomeResolvido, kNomesLembrados> lembrados_;
+  uint64_t geracao_ = 1;
 
   size_t nivelPulado_ = 0;  // the depth of the element whose content is passed over; 0 for none
 
   struct Cru {
     std::string_view nome, valor;
+    bool decodificar;  // the value holds a reference or white space to normalize
   };
   std::vector<Cru> crus_;
   std::vector<AtributoXml> atributos_;

@@ -88,6 +88,13 @@ INSTANTIATE_TEST_SUITE_P(
         CasoValido{"EspacosPadraoAninhadosEDesfeitos",
                    "<a xmlns=\"" + kPrincipal + "\"><b xmlns=\"urn:outro\"><c/></b><d xmlns=\"\"/><e/></a>",
                    "<P:a><O:b><O:c></></><N:d></><P:e></></>"},
+        // The same names again, once their prefix is bound elsewhere, and once it is bound back.
+        CasoValido{"MesmoNomeEmOutroEspaco",
+                   "<p:a xmlns:p=\"" + kPrincipal +
+                       "\" p:x=\"1\" x=\"2\"><p:a xmlns:p=\"urn:outro\" p:x=\"3\"/>"
+                       "<p:a p:x=\"4\"/><x xmlns=\"" +
+                       kPrincipal + "\" x=\"5\"/></p:a>",
+                   "<P:a P:x=1 N:x=2><O:a O:x=3></><P:a P:x=4></><P:x N:x=5></></>"},
         CasoValido{"ReferenciasEmTextoEAtributos",
                    "<a b=\"&lt;&amp;&#x41;&#66;&quot;&apos;\">x &lt; y &gt; &#233;&#x1F600;</a>",
                    "<N:a N:b=<&AB\"'>[x < y > \xC3\xA9\xF0\x9F\x98\x80]</>"},
