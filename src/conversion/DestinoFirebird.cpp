@@ -9,6 +9,8 @@ namespace {
 
 // The most a block's values may take together, well inside the engine's limit for a message.
 constexpr size_t kMaiorMensagem = 48000;
+// The longest value a block's text takes in as a literal.
+constexpr size_t kMaiorConstante = 64;
 
 // As the client library reads a name: "host:path", "host/port:path" or "inet://..." is a server's; a
 // path from the root is a local file, whatever colons it holds.
@@ -78,10 +80,15 @@ void DestinoFirebird::Descarregar() {
   const size_t linhas = std::exchange(linhas_, 0);
   const size_t colunas = larguras_.size();
   try {
-    if (linhas == 1)
+    if (linhas == 1) {
       banco_.ExecutarComParametros(sql_, valores_);
-    else
-      banco_.ExecutarComParametros(TextoDoBloco(linhas), valores_);
+    } else {
+      const std::string& bloco = TextoDoBloco(linhas);
+      variaveis_.clear();
+      for (size_t i = 0; i < valores_.size(); ++i)
+        if (!constantes_[i % colunas]) variaveis_.push_back(valores_[i]);
+      banco_.ExecutarComParametros(bloco, variaveis_);
+    }
     valores_.clear();
     return;
   } catch (const Erro& falhaDoBloco) {
@@ -108,9 +115,29 @@ void DestinoFirebird::Descarregar() {
 
 // EXECUTE BLOCK (P0_0 VARCHAR(n) CHARACTER SET NONE = ?, ...) AS BEGIN <the INSERT of product 0 with
 // :P0_0...>; ... END. Each value reaches its column from a text of character set NONE, as the INSERT
-// alone takes it: the engine converts it the same way.
+// alone takes it: the engine converts it the same way. Most of a product's columns hold the same value
+// for the whole list: a short value that every product of the first block shares is written in the
+// text as a string literal, which is such a text too, and only the others travel. A column leaves the
+// shared ones for good at the first block that differs, so the text changes a few times at most.
 const std::string& DestinoFirebird::TextoDoBloco(size_t linhas) {
-  if (linhas == linhasDoBloco_ && larguras_ == largurasDoBloco_ && sql_ == sqlDoBloco_) return bloco_;
+  const size_t colunas = larguras_.size();
+  const auto partilhado = [&](size_t c, const std::string& valor) {
+    for (size_t l = 0; l < linhas; ++l)
+      if (valores_[l * colunas + c] != valor) return false;
+    return true;
+  };
+  if (sqlDasConstantes_ != sql_ || constantes_.size() != colunas) {
+    sqlDasConstantes_ = sql_;
+    constantes_.assign(colunas, std::nullopt);
+    for (size_t c = 0; c < colunas; ++c)
+      if (valores_[c].size() <= kMaiorConstante && partilhado(c, valores_[c])) constantes_[c] = valores_[c];
+  } else {
+    for (size_t c = 0; c < colunas; ++c)
+      if (constantes_[c] && !partilhado(c, *constantes_[c])) constantes_[c].reset();
+  }
+  if (linhas == linhasDoBloco_ && larguras_ == largurasDoBloco_ && sql_ == sqlDoBloco_ &&
+      constantes_ == constantesDoBloco_)
+    return bloco_;
   std::string declaracoes, corpo;
   for (size_t l = 0; l < linhas; ++l) {
     size_t c = 0;
@@ -119,6 +146,13 @@ const std::string& DestinoFirebird::TextoDoBloco(size_t linhas) {
       if (ch == '\'') texto = !texto;
       if (ch != '?' || texto) {
         corpo += ch;
+        continue;
+      }
+      if (constantes_[c]) {
+        corpo += '\'';
+        for (char v : *constantes_[c]) (corpo += v) += v == '\'' ? "\'" : "";
+        corpo += '\'';
+        ++c;
         continue;
       }
       const std::string nome = "P" + std::to_string(l) + "_" + std::to_string(c);
@@ -133,6 +167,7 @@ const std::string& DestinoFirebird::TextoDoBloco(size_t linhas) {
   linhasDoBloco_ = linhas;
   largurasDoBloco_ = larguras_;
   sqlDoBloco_ = sql_;
+  constantesDoBloco_ = constantes_;
   return bloco_;
 }
 

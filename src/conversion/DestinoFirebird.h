@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -54,6 +55,11 @@ class DestinoFirebird : public DestinoSql {
   std::string bloco_, sqlDoBloco_;
   size_t linhasDoBloco_ = 0;
   std::vector<size_t> largurasDoBloco_;
+  // The values the products share, written in the block's text, for the statement they belong to;
+  // the others are sent.
+  std::vector<std::optional<std::string>> constantes_, constantesDoBloco_;
+  std::string sqlDasConstantes_;
+  std::vector<std::string> variaveis_;
 };
 
 }  // namespace caldoria

@@ -283,6 +283,46 @@ TEST(InsertComParametros, ValoresNosLimitesTemODestinoDosLiterais) {
   CompararCasos(casos);
 }
 
+// A block writes the short values all its products share into its text, as literals, from its
+// statement's first block on, until a block differs. Here every group of eight products in a row, one
+// block, shares all its values, and the groups alternate between the statement with a registration
+// date and the one without, so that each group is such a first block: prices of every form, the
+// edges above, and texts and dates of every kind travel as literals.
+TEST(InsertComParametros, ValoresPartilhadosPeloBlocoTemODestinoDosLiterais) {
+  const std::vector<SetterNumero> setters = SettersNumericos();
+  GeradorDePrecos preco(31);
+  std::mt19937_64 aleatorio(13);
+  std::vector<Caso> casos;
+  bool comData = false;
+  const auto grupo = [&](const Caso& caso) {
+    comData = !comData;
+    const Caso comOuSemData = [caso, comData](TConverteProduto& p) {
+      if (comData) p.SetDT_CADASTRO("16.12.2026");
+      caso(p);
+    };
+    casos.insert(casos.end(), DestinoFirebird::kLinhasPorBlocoNoServidor, comOuSemData);
+  };
+  for (int i = 0; i < 300; ++i) {
+    std::vector<double> precos(setters.size());
+    for (double& p : precos) p = preco();
+    const std::string descricao = TextoQualquer(aleatorio, 60), unidade = TextoQualquer(aleatorio, 3);
+    grupo([&setters, precos, descricao, unidade](TConverteProduto& p) {
+      for (size_t s = 0; s < setters.size(); ++s) setters[s](p, precos[s]);
+      p.SetDESCRICAO(descricao);
+      p.SetUNIDADESAIDA(unidade);
+    });
+  }
+  for (const double p : {std::numeric_limits<double>::max(), 1.79769313486231e308, 1.7976931348623e308,
+                         std::numeric_limits<double>::denorm_min(), 1e-300, -0.0, 1e15, 9.99999999999999e-5})
+    grupo([p](TConverteProduto& produto) { produto.SetPRECO(p); });
+  for (const char* data : {"31.02.2024", "TODAY", "  29.02.2024  ", "x"}) {
+    grupo([](TConverteProduto&) {});
+    grupo([data](TConverteProduto& p) { p.SetDT_CADASTRO(data); });
+  }
+  grupo([](TConverteProduto& p) { p.Setgrade(std::numeric_limits<int32_t>::min()); });
+  CompararCasos(casos);
+}
+
 // A list read from a sheet, with prices written every way a shop writes them, converted whole: the
 // products written, or the run's error.
 std::string ConverterLista(DestinoSql& destino) {
