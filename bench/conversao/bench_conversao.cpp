@@ -27,6 +27,7 @@
 #include "../ListaProdutos.h"
 #include "../SemTela.h"
 #include "backup/CopiaDeProdutos.h"
+#include "controller/CopiaAoLado.h"
 #include "controller/ExecucaoConversao.h"
 #include "conversion/DestinoFirebird.h"
 #include "platform/firebird/Banco.h"
@@ -136,18 +137,24 @@ int MedirCopia(const Opcoes& opcoes, const fs::path& lista, const fs::path& arqu
     Rodar(lista, destino, tela);
     sem.push_back(Segundos(inicio));
 
+    // As the window and the command line do: the copy made beside the run.
     CopiaDeProdutos copia(pastaDeCopias);
+    {
+      CopiaAoLado aoLado(destino, *banco, copia);
+      inicio = std::chrono::steady_clock::now();
+      Rodar(lista, destino, tela);
+      copia.Manter();  // as the run does once committed: the copy on the disk
+      com.push_back(Segundos(inicio));
+    }
+    // The copy alone, in the run's transaction, for what it would add made before the deletion.
     double tempoCopia = 0;
-    destino.DefinirGuarda([&] {
+    {
+      CopiaDeProdutos sozinha(pastaDeCopias);
       const auto comeco = std::chrono::steady_clock::now();
-      copia.Gravar(*banco);
+      sozinha.Gravar(*banco);
       tempoCopia = Segundos(comeco);
-    });
-    inicio = std::chrono::steady_clock::now();
-    Rodar(lista, destino, tela);
-    copia.Manter();  // as the run does once committed: the copy on the disk
-    com.push_back(Segundos(inicio));
-    destino.DefinirGuarda(nullptr);
+      banco->Desfazer();
+    }
 
     inicio = std::chrono::steady_clock::now();
     banco->IniciarTransacao();
@@ -155,8 +162,8 @@ int MedirCopia(const Opcoes& opcoes, const fs::path& lista, const fs::path& arqu
     banco->Confirmar();
     restauracao.push_back(Segundos(inicio));
     std::printf(
-        "round %d: run %.3f s, run with copy %.3f s (the copy %.3f s), restore %.3f s, copy %.1f MB\n", r + 1,
-        sem.back(), com.back(), tempoCopia, restauracao.back(), fs::file_size(copia.Arquivo()) / 1e6);
+        "round %d: run %.3f s, run with copy %.3f s (the copy alone %.3f s), restore %.3f s, copy %.1f MB\n",
+        r + 1, sem.back(), com.back(), tempoCopia, restauracao.back(), fs::file_size(copia.Arquivo()) / 1e6);
   }
   const double s = Mediana(sem), c = Mediana(com);
   std::printf("%d products over as many, median of %d rounds:\n", opcoes.produtos, opcoes.rodadas);

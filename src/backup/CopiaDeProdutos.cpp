@@ -64,7 +64,9 @@ int ProximaSequencia(const fs::path& pasta, const std::string& nome) {
   return maior + 1;
 }
 
-class Saida {
+}  // namespace
+
+class CopiaDeProdutos::Saida {
  public:
   explicit Saida(int fd) : fd_(fd) {}
   ~Saida() {
@@ -100,24 +102,57 @@ class Saida {
   std::string buffer_;
 };
 
-}  // namespace
-
 CopiaDeProdutos::CopiaDeProdutos(fs::path pasta) : pasta_(std::move(pasta)) {}
 
 CopiaDeProdutos::~CopiaDeProdutos() {
+  Abandonar();
+  saida_.reset();
   if (fd_ >= 0) ::close(fd_);
   std::error_code erro;
   if (!manter_ && !arquivo_.empty()) fs::remove(arquivo_, erro);
 }
 
+Erro CopiaDeProdutos::Falha(int erro) const {
+  return Erro(Formatar("Não foi possível gravar a cópia dos produtos em %s: %s",
+                       {Caminho(arquivo_.empty() ? pasta_ : arquivo_), Motivo(erro)}));
+}
+
 void CopiaDeProdutos::Gravar(firebird::Banco& banco) {
-  const auto falhar = [&](int erro) {
-    return Erro(Formatar("Não foi possível gravar a cópia dos produtos em %s: %s",
-                         {Caminho(arquivo_.empty() ? pasta_ : arquivo_), Motivo(erro)}));
-  };
+  Abrir(banco.Nome());
+  EscreverProdutos(banco);
+}
+
+void CopiaDeProdutos::Iniciar(const firebird::Banco& banco) {
+  Abrir(banco.Nome());
+  leitura_ = banco.AbrirLeitura();
+  escritor_ = std::thread([this] {
+    try {
+      EscreverProdutos(*leitura_);
+    } catch (...) {
+      falha_ = std::current_exception();
+    }
+  });
+}
+
+void CopiaDeProdutos::Concluir() {
+  if (escritor_.joinable()) escritor_.join();
+  leitura_.reset();
+  if (falha_) std::rethrow_exception(std::exchange(falha_, nullptr));
+}
+
+void CopiaDeProdutos::Abandonar() noexcept {
+  if (!escritor_.joinable()) return;
+  parar_ = true;
+  leitura_->CancelarOperacao();
+  escritor_.join();
+  leitura_.reset();
+  falha_ = nullptr;
+}
+
+void CopiaDeProdutos::Abrir(const std::string& nomeDoBanco) {
   std::error_code erroPasta;
   fs::create_directories(pasta_, erroPasta);
-  if (erroPasta) throw falhar(erroPasta.value());
+  if (erroPasta) throw Falha(erroPasta.value());
 
   const std::time_t agora = std::time(nullptr);
   std::tm local{};
@@ -127,7 +162,7 @@ void CopiaDeProdutos::Gravar(firebird::Banco& banco) {
   std::strftime(carimbo, sizeof carimbo, "%Y-%m-%d_%H-%M-%S", &local);
   // Two copies in the same second get names of their own, numbered in the order they are made (past
   // every one of that second still kept); the file is only ever made new.
-  const std::string nome = NomeDoBanco(banco.Nome()) + "_" + carimbo;
+  const std::string nome = NomeDoBanco(nomeDoBanco) + "_" + carimbo;
   int fd = -1;
   for (int n = ProximaSequencia(pasta_, nome); fd < 0; ++n) {
     arquivo_ = pasta_ / (nome + (n > 1 ? "_" + std::to_string(n) : "") + ".sql");
@@ -136,21 +171,30 @@ void CopiaDeProdutos::Gravar(firebird::Banco& banco) {
     if (fd < 0 && errno != EEXIST) {
       const int erro = errno;
       arquivo_.clear();
-      throw falhar(erro);
+      throw Falha(erro);
     }
   }
 
-  Saida arquivo(fd);
+  saida_ = std::make_unique<Saida>(fd);
   try {
-    std::string nomeBanco = banco.Nome();
+    std::string nomeBanco = nomeDoBanco;
     for (char& c : nomeBanco)
       if (c == '\n' || c == '\r') c = ' ';
     std::string cabecalho = std::string(kTituloDaCopia) + "\n" + kPrefixoBanco + nomeBanco + "\n" +
                             kPrefixoData + data + "\n" + kPrefixoProdutos;
-    const off_t posicaoContagem = static_cast<off_t>(cabecalho.size());
+    posicaoContagem_ = static_cast<off_t>(cabecalho.size());
     cabecalho += std::string(kLarguraContagem, ' ') + "\nSET SQL DIALECT 1;\nDELETE FROM PRODUTO;\n";
-    arquivo.Escrever(cabecalho);
+    saida_->Escrever(cabecalho);
+    // A folder that takes the name but not the bytes fails now, before the run deletes anything.
+    saida_->Esvaziar();
+  } catch (int erro) {
+    throw Falha(erro);
+  }
+}
 
+void CopiaDeProdutos::EscreverProdutos(firebird::Banco& banco) {
+  Saida& arquivo = *saida_;
+  try {
     std::string inicio;
     produtos_ = 0;
     banco.ConsultarLiterais(
@@ -164,6 +208,7 @@ void CopiaDeProdutos::Gravar(firebird::Banco& banco) {
           inicio += ") VALUES (";
         },
         [&](std::string_view literais) {
+          if (parar_) throw Erro("A cópia dos produtos foi interrompida.");
           arquivo.Escrever(inicio);
           arquivo.Escrever(literais);
           arquivo.Escrever(");\n");
@@ -171,10 +216,10 @@ void CopiaDeProdutos::Gravar(firebird::Banco& banco) {
         });
     arquivo.Escrever("COMMIT;\n");
     arquivo.Esvaziar();
-    arquivo.EscreverEm(posicaoContagem, std::to_string(produtos_));
+    arquivo.EscreverEm(posicaoContagem_, std::to_string(produtos_));
     fd_ = arquivo.Entregar();
   } catch (int erro) {
-    throw falhar(erro);
+    throw Falha(erro);
   }
 }
 

@@ -1,10 +1,16 @@
 #pragma once
 
+#include <sys/types.h>
+#include <atomic>
 #include <cstdint>
+#include <exception>
 #include <filesystem>
+#include <memory>
 #include <string>
+#include <thread>
 
 #include "platform/firebird/Banco.h"
+#include "platform/text/Erro.h"
 
 namespace caldoria {
 
@@ -20,8 +26,8 @@ namespace caldoria {
 //   COMMIT;
 //
 // in the database's code page, each value a literal of its column's type that reads back exactly.
-// isql can apply it as well as `restaurar`. The copy is made in the run's own transaction, so it
-// holds exactly what the run deletes; it is kept only when the run commits.
+// isql can apply it as well as `restaurar`. It holds exactly what the run deletes, and is kept only
+// when the run commits.
 class CopiaDeProdutos {
  public:
   explicit CopiaDeProdutos(std::filesystem::path pasta);
@@ -32,6 +38,17 @@ class CopiaDeProdutos {
   // Writes the products the open transaction sees. Fails with the reason (a caldoria::Erro) when the
   // copy cannot be written, leaving no file behind.
   void Gravar(firebird::Banco& banco);
+
+  // The same copy, written beside the run: the file is made and the products' snapshot taken now,
+  // and the rows are fetched and written on a connection and a thread of their own while the run
+  // deletes and inserts. The open transaction must reserve PRODUTO for protected write: with no
+  // other writer until it ends, a snapshot started after it sees what it sees. Fails here, leaving
+  // no file, when the copy cannot be made; Concluir waits for the rows and fails with the reason
+  // when they could not be written.
+  void Iniciar(const firebird::Banco& banco);
+  void Concluir();
+  // The run is rolled back: the copy stops, and its file goes with this object.
+  void Abandonar() noexcept;
   // The run committed: the copy is made sure on the disk and stays, and only the newest copies are kept.
   void Manter();
 
@@ -39,10 +56,22 @@ class CopiaDeProdutos {
   int64_t Produtos() const { return produtos_; }
 
  private:
+  class Saida;
+  void Abrir(const std::string& nomeDoBanco);
+  void EscreverProdutos(firebird::Banco& banco);
+  Erro Falha(int erro) const;
+
   std::filesystem::path pasta_, arquivo_;
   int64_t produtos_ = 0;
-  int fd_ = -1;  // open from Gravar until Manter, for the disk to catch up meanwhile
+  std::unique_ptr<Saida> saida_;  // from Abrir until the rows are written
+  off_t posicaoContagem_ = 0;
+  int fd_ = -1;  // open from then until Manter, for the disk to catch up meanwhile
   bool manter_ = false;
+  // The copy made beside the run.
+  std::unique_ptr<firebird::Banco> leitura_;
+  std::thread escritor_;
+  std::exception_ptr falha_;
+  std::atomic<bool> parar_ = false;
 };
 
 // Puts a copy back in the open transaction: deletes the products and inserts the copy's rows, and gives

@@ -2,6 +2,7 @@
 
 #include "backup/CopiaDeProdutos.h"
 #include "backup/PastaDeCopias.h"
+#include "controller/CopiaAoLado.h"
 #include "conversion/DestinoFirebird.h"
 #include "conversion/ScriptSql.h"
 #include "platform/processes/FinalizarProcesso.h"
@@ -74,20 +75,14 @@ ResultadoConversao Controlador::Converter(int aba, const std::optional<std::stri
         c.tela_.Ocupado(false);
       }
     } ocupacao(*this);
-    // The products the run replaces are copied first, in its transaction; the copy stays only if the
-    // run commits.
+    // The products the run replaces are copied beside it; the copy stays only if the run commits.
     ultimaCopia_.reset();
     std::optional<CopiaDeProdutos> copia;
+    std::optional<CopiaAoLado> aoLado;
     if (firebird_ && pastaDeCopias_) {
       copia.emplace(*pastaDeCopias_);
-      firebird_->DefinirGuarda([&] { copia->Gravar(dbVentora_); });
+      aoLado.emplace(*firebird_, dbVentora_, *copia);
     }
-    struct SemGuarda {
-      DestinoFirebird* d;
-      ~SemGuarda() {
-        if (d) d->DefinirGuarda(nullptr);
-      }
-    } semGuarda{copia ? firebird_ : nullptr};
     resultado = ExecutarRodada(ControleExcel_, aba, numLinha, cdsTabelaTemp_, *destino_, tela_);
     if (copia && resultado.sucesso && !copia->Arquivo().empty()) {
       copia->Manter();

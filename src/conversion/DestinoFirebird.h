@@ -30,10 +30,15 @@ class DestinoFirebird : public DestinoSql {
   void ExecutarComParametros(std::string_view sql, std::span<const std::string> valores) override;
   void Descarregar() override;
 
-  // What GuardarProdutos does: nothing unless set.
-  void DefinirGuarda(std::function<void()> guarda) { guarda_ = std::move(guarda); }
+  // A way back the run keeps: `iniciar` runs in the run's transaction right before the products are
+  // deleted (GuardarProdutos), `concluir` right before the commit, and `abandonar`, which never
+  // throws, when the run is rolled back. A failure of the first two fails the run. None unless set.
+  struct Guarda {
+    std::function<void()> iniciar, concluir, abandonar;
+  };
+  void DefinirGuarda(std::optional<Guarda> guarda) { guarda_ = std::move(guarda); }
   void GuardarProdutos() override {
-    if (guarda_) guarda_();
+    if (guarda_) guarda_->iniciar();
   }
   // Products per block: 1 sends each alone. The database's kind decides unless set.
   void DefinirLinhasPorBloco(size_t linhas) { linhasPorBloco_ = linhas; }
@@ -43,7 +48,7 @@ class DestinoFirebird : public DestinoSql {
   const std::string& TextoDoBloco(size_t linhas);
 
   firebird::Banco& banco_;
-  std::function<void()> guarda_;
+  std::optional<Guarda> guarda_;
   size_t linhasPorBloco_;
   // The products held back: their statement, each one's values in turn, and the text each value is
   // declared as in the block (grown to fit, so that the block's text rarely changes).

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <thread>
 
 #include "backup/CopiaDeProdutos.h"
 #include "backup/PastaDeCopias.h"
@@ -91,6 +93,25 @@ std::vector<std::string> Foto(firebird::Banco& banco, bool extras) {
   return linhas;
 }
 
+// What a run shows, and a moment to act in the middle of it: the first product, after the deletion.
+class TelaComGancho : public teste::ApresentacaoGravada {
+ public:
+  void ProcessarMensagens() override {
+    ApresentacaoGravada::ProcessarMensagens();
+    if (gancho && fase == Win1252("Convertendo Produtos, Aguarde!")) std::exchange(gancho, nullptr)();
+  }
+  std::function<void()> gancho;
+};
+
+// Another program's connection to the database, which fails at once where it would wait.
+std::unique_ptr<firebird::Banco> OutroPrograma(const std::string& nome) {
+  auto outro = std::make_unique<firebird::Banco>();
+  outro->DefinirNome(nome);
+  outro->DefinirEsperaPorBloqueio(std::chrono::seconds(0));
+  outro->Conectar();
+  return outro;
+}
+
 class CopiaTest : public ::testing::Test {
  protected:
   CopiaTest() : pasta(teste::NovaPasta("caldoria-copias")), copias(pasta + "/copias") {}
@@ -126,7 +147,7 @@ class CopiaTest : public ::testing::Test {
 
   std::string pasta;
   fs::path copias;
-  teste::ApresentacaoGravada tela;
+  TelaComGancho tela;
 };
 
 TEST_F(CopiaTest, UmaRodadaEDepoisARestauracaoDevolvemATabelaComoEra) {
@@ -193,6 +214,65 @@ TEST_F(CopiaTest, CopiaQueNaoSeGravaParaARodadaAntesDeApagar) {
   banco.Conexao().Conectar();
   EXPECT_EQ(banco.Conexao().Consultar("SELECT CODPROD, DESCRICAO FROM PRODUTO"),
             (std::vector<firebird::Banco::Linha>{{"000001", "antigo"}}));
+}
+
+// The copy is read beside the run, on a connection of its own. While the run lasts, other programs
+// still read the old products, and none can write a product the copy would miss.
+TEST_F(CopiaTest, DuranteARodadaOutrosProgramasLeemMasNaoGravam) {
+  BancoDeTeste banco;
+  for (const char* codigo : {"000001", "000002", "000003"})
+    banco.Conexao().Executar(std::string("INSERT INTO PRODUTO (CODPROD) VALUES ('") + codigo + "')");
+  banco.Conexao().Confirmar();
+  banco.Conexao().Desconectar();
+  bool visto = false;
+  tela.gancho = [&] {
+    visto = true;
+    const auto outro = OutroPrograma(banco.Caminho());
+    EXPECT_EQ(outro->Consultar("SELECT COUNT(*) FROM PRODUTO"), (std::vector<firebird::Banco::Linha>{{"3"}}));
+    outro->Confirmar();
+    for (const char* escrita : {"INSERT INTO PRODUTO (CODPROD) VALUES ('900000')",
+                                "UPDATE PRODUTO SET DESCRICAO = 'outra' WHERE CODPROD = '000001'"}) {
+      try {
+        outro->Executar(escrita);
+        ADD_FAILURE() << "gravou durante a rodada: " << escrita;
+      } catch (const Erro& e) {
+        EXPECT_NE(std::string(e.what()).find(Win1252("outro programa, está gravando")), std::string::npos)
+            << e.what();
+      }
+      outro->Desfazer();
+    }
+  };
+  ASSERT_TRUE(Rodar(banco.Caminho(), {{"Novo", "1"}, {"Outro", "2"}}).sucesso) << tela.caixas.back();
+  EXPECT_TRUE(visto);
+  ASSERT_EQ(ListarCopias(copias).size(), 1u);
+  EXPECT_EQ(ListarCopias(copias)[0].produtos, 3);
+}
+
+// A program that is writing a product when the run starts is waited for, and what it wrote is
+// replaced and copied like the rest: nothing survives the run, and nothing escapes the copy.
+TEST_F(CopiaTest, ARodadaEsperaQuemGravavaEOCopiaTambem) {
+  BancoDeTeste banco;
+  banco.Conexao().Executar("INSERT INTO PRODUTO (CODPROD, DESCRICAO) VALUES ('000001', 'antigo')");
+  banco.Conexao().Confirmar();
+  banco.Conexao().Desconectar();
+  const auto outro = OutroPrograma(banco.Caminho());
+  outro->Executar("INSERT INTO PRODUTO (CODPROD, DESCRICAO) VALUES ('000099', 'do outro programa')");
+  std::thread confirmar([&] {
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    outro->Confirmar();
+  });
+  const auto resultado = Rodar(banco.Caminho(), {{"Novo", "1"}});
+  confirmar.join();
+  ASSERT_TRUE(resultado.sucesso) << resultado.mensagem;
+  EXPECT_EQ(outro->Consultar("SELECT CODPROD, DESCRICAO FROM PRODUTO"),
+            (std::vector<firebird::Banco::Linha>{{"000001", "Novo"}}));
+  outro->Confirmar();
+  outro->Desconectar();
+
+  banco.Conexao().Conectar();
+  Restaurar(banco.Conexao(), Arquivos().at(0));
+  EXPECT_EQ(banco.Conexao().Consultar("SELECT CODPROD, DESCRICAO FROM PRODUTO ORDER BY CODPROD"),
+            (std::vector<firebird::Banco::Linha>{{"000001", "antigo"}, {"000099", "do outro programa"}}));
 }
 
 TEST_F(CopiaTest, FicamAsVinteMaisNovas) {

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <csignal>
+#include <cstdio>
 #include <filesystem>
 
 #include "cli/Processo.h"
@@ -112,6 +116,61 @@ TEST_F(ComandosDeCopias, ACopiaNuncaGuardaASenha) {
       Rodar({"restaurar", fs::directory_iterator(copias)->path().string(), "--banco", nome, "--sem-copia"},
             {"ISC_PASSWORD=" + servidor.senha});
   EXPECT_EQ(restaurado.codigo, 0) << restaurado.err;
+  fs::remove_all(pasta);
+}
+
+// While it lives, the programs started take no file past `bytes`, as on a disk that is full: a write
+// beyond fails (EFBIG, the signal ignored) and the file keeps what came before.
+class DiscoCheio {
+ public:
+  explicit DiscoCheio(rlim_t bytes) {
+    getrlimit(RLIMIT_FSIZE, &antes_);
+    sinal_ = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limite = antes_;
+    limite.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &limite);
+  }
+  ~DiscoCheio() {
+    setrlimit(RLIMIT_FSIZE, &antes_);
+    std::signal(SIGXFSZ, sinal_);
+  }
+
+ private:
+  rlimit antes_{};
+  void (*sinal_)(int);
+};
+
+// The products are copied beside the run, so the copy can fail after the deletion has begun: the run
+// fails then, rolled back, and leaves no file. On the server, whose files the limit does not reach.
+TEST_F(ComandosDeCopias, CopiaQueNaoCabeNoDiscoDesfazARodada) {
+  CALDORIA_EXIGIR_SERVIDOR(servidor);
+  const std::string pasta = servidor.NovaPasta();
+  const std::string nome = servidor.host + ":" + pasta + "/loja.fdb";
+  firebird::CriarBanco(nome, "SYSDBA", servidor.senha, LerTexto(CALDORIA_SOURCE_DIR "/sql/produto.sql"));
+  firebird::Banco banco;
+  banco.DefinirNome(nome);
+  banco.DefinirSenha(servidor.senha);
+  banco.Conectar();
+  for (int i = 1; i <= 200; ++i) {
+    char codigo[8];
+    std::snprintf(codigo, sizeof codigo, "%06d", i);
+    banco.Executar(std::string("INSERT INTO PRODUTO (CODPROD, DESCRICAO) VALUES ('") + codigo +
+                   "', 'antigo')");
+  }
+  banco.Confirmar();
+  const auto antes = Tabela(banco);
+
+  Saida saida;
+  {
+    DiscoCheio disco(64 * 1024);  // the copy of 200 products takes several times that
+    saida = Rodar({"converter", "--planilha", kLista, "--banco", nome}, {"ISC_PASSWORD=" + servidor.senha});
+  }
+  EXPECT_EQ(saida.codigo, 1);
+  EXPECT_NE(saida.err.find("Não foi possível gravar a cópia dos produtos em " + copias), std::string::npos)
+      << saida.err;
+  EXPECT_EQ(Tabela(banco), antes);
+  EXPECT_EQ(Copias(), 0u);
+  banco.Desconectar();
   fs::remove_all(pasta);
 }
 

@@ -350,6 +350,9 @@ struct Banco::Estado {
   std::string nome;
   std::string usuario = "SYSDBA";
   std::optional<Senha> senha;
+  // The password asked for the open connection: kept only until it closes, for AbrirLeitura.
+  std::optional<Senha> senhaPedida;
+  std::vector<std::string> reservaDeEscrita;
   std::function<std::optional<std::string>()> pedidoDeSenha;
   std::chrono::seconds tempoLimiteConexao = kTempoLimiteConexao;
   std::chrono::seconds esperaPorBloqueio = kEsperaPorBloqueio;
@@ -421,6 +424,9 @@ void Banco::DefinirTempoLimiteConexao(std::chrono::seconds limite) {
 void Banco::DefinirEsperaPorBloqueio(std::chrono::seconds espera) {
   estado_->esperaPorBloqueio = espera;
 }
+void Banco::DefinirReservaDeEscrita(std::vector<std::string> tabelas) {
+  estado_->reservaDeEscrita = std::move(tabelas);
+}
 bool Banco::Conectado() const {
   return static_cast<bool>(estado_->conexao);
 }
@@ -442,12 +448,12 @@ void Banco::Conectar() {
       if (!falha.Tem(isc_login) || e.senha || !e.pedidoDeSenha) throw;
       std::optional<std::string> resposta = e.pedidoDeSenha();
       if (!resposta) throw;
-      std::optional<Senha> pedida;
-      pedida.emplace(*resposta);
+      e.senhaPedida.emplace(*resposta);
       explicit_bzero(resposta->data(), resposta->size());
-      e.conexao = abrir(&*pedida);
+      e.conexao = abrir(&*e.senhaPedida);
     }
   } catch (const FalhaFb& falha) {
+    e.senhaPedida.reset();
     // The library's bound on the wait for the server ends as a rejected connection.
     if (falha.Tem(isc_connect_reject) && std::chrono::steady_clock::now() - inicio >= e.tempoLimiteConexao) {
       const auto segundos = e.tempoLimiteConexao.count();
@@ -477,6 +483,7 @@ void Banco::Desconectar() {
   e.preparados.clear();
   e.exato.reset();
   e.textoExato.clear();
+  e.senhaPedida.reset();
   e.DefinirCancelavel(nullptr);
   try {
     e.Chamar([&](ThrowStatusWrapper* s) { e.conexao->detach(s); });
@@ -500,6 +507,14 @@ void Banco::CancelarOperacao() noexcept {
 }
 
 void Banco::IniciarTransacao() {
+  Iniciar(false);
+}
+
+void Banco::IniciarLeitura() {
+  Iniciar(true);
+}
+
+void Banco::Iniciar(bool somenteLeitura) {
   if (!Conectado()) throw Erro("Cannot perform operation -- DB is not open");
   if (TransacaoAberta()) throw Erro("Transaction is active");
   Estado& e = *estado_;
@@ -507,15 +522,37 @@ void Banco::IniciarTransacao() {
     // The library's default (a snapshot that writes and waits), the wait bounded.
     Posse<IXpbBuilder> tpb(Mestre()->getUtilInterface()->getXpbBuilder(s, IXpbBuilder::TPB, nullptr, 0));
     tpb->insertTag(s, isc_tpb_concurrency);
-    tpb->insertTag(s, isc_tpb_write);
+    tpb->insertTag(s, somenteLeitura ? isc_tpb_read : isc_tpb_write);
     if (e.esperaPorBloqueio.count() > 0) {
       tpb->insertTag(s, isc_tpb_wait);
       tpb->insertInt(s, isc_tpb_lock_timeout, static_cast<int>(e.esperaPorBloqueio.count()));
     } else {
       tpb->insertTag(s, isc_tpb_nowait);
     }
+    if (!somenteLeitura) {
+      for (const std::string& tabela : e.reservaDeEscrita) {
+        tpb->insertString(s, isc_tpb_lock_write, tabela.c_str());
+        tpb->insertTag(s, isc_tpb_protected);
+      }
+    }
     return Posse<ITransaction>(e.conexao->startTransaction(s, tpb->getBufferLength(s), tpb->getBuffer(s)));
   });
+}
+
+std::unique_ptr<Banco> Banco::AbrirLeitura() const {
+  if (!Conectado()) throw Erro("Cannot perform operation -- DB is not open");
+  const Estado& e = *estado_;
+  auto leitura = std::make_unique<Banco>();
+  Estado& l = *leitura->estado_;
+  l.nome = e.nome;
+  l.usuario = e.usuario;
+  l.tempoLimiteConexao = e.tempoLimiteConexao;
+  l.esperaPorBloqueio = e.esperaPorBloqueio;
+  if (const Senha* senha = e.senhaPedida ? &*e.senhaPedida : e.senha ? &*e.senha : nullptr)
+    l.senha.emplace(senha->c_str());
+  leitura->Conectar();
+  leitura->IniciarLeitura();
+  return leitura;
 }
 
 // A commit or rollback that succeeds frees the transaction; one that fails leaves it open, as the

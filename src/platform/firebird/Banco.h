@@ -50,6 +50,11 @@ class Banco {
   // Bounds the wait for another transaction's rows in the transactions started from now on
   // (kEsperaPorBloqueio unless set; zero fails at once).
   void DefinirEsperaPorBloqueio(std::chrono::seconds espera);
+  // Tables the transactions started from now on reserve for protected write (none unless set): from
+  // its start until its end no other transaction may write them, and others may still read them. A
+  // start while another transaction is writing one waits for it as a statement waits for its rows,
+  // and fails as that does.
+  void DefinirReservaDeEscrita(std::vector<std::string> tabelas);
 
   void Conectar();  // nothing when connected already
   // Rolls back an open transaction first, then detaches. Whatever fails on the way (a lost server),
@@ -57,6 +62,9 @@ class Banco {
   // disconnected and another database may be chosen. The first failure is raised then.
   void Desconectar();
   bool Conectado() const;
+  // Another connection to the same database, as the same user with the same password, for reading
+  // beside this one from another thread: connected, with a read-only snapshot started now.
+  std::unique_ptr<Banco> AbrirLeitura() const;
 
   // Asks the engine to cancel the call in progress on this connection, which then fails with
   // "A operação foi cancelada."; the transaction stays open, for the caller to roll back, and the
@@ -70,6 +78,8 @@ class Banco {
   // The default transaction. Starting one without a connection fails with
   // "Cannot perform operation -- DB is not open". A failed commit or rollback leaves it open.
   void IniciarTransacao();
+  // A read-only snapshot as the default transaction, in place of IniciarTransacao.
+  void IniciarLeitura();
   void Confirmar();
   void Desfazer();
   bool TransacaoAberta() const;
@@ -105,6 +115,8 @@ class Banco {
   std::vector<Linha> Consultar(std::string_view sql);
 
  private:
+  void Iniciar(bool somenteLeitura);
+
   struct Estado;
   std::unique_ptr<Estado> estado_;
 };
