@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstddef>
 
+#include "platform/text/Texto.h"
+
 namespace caldoria {
 
 namespace {
@@ -151,9 +153,7 @@ const std::string& DestinoFirebird::TextoDoBloco(size_t linhas) {
         continue;
       }
       if (constantes_[c]) {
-        corpo += '\'';
-        for (char v : *constantes_[c]) (corpo += v) += v == '\'' ? "\'" : "";
-        corpo += '\'';
+        AcrescentarLiteral(corpo, *constantes_[c]);
         ++c;
         continue;
       }

@@ -18,15 +18,6 @@ using produto::Tipo;
 constexpr int kPrimeiraOpcional = Col::DT_CADASTRO;
 constexpr int kUltimaOpcional = Col::Data_Ult_Reajuste;
 
-void AcrescentarLiteral(std::string& sql, std::string_view texto) {
-  sql += '\'';
-  for (const char c : texto) {
-    if (c == '\'') sql += '\'';
-    sql += c;
-  }
-  sql += '\'';
-}
-
 std::string TextoData(const DataHora& d) {
   char buffer[16];
   std::snprintf(buffer, sizeof buffer, "%02d.%02d.%04d", d.dia, d.mes, d.ano);

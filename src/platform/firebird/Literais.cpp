@@ -20,15 +20,6 @@ T Ler(const unsigned char* dado) {
   return valor;
 }
 
-void Citar(std::string& destino, std::string_view bytes) {
-  destino += '\'';
-  for (char c : bytes) {
-    if (c == '\'') destino += '\'';
-    destino += c;
-  }
-  destino += '\'';
-}
-
 void Hexadecimal(std::string& destino, std::string_view bytes) {
   static constexpr char kDigitos[] = "0123456789ABCDEF";
   destino += "X'";
@@ -122,7 +113,7 @@ void AcrescentarLiteral(std::string& destino, const Coluna& c, const unsigned ch
         bytes.find_first_of(std::string_view("\r\0", 2)) != std::string_view::npos)
       Hexadecimal(destino, bytes);
     else
-      Citar(destino, bytes);
+      caldoria::AcrescentarLiteral(destino, bytes);
   };
   switch (c.tipo) {
     case SQL_TEXT:

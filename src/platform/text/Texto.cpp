@@ -44,4 +44,13 @@ std::string Formatar(std::string_view modeloUtf8, std::initializer_list<std::str
   return saida;
 }
 
+void AcrescentarLiteral(std::string& sql, std::string_view texto) {
+  sql += '\'';
+  for (const char c : texto) {
+    if (c == '\'') sql += '\'';
+    sql += c;
+  }
+  sql += '\'';
+}
+
 }  // namespace caldoria

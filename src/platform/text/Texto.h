@@ -23,6 +23,10 @@ inline std::string Primeiros(std::string_view texto, size_t n) {
 // The text with the ASCII capitals made small; other bytes as they are.
 std::string Minusculas(std::string_view texto);
 
+// Appends the text as an SQL string literal: in single quotes, each quote inside doubled, every other
+// byte as it is.
+void AcrescentarLiteral(std::string& sql, std::string_view texto);
+
 // Fills each "%s" or "%d" of a message written in UTF-8 with the next argument, which is already
 // Windows-1252 text; the result is Windows-1252.
 std::string Formatar(std::string_view modeloUtf8, std::initializer_list<std::string_view> argumentos);
