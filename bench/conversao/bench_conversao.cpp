@@ -22,6 +22,7 @@
 #include <fstream>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "../ListaProdutos.h"
@@ -124,6 +125,18 @@ class BancoNovo {
   firebird::Banco banco_;
 };
 
+// Every timed step starts from the same state: the old versions the last one left collected (otherwise
+// the next scan of the table collects them, on whichever connection reads first), and every file
+// written so far on the disk.
+void Assentar(firebird::Banco& banco) {
+  for (int i = 0; i < 2; ++i) {
+    banco.Consultar("SELECT COUNT(*) FROM PRODUTO");
+    banco.Confirmar();
+    ::sync();
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  }
+}
+
 // What keeping the replaced products costs: runs over a table that already holds the list, without and
 // with the copy, one after the other, and the restore of the copy.
 int MedirCopia(const Opcoes& opcoes, const fs::path& lista, const fs::path& arquivo,
@@ -133,6 +146,7 @@ int MedirCopia(const Opcoes& opcoes, const fs::path& lista, const fs::path& arqu
   if (Rodar(lista, destino, tela) != opcoes.produtos) return 1;
   std::vector<double> sem, com, restauracao;
   for (int r = 0; r < opcoes.rodadas; ++r) {
+    Assentar(*banco);
     auto inicio = std::chrono::steady_clock::now();
     Rodar(lista, destino, tela);
     sem.push_back(Segundos(inicio));
@@ -141,6 +155,7 @@ int MedirCopia(const Opcoes& opcoes, const fs::path& lista, const fs::path& arqu
     CopiaDeProdutos copia(pastaDeCopias);
     {
       CopiaAoLado aoLado(destino, *banco, copia);
+      Assentar(*banco);
       inicio = std::chrono::steady_clock::now();
       Rodar(lista, destino, tela);
       copia.Manter();  // as the run does once committed: the copy on the disk
@@ -150,12 +165,14 @@ int MedirCopia(const Opcoes& opcoes, const fs::path& lista, const fs::path& arqu
     double tempoCopia = 0;
     {
       CopiaDeProdutos sozinha(pastaDeCopias);
+      Assentar(*banco);
       const auto comeco = std::chrono::steady_clock::now();
       sozinha.Gravar(*banco);
       tempoCopia = Segundos(comeco);
       banco->Desfazer();
     }
 
+    Assentar(*banco);
     inicio = std::chrono::steady_clock::now();
     banco->IniciarTransacao();
     RestaurarCopia(*banco, copia.Arquivo());
@@ -165,12 +182,16 @@ int MedirCopia(const Opcoes& opcoes, const fs::path& lista, const fs::path& arqu
         "round %d: run %.3f s, run with copy %.3f s (the copy alone %.3f s), restore %.3f s, copy %.1f MB\n",
         r + 1, sem.back(), com.back(), tempoCopia, restauracao.back(), fs::file_size(copia.Arquivo()) / 1e6);
   }
+  // The machine's speed drifts over seconds, so each round's two runs, made one after the other, are
+  // compared with each other too.
+  std::vector<double> acrescimos;
+  for (size_t i = 0; i < sem.size(); ++i) acrescimos.push_back((com[i] / sem[i] - 1) * 100);
   const double s = Mediana(sem), c = Mediana(com);
   std::printf("%d products over as many, median of %d rounds:\n", opcoes.produtos, opcoes.rodadas);
   std::printf(
-      "  run without the copy   %.3f s\n  run with the copy      %.3f s  (+%.1f%%)\n  restore of the copy    "
-      "%.3f s\n",
-      s, c, (c / s - 1) * 100, Mediana(restauracao));
+      "  run without the copy   %.3f s\n  run with the copy      %.3f s  (%+.1f%%; round by round %+.1f%%)\n"
+      "  restore of the copy    %.3f s\n",
+      s, c, (c / s - 1) * 100, Mediana(acrescimos), Mediana(restauracao));
   return 0;
 }
 
