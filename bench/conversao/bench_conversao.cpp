@@ -127,7 +127,8 @@ class BancoNovo {
 
 // Every timed step starts from the same state: the old versions the last one left collected (otherwise
 // the next scan of the table collects them, on whichever connection reads first), and every file
-// written so far on the disk.
+// written so far on the disk. Twice, with a pause, so that what was left to the engine's background
+// collector is done as well.
 void Assentar(firebird::Banco& banco) {
   for (int i = 0; i < 2; ++i) {
     banco.Consultar("SELECT COUNT(*) FROM PRODUTO");
@@ -161,7 +162,7 @@ int MedirCopia(const Opcoes& opcoes, const fs::path& lista, const fs::path& arqu
       copia.Manter();  // as the run does once committed: the copy on the disk
       com.push_back(Segundos(inicio));
     }
-    // The copy alone, in the run's transaction, for what it would add made before the deletion.
+    // The copy alone, in a transaction of its own, for what it would add made before the deletion.
     double tempoCopia = 0;
     {
       CopiaDeProdutos sozinha(pastaDeCopias);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <sys/types.h>
+
 #include <atomic>
 #include <cstdint>
 #include <exception>

@@ -519,7 +519,8 @@ void Banco::Iniciar(bool somenteLeitura) {
   if (TransacaoAberta()) throw Erro("Transaction is active");
   Estado& e = *estado_;
   e.transacao = e.Chamar([&](ThrowStatusWrapper* s) {
-    // The library's default (a snapshot that writes and waits), the wait bounded.
+    // The library's default (a snapshot that writes and waits), the wait bounded; or a snapshot that
+    // only reads.
     Posse<IXpbBuilder> tpb(Mestre()->getUtilInterface()->getXpbBuilder(s, IXpbBuilder::TPB, nullptr, 0));
     tpb->insertTag(s, isc_tpb_concurrency);
     tpb->insertTag(s, somenteLeitura ? isc_tpb_read : isc_tpb_write);
