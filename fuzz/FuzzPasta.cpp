@@ -1,6 +1,10 @@
 // Opens the input as a workbook through the same entry the tool uses, and reads every worksheet to
 // its end, every cell of it. A caldoria::Erro is an answer; any other exception, a sanitizer report,
 // a broken promise of the workbook interface or a limit of libFuzzer's is a finding.
+//
+// The entry tells the format from the bytes, whatever the name, so each target would fuzz every
+// reader. Each keeps to the inputs that lead to its own reader, so that what a target finds, and how
+// long it has found nothing, is about that reader.
 #include <unistd.h>
 
 #include <algorithm>
@@ -8,9 +12,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 
 #include "platform/text/Erro.h"
 #include "platform/workbook/AbrirPasta.h"
+#include "platform/workbook/ods/PastaOds.h"
 
 namespace {
 
@@ -57,6 +63,26 @@ std::string ArquivoDeTrabalho() {
          CALDORIA_FUZZ_EXTENSAO;
 }
 
+// Whether the entry hands the input to this target's reader: a zip package goes to the ods reader
+// when its parts say OpenDocument and to the xlsx one otherwise, a compound file to xls, markup to
+// ods (a flat document, or a web page or XML that the entry refuses), and the rest, by its name, to
+// csv (or to the entry's refusal of the old Excel formats). This libFuzzer keeps an input for what
+// it reached, whatever the target returns, so the check reads no more than it must: a rejected
+// input that is no package reaches no reader's code and is never kept.
+bool DesteAlvo(std::string_view inicio, const std::string& caminho) {
+  const bool zip = inicio.starts_with("PK\x03\x04") || inicio.starts_with("PK\x05\x06");
+  const bool composto = inicio.starts_with("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1");
+  const std::string_view extensao = CALDORIA_FUZZ_EXTENSAO;
+  if (extensao == ".xls") return composto;
+  if (extensao == ".csv") return !zip && !composto;
+  const bool ods = extensao == ".ods";
+  if (zip) return PacoteOpenDocument(caminho) == ods;
+  if (!ods) return false;
+  if (inicio.starts_with("\xEF\xBB\xBF")) inicio.remove_prefix(3);
+  while (!inicio.empty() && static_cast<unsigned char>(inicio.front()) <= ' ') inicio.remove_prefix(1);
+  return inicio.starts_with("<");
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* dados, size_t tamanho) {
@@ -64,6 +90,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* dados, size_t tamanho) {
   FILE* arquivo = std::fopen(caminho.c_str(), "wb");
   if (!arquivo || std::fwrite(dados, 1, tamanho, arquivo) != tamanho || std::fclose(arquivo) != 0)
     std::abort();
+  // -1 asks a later libFuzzer not to keep the input.
+  if (!DesteAlvo(std::string_view(reinterpret_cast<const char*>(dados), tamanho), caminho)) return -1;
   try {
     const auto pasta = AbrirPasta(caminho);
     const auto& abas = pasta->Abas();
