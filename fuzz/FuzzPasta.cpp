@@ -68,19 +68,16 @@ std::string ArquivoDeTrabalho() {
 // ods (a flat document, or a web page or XML that the entry refuses), and the rest, by its name, to
 // csv (or to the entry's refusal of the old Excel formats). This libFuzzer keeps an input for what
 // it reached, whatever the target returns, so the check reads no more than it must: a rejected
-// input that is no package reaches no reader's code and is never kept.
+// input that is no package reaches only the entry's look at its first bytes, adds nothing after
+// the first few and is not kept.
 bool DesteAlvo(std::string_view inicio, const std::string& caminho) {
-  const bool zip = inicio.starts_with("PK\x03\x04") || inicio.starts_with("PK\x05\x06");
-  const bool composto = inicio.starts_with("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1");
+  const Assinatura assinatura = AssinaturaDe(inicio);
   const std::string_view extensao = CALDORIA_FUZZ_EXTENSAO;
-  if (extensao == ".xls") return composto;
-  if (extensao == ".csv") return !zip && !composto;
+  if (extensao == ".xls") return assinatura == Assinatura::Composto;
+  if (extensao == ".csv") return assinatura != Assinatura::Zip && assinatura != Assinatura::Composto;
   const bool ods = extensao == ".ods";
-  if (zip) return PacoteOpenDocument(caminho) == ods;
-  if (!ods) return false;
-  if (inicio.starts_with("\xEF\xBB\xBF")) inicio.remove_prefix(3);
-  while (!inicio.empty() && static_cast<unsigned char>(inicio.front()) <= ' ') inicio.remove_prefix(1);
-  return inicio.starts_with("<");
+  if (assinatura == Assinatura::Zip) return PacoteOpenDocument(caminho) == ods;
+  return ods && assinatura == Assinatura::Marcacao;
 }
 
 }  // namespace

@@ -25,11 +25,6 @@ std::string_view SemPreambulo(std::string_view inicio) {
   return inicio;
 }
 
-// Markup (XML, HTML) starts the file.
-bool Marcacao(std::string_view inicio) {
-  return SemPreambulo(inicio).starts_with("<");
-}
-
 // Web pages and XML spreadsheets that other programs save under an Excel name: they get a message
 // that says what to do, since the name makes the operator expect a workbook.
 void RecusarMarcacao(std::string_view inicio, const std::string& nome) {
@@ -67,6 +62,15 @@ bool Excel2A4(std::string_view inicio) {
 
 }  // namespace
 
+Assinatura AssinaturaDe(std::string_view inicio) {
+  inicio = inicio.substr(0, kBytesDaAssinatura);
+  // A zip package's first record is a local file header, or the end record of an empty archive;
+  // "PK" alone would also take a CSV whose first heading starts so.
+  if (inicio.starts_with("PK\x03\x04") || inicio.starts_with("PK\x05\x06")) return Assinatura::Zip;
+  if (inicio.starts_with("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1")) return Assinatura::Composto;
+  return SemPreambulo(inicio).starts_with("<") ? Assinatura::Marcacao : Assinatura::Outra;
+}
+
 std::unique_ptr<Pasta> AbrirPasta(const std::string& caminho) {
   // File names come as the system's bytes, UTF-8 on Linux; messages are Windows-1252.
   const std::string nome = Utf8Valido(caminho) ? Utf8ParaWin1252(caminho) : caminho;
@@ -86,15 +90,14 @@ std::unique_ptr<Pasta> AbrirPasta(const std::string& caminho) {
   if (!arquivo)
     throw Erro(
         Formatar("Não foi possível abrir o arquivo '%s': confira se há permissão para lê-lo.", {nome}));
-  char bytes[512];
+  char bytes[kBytesDaAssinatura];
   arquivo.read(bytes, sizeof bytes);
   const std::string_view inicio(bytes, static_cast<size_t>(arquivo.gcount()));
 
-  // A zip package's first record is a local file header, or the end record of an empty archive;
-  // "PK" alone would also take a CSV whose first heading starts so.
-  if (inicio.starts_with("PK\x03\x04") || inicio.starts_with("PK\x05\x06"))
+  const Assinatura assinatura = AssinaturaDe(inicio);
+  if (assinatura == Assinatura::Zip)
     return PacoteOpenDocument(caminho) ? AbrirOds(caminho) : AbrirXlsx(caminho);
-  if (inicio.starts_with("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1")) return AbrirXls(caminho);
+  if (assinatura == Assinatura::Composto) return AbrirXls(caminho);
   if (Excel2A4(inicio))
     throw Erro(
         Formatar("O arquivo '%s' está no formato do Excel 2.x a 4.0, que o conversor não lê. "
@@ -102,7 +105,7 @@ std::unique_ptr<Pasta> AbrirPasta(const std::string& caminho) {
                  {nome}));
   if (TerminaEm(caminho, ".csv")) return AbrirCsv(caminho);  // an empty one is an empty worksheet
   if (inicio.empty()) throw Erro(Formatar("O arquivo '%s' está vazio.", {nome}));
-  if (Marcacao(inicio) && OpenDocumentPlano(caminho)) return AbrirOds(caminho);
+  if (assinatura == Assinatura::Marcacao && OpenDocumentPlano(caminho)) return AbrirOds(caminho);
   RecusarMarcacao(inicio, nome);
   throw Erro(
       Formatar("O arquivo '%s' não é uma planilha que o conversor saiba ler: esperava-se uma pasta do Excel "
