@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 
+#include "CacheDeTipos.h"
 #include "platform/text/Erro.h"
 #include "platform/workbook/AbrirPasta.h"
 #include "platform/workbook/ods/PastaOds.h"
@@ -57,9 +58,13 @@ class Conferente : public LeitorCelulas {
   int32_t maiorLinha_ = 0;
 };
 
+// The entry reads the name on every input, so it is as long in every process: a process id of
+// another length would have the same input reach other features in another run.
 std::string ArquivoDeTrabalho() {
   const char* pasta = std::getenv("TMPDIR");
-  return std::string(pasta && *pasta ? pasta : "/tmp") + "/caldoria-fuzz-" + std::to_string(getpid()) +
+  char processo[16];
+  std::snprintf(processo, sizeof processo, "%010ld", static_cast<long>(getpid()));
+  return std::string(pasta && *pasta ? pasta : "/tmp") + "/caldoria-fuzz-" + processo +
          CALDORIA_FUZZ_EXTENSAO;
 }
 
@@ -83,6 +88,7 @@ bool DesteAlvo(std::string_view inicio, const std::string& caminho) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* dados, size_t tamanho) {
+  EsvaziarCacheDeTipos();
   static const std::string caminho = ArquivoDeTrabalho();
   FILE* arquivo = std::fopen(caminho.c_str(), "wb");
   if (!arquivo || std::fwrite(dados, 1, tamanho, arquivo) != tamanho || std::fclose(arquivo) != 0)

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "CacheDeTipos.h"
 #include "platform/workbook/xml/LeitorXml.h"
 
 namespace {
@@ -73,6 +74,7 @@ std::string Ler(std::string_view documento, std::string_view cortes) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* dados, size_t tamanho) {
+  EsvaziarCacheDeTipos();
   const std::string_view entrada(reinterpret_cast<const char*>(dados), tamanho);
   // The first 16 bytes choose the cuts; the document is all of the input, so seeds are plain parts.
   const std::string_view cortes = entrada.substr(0, std::min<size_t>(16, entrada.size()));

@@ -23,6 +23,13 @@ namespace {
 constexpr size_t kBloco = 256 * 1024;
 // Parts larger than this are inflated on a thread of their own while the XML is read.
 constexpr uint64_t kParaleloAPartirDe = 4 * kBloco;
+// Except under the fuzzer: how the two threads take turns would change how often each branch of
+// the hand-over runs, so one input would reach other features each time it runs.
+#ifdef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION
+constexpr bool kInflarEmParalelo = false;
+#else
+constexpr bool kInflarEmParalelo = true;
+#endif
 
 // Deflate packs at most about 1,030 bytes into one, so a part that inflates past 1,000 times its
 // packed size is a zip bomb; below a few hundred megabytes it does no harm and is read anyway.
@@ -266,7 +273,8 @@ bool PacoteZip::Ler(const std::string& parte, xml::ManipuladorXml& manipulador) 
     Danificado("a parte '%s' não pôde ser descompactada.", {NomeParte(parte)});
   }
   xml::LeitorXml leitor(manipulador, xml::kMaxBytesTexto);
-  Fluxo fluxo(arquivo.get(), limite, (info.valid & ZIP_STAT_SIZE) && info.size > kParaleloAPartirDe);
+  Fluxo fluxo(arquivo.get(), limite,
+              kInflarEmParalelo && (info.valid & ZIP_STAT_SIZE) && info.size > kParaleloAPartirDe);
   try {
     for (;;) {
       const Fluxo::Bloco bloco = fluxo.Proximo();
