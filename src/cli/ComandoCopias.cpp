@@ -9,6 +9,7 @@
 #include "cli/LinhaDeComando.h"
 #include "cli/Terminal.h"
 #include "platform/firebird/Banco.h"
+#include "platform/firebird/NomeDoBanco.h"
 #include "platform/text/Windows1252.h"
 
 namespace caldoria::cli {
@@ -66,11 +67,7 @@ int ComandoCopias(const std::vector<std::string>& palavras) {
   if (!args.Posicionais().empty()) throw ErroDeUso{"argumento inesperado: " + args.Posicionais()[0]};
   const auto banco = args.Opcao("banco");
   // A local file matches by where it is, however it was named; a server's database by its name.
-  const auto local = [](const std::string& nome) {
-    std::error_code erro;
-    const auto caminho = std::filesystem::weakly_canonical(nome, erro);
-    return erro || nome.find(':') != std::string::npos ? nome : caminho.string();
-  };
+  const auto local = [](const std::string& nome) { return firebird::NomeCanonico(nome); };
   for (const DescricaoCopia& copia : ListarCopias(PastaDeCopias())) {
     if (banco && copia.banco != *banco && local(copia.banco) != local(*banco)) continue;
     // The names are the bytes the system gave: written as they are.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 
+#include "platform/firebird/NomeDoBanco.h"
 #include "platform/text/Texto.h"
 
 namespace caldoria {
@@ -14,13 +15,6 @@ constexpr size_t kMaiorMensagem = 48000;
 // The longest value a block's text takes in as a literal.
 constexpr size_t kMaiorConstante = 64;
 
-// As the client library reads a name: "host:path", "host/port:path" or "inet://..." is a server's; a
-// path from the root is a local file, whatever colons it holds.
-bool NoServidor(const std::string& nome) {
-  const size_t doisPontos = nome.find(':');
-  return doisPontos != std::string::npos && doisPontos > 1 && nome[0] != '/';
-}
-
 // Room for a value, in steps that keep the block's text from changing at every longer value.
 size_t Largura(size_t tamanho) {
   size_t largura = 16;
@@ -31,7 +25,7 @@ size_t Largura(size_t tamanho) {
 }  // namespace
 
 DestinoFirebird::DestinoFirebird(firebird::Banco& banco)
-    : banco_(banco), linhasPorBloco_(NoServidor(banco.Nome()) ? kLinhasPorBlocoNoServidor : 1) {}
+    : banco_(banco), linhasPorBloco_(firebird::NoServidor(banco.Nome()) ? kLinhasPorBlocoNoServidor : 1) {}
 
 void DestinoFirebird::IniciarTransacao() {
   banco_.IniciarTransacao();
