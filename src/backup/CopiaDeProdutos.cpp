@@ -165,7 +165,7 @@ void CopiaDeProdutos::Abrir(const std::string& nomeDoBanco) {
   const std::string nome = NomeDoBanco(nomeDoBanco) + "_" + carimbo;
   int fd = -1;
   for (int n = ProximaSequencia(pasta_, nome); fd < 0; ++n) {
-    arquivo_ = pasta_ / (nome + (n > 1 ? "_" + std::to_string(n) : "") + ".sql");
+    arquivo_ = pasta_ / (nome + (n > 1 ? "_" + std::to_string(n) : "") + kExtensaoDaCopia);
     // The shop's whole price list: for the user alone.
     fd = ::open(arquivo_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0 && errno != EEXIST) {

@@ -54,7 +54,7 @@ std::vector<DescricaoCopia> ListarCopias(const fs::path& pasta) {
   std::error_code erro;
   for (const auto& entrada : fs::directory_iterator(pasta, erro)) {
     DescricaoCopia descricao;
-    if (entrada.path().extension() == ".sql" && entrada.is_regular_file(erro) &&
+    if (entrada.path().extension() == kExtensaoDaCopia && entrada.is_regular_file(erro) &&
         LerCabecalho(entrada.path(), descricao))
       copias.push_back(std::move(descricao));
   }
