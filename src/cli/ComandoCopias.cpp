@@ -5,6 +5,7 @@
 #include "backup/CopiaDeProdutos.h"
 #include "backup/PastaDeCopias.h"
 #include "cli/Argumentos.h"
+#include "cli/Campo.h"
 #include "cli/Interrupcao.h"
 #include "cli/LinhaDeComando.h"
 #include "cli/Terminal.h"
@@ -70,10 +71,10 @@ int ComandoCopias(const std::vector<std::string>& palavras) {
   const auto local = [](const std::string& nome) { return firebird::NomeCanonico(nome); };
   for (const DescricaoCopia& copia : ListarCopias(PastaDeCopias())) {
     if (banco && copia.banco != *banco && local(copia.banco) != local(*banco)) continue;
-    // The names are the bytes the system gave: written as they are.
-    const std::string linha = copia.data + "\t" + copia.banco + "\t" + std::to_string(copia.produtos) + "\t" +
-                              copia.arquivo.string() + "\n";
-    std::fputs(linha.c_str(), stdout);
+    // The names are the bytes the system gave: written as they are, escaped.
+    const std::string linha = Escapado(copia.data) + "\t" + Escapado(copia.banco) + "\t" +
+                              std::to_string(copia.produtos) + "\t" + Escapado(copia.arquivo.native()) + "\n";
+    std::fwrite(linha.data(), 1, linha.size(), stdout);
   }
   return std::fflush(stdout) == 0 ? 0 : 1;
 }

@@ -8,6 +8,8 @@
 #include <thread>
 
 #include "cli/Processo.h"
+#include "platform/workbook/PacoteDeTeste.h"
+#include "platform/workbook/ods/EscritorOds.h"
 #include "platform/workbook/xls/ConstrutorXls.h"
 #include "support/ListaDeProdutos.h"
 #include "support/ProcessoFilho.h"
@@ -98,6 +100,56 @@ TEST_F(ComandosTest, PlanilhaListaAsAbasEImprimeAsLinhasComEscapes) {
   saida = Executar({"planilha", csv, "--aba", "2"});
   EXPECT_EQ(saida.codigo, 1);
   EXPECT_NE(saida.err.find("não existe"), std::string::npos) << saida.err;
+}
+
+// A sheet name holding a TAB, CR or LF (an xlsx or ods carries them as character references, an xls
+// and a csv's file name as they are) keeps its record one line of four fields.
+TEST_F(ComandosTest, PlanilhaEscapaOsNomesDasAbas) {
+  const std::string rels = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+  const auto relacoes = [&](const std::string& corpo) {
+    return "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">" + corpo +
+           "</Relationships>";
+  };
+  const std::vector<std::string> nomesXlsx = {"a&#9;b", "c&#10;d", "e&#13;f\\g", "Preço&#9;"};
+  std::string abas, alvos;
+  teste::Partes partes;
+  for (size_t i = 1; i <= nomesXlsx.size(); ++i) {
+    const std::string n = std::to_string(i);
+    abas += "<sheet name=\"" + nomesXlsx[i - 1] + "\" sheetId=\"" + n + "\" r:id=\"rId" + n + "\"/>";
+    alvos += "<Relationship Id=\"rId" + n + "\" Type=\"" + rels + "/worksheet\" Target=\"worksheets/sheet" +
+             n + ".xml\"/>";
+    partes.emplace_back("xl/worksheets/sheet" + n + ".xml",
+                        "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
+                        "<sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c></row></sheetData></worksheet>");
+  }
+  partes.emplace_back("_rels/.rels", relacoes("<Relationship Id=\"rId1\" Type=\"" + rels +
+                                              "/officeDocument\" Target=\"xl/workbook.xml\"/>"));
+  partes.emplace_back(
+      "xl/workbook.xml",
+      "<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" xmlns:r=\"" + rels +
+          "\"><sheets>" + abas + "</sheets></workbook>");
+  partes.emplace_back("xl/_rels/workbook.xml.rels", relacoes(alvos));
+  const std::string xlsx = (pasta / "abas.xlsx").string();
+  GravarZip(xlsx, partes);
+  const std::string ods = (pasta / "abas.ods").string();
+  GravarOds(ods, TabelaOds("h&#9;i&#10;j&#13;", LinhaOds(TextoOds("x"))));
+  const std::string xls =
+      Arquivo("abas.xls", xls::ArquivoComposto(xls::Fluxo({{"k\tl\\m", xls::Numero(0, 0, 1)}})).bytes);
+  const std::string csv = Arquivo("n\to\rp\nq.csv", "x\n");
+
+  const struct {
+    std::string arquivo, lista;
+  } casos[] = {
+      {xlsx, "1\ta\\tb\t1\t1\n2\tc\\nd\t1\t1\n3\te\\rf\\\\g\t1\t1\n4\tPreço\\t\t1\t1\n"},
+      {ods, "1\th\\ti\\nj\\r\t1\t1\n"},
+      {xls, "1\tk\\tl\\\\m\t1\t1\n"},
+      {csv, "1\tn\\to\\rp\\nq\t1\t1\n"},
+  };
+  for (const auto& caso : casos) {
+    const Saida saida = Executar({"planilha", caso.arquivo});
+    EXPECT_EQ(saida.codigo, 0) << caso.arquivo << saida.err;
+    EXPECT_EQ(saida.out, caso.lista) << caso.arquivo;
+  }
 }
 
 // Programs other than Excel may store a row after later ones (a MULRK after later rows, row 15

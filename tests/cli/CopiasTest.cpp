@@ -74,6 +74,28 @@ TEST_F(ComandosDeCopias, ConverterListarERestaurar) {
   EXPECT_NE(Rodar({"copias"}).out.find("\t12\t"), std::string::npos);
 }
 
+// A database, or a data folder, whose name holds a TAB, CR, LF or `\` keeps each copy's record one
+// line of four fields: the names are escaped as the rows of `planilha` are.
+TEST_F(ComandosDeCopias, ListaEscapaOsCamposDeCadaCopia) {
+  BancoDeTeste banco;
+  banco.Conexao().Desconectar();
+  const std::string nome = banco.Pasta() + "/loja\tcentro\\2/banco.fdb";
+  fs::create_directories(fs::path(nome).parent_path());
+  fs::copy_file(banco.Caminho(), nome);
+  const std::string outrosDados = dados + "/dados\tcom\r\nquebras";
+  const std::vector<std::string> ambiente = {"XDG_DATA_HOME=" + outrosDados};
+  const Saida convertido = Rodar({"converter", "--planilha", kLista, "--banco", nome}, ambiente);
+  ASSERT_EQ(convertido.codigo, 0) << convertido.err;
+  const fs::path copia = fs::directory_iterator(outrosDados + "/conversor-caldoria/copias")->path();
+
+  const Saida lista = Rodar({"copias"}, ambiente);
+  ASSERT_EQ(lista.codigo, 0) << lista.err;
+  ASSERT_GT(lista.out.size(), 19u) << lista.out;
+  EXPECT_EQ(lista.out.substr(19), "\t" + banco.Pasta() + "/loja\\tcentro\\\\2/banco.fdb\t0\t" + dados +
+                                      "/dados\\tcom\\r\\nquebras/conversor-caldoria/copias/" +
+                                      copia.filename().string() + "\n");
+}
+
 TEST_F(ComandosDeCopias, SemCopiaNaoGuardaNada) {
   BancoDeTeste banco;
   const Saida saida =
