@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "cli/Processo.h"
+#include "platform/text/Windows1252.h"
 #include "platform/workbook/PacoteDeTeste.h"
 #include "platform/workbook/ods/EscritorOds.h"
 #include "platform/workbook/xls/ConstrutorXls.h"
@@ -231,6 +232,40 @@ TEST_F(ComandosTest, SqlEscreveOsTextosExatosDeUmaRodada) {
   size_t inserts = 0;
   for (size_t p = 0; (p = texto.find(" Insert Into Produto", p)) != std::string::npos; ++p) ++inserts;
   EXPECT_EQ(inserts, 2u);
+}
+
+// A list saved as "Unicode text" (UTF-16 LE behind its byte order mark, TAB between fields, CR LF,
+// as Excel saves it), or in UTF-16 BE, gives the statements the same list gives in UTF-8.
+TEST_F(ComandosTest, ListaEmUtf16ConverteComoEmUtf8) {
+  std::string utf8 =
+      TextoListaDeProdutos({{"Café 500g", "12,50"}, {"Açúcar \"cristal\"", "4,99"}, {"Pão € 😀", "1"}});
+  std::replace(utf8.begin(), utf8.end(), ';', '\t');
+  const auto script = [&](const std::string& lista) {
+    const std::string csv = Arquivo("lista.csv", lista), sql = (pasta / "lista.sql").string();
+    const Saida saida = Executar({"converter", "--planilha", csv, "--sql", sql});
+    EXPECT_EQ(saida.codigo, 0) << saida.err;
+    return LerArquivo(sql);
+  };
+  const std::string esperado = script(utf8);
+  ASSERT_NE(esperado.find("'Caf\xE9 500g'"), std::string::npos) << esperado;
+  for (const bool bigEndian : {false, true}) {
+    std::string utf16 = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+    const auto unidade = [&](char32_t u) {
+      const char alto = static_cast<char>(u >> 8), baixo = static_cast<char>(u & 0xFF);
+      utf16 += bigEndian ? std::string{alto, baixo} : std::string{baixo, alto};
+    };
+    for (size_t i = 0; i < utf8.size();) {
+      char32_t c = 0;
+      i += LerCaractereUtf8(utf8, i, c);
+      if (c < 0x10000) {
+        unidade(c);
+      } else {
+        unidade(0xD800 + ((c - 0x10000) >> 10));
+        unidade(0xDC00 + ((c - 0x10000) & 0x3FF));
+      }
+    }
+    EXPECT_EQ(script(utf16), esperado) << (bigEndian ? "BE" : "LE");
+  }
 }
 
 TEST_F(ComandosTest, FalhaNumaLinhaNomeiaALinhaENaoDeixaScript) {
