@@ -9,6 +9,7 @@
 
 #include "cli/Processo.h"
 #include "platform/workbook/xls/ConstrutorXls.h"
+#include "support/ExcelDoTeste.h"
 #include "support/ListaDeProdutos.h"
 #include "support/ProcessoFilho.h"
 
@@ -179,6 +180,16 @@ TEST_F(ComandosTest, SqlEscreveOsTextosExatosDeUmaRodada) {
   size_t inserts = 0;
   for (size_t p = 0; (p = texto.find(" Insert Into Produto", p)) != std::string::npos; ++p) ++inserts;
   EXPECT_EQ(inserts, 2u);
+}
+
+// After a run the program ends the Excel it was told to, the test's own copy here.
+TEST_F(ComandosTest, RodadaEncerraOExcelDoAmbiente) {
+  PastaDeProgramas programas;
+  const auto excel = Dormir(programas.Copia(ExcelDoTeste()));
+  const Saida saida = Executar(
+      {"converter", "--planilha", ListaDeProdutos({{"A", "1"}}), "--sql", (pasta / "saida.sql").string()});
+  ASSERT_EQ(saida.codigo, 0) << saida.err;
+  EXPECT_EQ(excel->SinalFinal(), SIGKILL);
 }
 
 TEST_F(ComandosTest, FalhaNumaLinhaNomeiaALinhaENaoDeixaScript) {
