@@ -89,7 +89,7 @@ ResultadoConversao Controlador::Converter(int aba, const std::optional<std::stri
       ultimaCopia_ = copia->Arquivo();
     }
   }
-  FinalizarProcesso("EXCEL.EXE");
+  FinalizarProcesso(NomeDoExcel());
   return resultado;
 }
 

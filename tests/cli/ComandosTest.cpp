@@ -12,6 +12,7 @@
 #include "platform/workbook/PacoteDeTeste.h"
 #include "platform/workbook/ods/EscritorOds.h"
 #include "platform/workbook/xls/ConstrutorXls.h"
+#include "support/ExcelDoTeste.h"
 #include "support/ListaDeProdutos.h"
 #include "support/ProcessoFilho.h"
 
@@ -266,6 +267,16 @@ TEST_F(ComandosTest, ListaEmUtf16ConverteComoEmUtf8) {
     }
     EXPECT_EQ(script(utf16), esperado) << (bigEndian ? "BE" : "LE");
   }
+}
+
+// After a run the program ends the Excel it was told to, the test's own copy here.
+TEST_F(ComandosTest, RodadaEncerraOExcelDoAmbiente) {
+  PastaDeProgramas programas;
+  const auto excel = Dormir(programas.Copia(ExcelDoTeste()));
+  const Saida saida = Executar(
+      {"converter", "--planilha", ListaDeProdutos({{"A", "1"}}), "--sql", (pasta / "saida.sql").string()});
+  ASSERT_EQ(saida.codigo, 0) << saida.err;
+  EXPECT_EQ(excel->SinalFinal(), SIGKILL);
 }
 
 TEST_F(ComandosTest, FalhaNumaLinhaNomeiaALinhaENaoDeixaScript) {

@@ -167,7 +167,7 @@ TEST_F(ServidorJanelaTest, PedeASenhaENaoAGuarda) {
 
   configuracoes.sync();
   const std::string arquivo = LerTexto(configuracoes.fileName().toStdString());
-  EXPECT_NE(arquivo.find("SYSDBA"), std::string::npos);
+  EXPECT_TRUE(configuracoes.allKeys().isEmpty()) << arquivo;
   EXPECT_EQ(arquivo.find(servidor_.senha), std::string::npos);
   for (const Caixa& caixa : dialogos.caixas)
     EXPECT_FALSE(caixa.texto.contains(QString::fromStdString(servidor_.senha)));
