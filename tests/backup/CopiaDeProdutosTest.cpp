@@ -1,21 +1,28 @@
 #include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
 
 #include <cfloat>
 #include <cmath>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <thread>
 
 #include "backup/CopiaDeProdutos.h"
 #include "backup/PastaDeCopias.h"
 #include "controller/Controlador.h"
+#include "platform/firebird/NomeDoBanco.h"
 #include "platform/text/Erro.h"
 #include "platform/text/Windows1252.h"
 #include "support/ApresentacaoGravada.h"
 #include "support/BancoDeTeste.h"
 #include "support/ListaDeProdutos.h"
+
+extern char** environ;
 
 namespace caldoria {
 namespace {
@@ -132,6 +139,14 @@ class CopiaTest : public ::testing::Test {
     if (fs::exists(copias))
       for (const auto& e : fs::directory_iterator(copias)) arquivos.push_back(e.path());
     return arquivos;
+  }
+
+  // A copy of what the open transaction sees, kept as a run keeps it.
+  fs::path Guardar(firebird::Banco& banco) {
+    CopiaDeProdutos copia(copias);
+    copia.Gravar(banco);
+    copia.Manter();
+    return copia.Arquivo();
   }
 
   void Restaurar(firebird::Banco& banco, const fs::path& copia) {
@@ -289,6 +304,83 @@ TEST_F(CopiaTest, FicamAsVinteMaisNovas) {
   EXPECT_EQ(Arquivos().size(), kCopiasGuardadas);
   // Newest first: the copies of 23 down to 4 products.
   for (size_t i = 0; i < lista.size(); ++i) EXPECT_EQ(lista[i].produtos, static_cast<int64_t>(23 - i));
+}
+
+// The local time of the process, as another time zone reads it, while it lives.
+class FusoHorario {
+ public:
+  explicit FusoHorario(const char* fuso) {
+    if (const char* antes = std::getenv("TZ")) antes_ = antes;
+    setenv("TZ", fuso, 1);
+    tzset();
+  }
+  ~FusoHorario() {
+    if (antes_)
+      setenv("TZ", antes_->c_str(), 1);
+    else
+      unsetenv("TZ");
+    tzset();
+  }
+
+ private:
+  std::optional<std::string> antes_;
+};
+
+// Copies labelled a day later than the clock reads now (a scheduled job in a zone far ahead): the
+// copy made now is still the newest, and stays.
+TEST_F(CopiaTest, ACopiaFeitaAgoraEhAMaisNovaMesmoComORelogioAtrasado) {
+  BancoDeTeste banco;
+  {
+    FusoHorario adiante("UTC-14");
+    for (size_t i = 0; i < kCopiasGuardadas; ++i) Guardar(banco.Conexao());
+  }
+  banco.Conexao().Executar("INSERT INTO PRODUTO (CODPROD) VALUES ('000001')");
+  FusoHorario atras("UTC+12");
+  const fs::path feita = Guardar(banco.Conexao());
+  banco.Conexao().Confirmar();
+  EXPECT_TRUE(fs::exists(feita)) << feita;
+  const auto lista = ListarCopias(copias);
+  ASSERT_EQ(lista.size(), kCopiasGuardadas);
+  EXPECT_EQ(lista[0].arquivo, feita);
+  EXPECT_EQ(lista[0].produtos, 1);
+}
+
+// Each database keeps its own newest copies: many runs into one never take another's.
+TEST_F(CopiaTest, CadaBancoGuardaAsSuasVinte) {
+  BancoDeTeste loja, teste;
+  const fs::path daLoja = Guardar(loja.Conexao());
+  for (size_t i = 0; i < kCopiasGuardadas + 2; ++i) Guardar(teste.Conexao());
+  const auto lista = ListarCopias(copias);
+  ASSERT_EQ(lista.size(), kCopiasGuardadas + 1);
+  EXPECT_EQ(lista.back().arquivo, daLoja);
+  EXPECT_EQ(lista.back().banco, firebird::NomeCanonico(loja.Caminho()));
+  EXPECT_EQ(std::count_if(
+                lista.begin(), lista.end(),
+                [&](const DescricaoCopia& d) { return d.banco == firebird::NomeCanonico(teste.Caminho()); }),
+            static_cast<long>(kCopiasGuardadas));
+}
+
+// A run killed by SIGKILL, early or late, leaves no file behind; one that kept its copy leaves it.
+TEST_F(CopiaTest, RodadaMortaNaoDeixaArquivo) {
+  BancoDeTeste banco;
+  banco.Conexao().Executar("INSERT INTO PRODUTO (CODPROD, DESCRICAO) VALUES ('000001', 'antigo')");
+  banco.Conexao().Confirmar();
+  banco.Conexao().Desconectar();
+  const std::vector<std::pair<std::string, size_t>> casos = {{"durante", 0}, {"inteira", 0}, {"mantida", 1}};
+  for (const auto& [ponto, ficam] : casos) {
+    std::vector<std::string> argumentos = {CALDORIA_COPIA_INTERROMPIDA, banco.Caminho(), copias.string(),
+                                           ponto};
+    std::vector<char*> argv;
+    for (auto& a : argumentos) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    ASSERT_EQ(posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ), 0);
+    int estado = 0;
+    ASSERT_EQ(waitpid(pid, &estado, 0), pid);
+    ASSERT_TRUE(WIFSIGNALED(estado) && WTERMSIG(estado) == SIGKILL) << ponto << ": " << estado;
+    EXPECT_EQ(Arquivos().size(), ficam) << ponto;
+    EXPECT_EQ(ListarCopias(copias).size(), ficam) << ponto;
+  }
 }
 
 TEST_F(CopiaTest, RestaurarNumaTabelaSemUmaColunaEhRecusado) {
