@@ -1,5 +1,8 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <cfloat>
@@ -10,6 +13,7 @@
 #include <fstream>
 #include <functional>
 #include <optional>
+#include <set>
 #include <thread>
 
 #include "backup/CopiaDeProdutos.h"
@@ -358,6 +362,79 @@ TEST_F(CopiaTest, CadaBancoGuardaAsSuasVinte) {
                 lista.begin(), lista.end(),
                 [&](const DescricaoCopia& d) { return d.banco == firebird::NomeCanonico(teste.Caminho()); }),
             static_cast<long>(kCopiasGuardadas));
+}
+
+// Past the total size the oldest copies go: newest first, as many as fit; the newest copy of each
+// database and the one just made stay whatever they take.
+TEST_F(CopiaTest, OTamanhoTotalLimitaAsCopias) {
+  BancoDeTeste loja, teste;
+  struct Caso {
+    const char* nome;
+    LimitesDeCopias limites;
+    std::set<size_t> ficam;  // 0 to 2 the shop's, oldest first; 3 the test database's
+    size_t feita = 4;
+  };
+  std::vector<fs::path> feitas;
+  const auto fazer = [&] {
+    fs::remove_all(copias);
+    feitas = {Guardar(loja.Conexao()), Guardar(loja.Conexao()), Guardar(loja.Conexao()),
+              Guardar(teste.Conexao())};
+  };
+  fazer();
+  const uint64_t tresMaisNovas =
+      fs::file_size(feitas[1]) + fs::file_size(feitas[2]) + fs::file_size(feitas[3]);
+  const std::vector<Caso> casos = {
+      {"nada cabe", {kCopiasGuardadas, 0}, {2, 3}},
+      {"cabem três", {kCopiasGuardadas, tresMaisNovas}, {1, 2, 3}},
+      {"falta um byte", {kCopiasGuardadas, tresMaisNovas - 1}, {2, 3}},
+      {"uma de cada banco", {1, kTamanhoDasCopias}, {2, 3}},
+      {"a que acabou de ser feita", {kCopiasGuardadas, 0}, {0, 2, 3}, 0},
+  };
+  for (const Caso& caso : casos) {
+    fazer();
+    ManterMaisNovas(copias, caso.limites, caso.feita < feitas.size() ? feitas[caso.feita] : fs::path());
+    std::set<size_t> ficam;
+    for (size_t i = 0; i < feitas.size(); ++i)
+      if (fs::exists(feitas[i])) ficam.insert(i);
+    EXPECT_EQ(ficam, caso.ficam) << caso.nome;
+  }
+}
+
+// Whether a process waits for the lock on the folder, as /proc/locks shows.
+bool AlguemEspera(const fs::path& pasta) {
+  struct stat dados {};
+  if (::stat(pasta.c_str(), &dados) != 0) return false;
+  std::ifstream travas("/proc/locks");
+  const std::string inode = ":" + std::to_string(dados.st_ino) + " ";
+  for (std::string linha; std::getline(travas, linha);)
+    if (linha.find("-> FLOCK") != std::string::npos && linha.find(inode) != std::string::npos) return true;
+  return false;
+}
+
+// A copy takes the rank past every copy in the folder at the moment it is named, with the folder
+// locked: one named while it waited counts, so two runs at once never share a rank.
+TEST_F(CopiaTest, ACopiaTomaSuaOrdemComAPastaTrancada) {
+  if (!fs::exists("/proc/locks")) GTEST_SKIP() << "sem /proc/locks";
+  BancoDeTeste banco;
+  const fs::path primeira = Guardar(banco.Conexao());
+  std::string outra = primeira.filename().string();
+  ASSERT_NE(outra.find(".000001"), std::string::npos) << outra;
+  outra.replace(outra.find(".000001"), 7, ".000041");
+  const int pasta = ::open(copias.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_EQ(::flock(pasta, LOCK_EX), 0);
+  fs::path feita;
+  std::thread rodada([&] { feita = Guardar(banco.Conexao()); });
+  // A bound that keeps a broken lock from hanging the test, not a measure.
+  const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!AlguemEspera(copias) && std::chrono::steady_clock::now() < limite)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  const bool esperou = AlguemEspera(copias);
+  // Another run names its copy meanwhile.
+  fs::rename(primeira, copias / outra);
+  ::close(pasta);
+  rodada.join();
+  EXPECT_TRUE(esperou);
+  EXPECT_EQ(OrdemDaCopia(feita), 42u) << feita;
 }
 
 // A run killed by SIGKILL, early or late, leaves no file behind; one that kept its copy leaves it.
