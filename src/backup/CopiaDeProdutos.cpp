@@ -12,8 +12,8 @@
 #include <utility>
 
 #include "CabecalhoDeCopia.h"
-#include "backup/PastaDeCopias.h"
 #include "PastaTrancada.h"
+#include "backup/PastaDeCopias.h"
 #include "platform/firebird/NomeDoBanco.h"
 #include "platform/text/Erro.h"
 #include "platform/text/Texto.h"
@@ -262,16 +262,21 @@ void CopiaDeProdutos::Nomear() {
 
 void CopiaDeProdutos::Manter() noexcept {
   if (fd_ < 0) return;
+  std::string motivo;
   try {
     // On the disk before it takes its name; the run has committed, so a failure here changes nothing
     // of it.
     ::fdatasync(fd_);
     Nomear();
   } catch (int erro) {
+    motivo = Motivo(erro);
+  } catch (const std::exception& e) {
+    motivo = e.what();
+  }
+  if (!motivo.empty())
     aviso_ = Formatar(
         "Os produtos novos foram gravados, mas a cópia dos substituídos não pôde ser guardada em %s: %s",
-        {Caminho(pasta_), Motivo(erro)});
-  }
+        {Caminho(pasta_), motivo});
   ::close(std::exchange(fd_, -1));
   if (arquivo_.empty()) return;
   try {

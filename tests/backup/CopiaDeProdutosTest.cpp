@@ -181,7 +181,7 @@ TEST_F(CopiaTest, UmaRodadaEDepoisARestauracaoDevolvemATabelaComoEra) {
   DescricaoCopia descricao;
   ASSERT_TRUE(LerCabecalho(arquivos[0], descricao));
   EXPECT_EQ(descricao.produtos, 3);
-  EXPECT_EQ(descricao.banco, banco.Caminho());
+  EXPECT_EQ(descricao.banco, firebird::NomeCanonico(banco.Caminho()));
   EXPECT_EQ(fs::status(arquivos[0]).permissions() & fs::perms::all,
             fs::perms::owner_read | fs::perms::owner_write);
 
@@ -435,6 +435,22 @@ TEST_F(CopiaTest, ACopiaTomaSuaOrdemComAPastaTrancada) {
   rodada.join();
   EXPECT_TRUE(esperou);
   EXPECT_EQ(OrdemDaCopia(feita), 42u) << feita;
+}
+
+// After the commit a copy that cannot take its name (its folder went meanwhile) changes nothing of the
+// run: it says why, and names no file.
+TEST_F(CopiaTest, CopiaQueNaoSeNomeiaDizPorQue) {
+  BancoDeTeste banco;
+  CopiaDeProdutos copia(copias);
+  copia.Gravar(banco.Conexao());
+  fs::remove_all(copias);
+  copia.Manter();
+  EXPECT_TRUE(copia.Arquivo().empty()) << copia.Arquivo();
+  EXPECT_NE(
+      copia.Aviso().find(Win1252("a cópia dos substituídos não pôde ser guardada em " + copias.string())),
+      std::string::npos)
+      << copia.Aviso();
+  EXPECT_FALSE(fs::exists(copias));
 }
 
 // A run killed by SIGKILL, early or late, leaves no file behind; one that kept its copy leaves it.
