@@ -72,10 +72,12 @@ const char* const kAjudaRestaurar =
     "Devolve ao BANCO os produtos guardados na COPIA, um arquivo que\n"
     "'conversor-caldoria copias' lista, numa só transação. Antes guarda uma cópia\n"
     "dos produtos que substitui, para que a restauração também possa ser desfeita.\n"
+    "Recusa a cópia de outro banco, a menos que --outro-banco seja dado.\n"
     "\n"
     "      --banco BANCO        o banco: um arquivo local ou servidor:caminho\n"
     "      --usuario USUARIO    o usuário da conexão (padrão: SYSDBA)\n"
     "      --sem-copia          não guarda cópia dos produtos substituídos\n"
+    "      --outro-banco        restaura mesmo uma cópia feita de outro banco\n"
     "  -h, --help     mostra esta ajuda e sai\n"
     "      --version  informa a versão e sai\n";
 
@@ -85,7 +87,9 @@ const char* const kAjudaCopias =
     "data, banco, número de produtos e arquivo, separados por TAB; num nome, \\, TAB,\n"
     "CR e LF saem como \\\\, \\t, \\r e \\n. As cópias ficam em\n"
     "$XDG_DATA_HOME/conversor-caldoria/copias (ou\n"
-    "~/.local/share/conversor-caldoria/copias); só as mais novas são guardadas.\n"
+    "~/.local/share/conversor-caldoria/copias); de cada banco ficam as 20 mais\n"
+    "novas, enquanto todas juntas cabem em tamanho-maximo, na seção [copias] de\n"
+    "~/.config/conversor-caldoria/conversor-caldoria.conf (padrão: 2G).\n"
     "\n"
     "      --banco BANCO  só as cópias desse banco\n"
     "  -h, --help     mostra esta ajuda e sai\n"

@@ -47,7 +47,7 @@ confere "conversor-caldoria planilha " "${planilhas[@]}"
 confere "conversor-caldoria planilha a.xlsx --" --aba --ultima-linha --help --version
 confere "conversor-caldoria restaurar " i.sql dados subpasta "$pasta/dados/conversor-caldoria/copias/loja_20261216-120000.sql"
 confere "conversor-caldoria restaurar i" i.sql
-confere "conversor-caldoria restaurar x.sql --" --banco --usuario --sem-copia --help --version
+confere "conversor-caldoria restaurar x.sql --" --banco --usuario --sem-copia --outro-banco --help --version
 confere "conversor-caldoria copias --" --banco --help --version
 confere "conversor-caldoria copias --banco " g.fdb H.GDB dados subpasta
 
