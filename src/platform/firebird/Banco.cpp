@@ -259,6 +259,12 @@ Erro Explicar(const FalhaFb& falha, const std::string& nome, const std::string& 
         "tente de novo.",
         {Utf8ParaWin1252(nome)}));
   if (falha.Tem(isc_cancelled)) return comLinha(Win1252("A operação foi cancelada."));
+  // Names travel as UTF-8: bytes of another code page in a file's name cannot.
+  if (falha.Tem(isc_transliteration_failed) && !Utf8Valido(nome))
+    return comLinha(
+        Formatar("O nome '%s' não é texto em UTF-8, e o Firebird só lê nomes em UTF-8. Renomeie o "
+                 "arquivo ou a pasta.",
+                 {Utf8ParaWin1252(nome)}));
   if (falha.Tem(isc_bad_db_format)) {
     const auto* e = falha.Achar(isc_bad_db_format);
     const std::string arquivo = e->argumentos.empty() ? nome : e->argumentos[0];

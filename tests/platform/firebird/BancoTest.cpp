@@ -243,6 +243,7 @@ TEST(Banco, ErrosComunsTemUmaLinhaEmPortugues) {
   std::filesystem::create_symlink("laco-a", pasta + "/laco-b");
   const std::string laco = pasta + "/laco-a";
   const std::string doisPontos = Gravar(pasta + "/loja:b.fdb", "x");
+  const std::string latin1 = Gravar(pasta + "/\xc1rea.fdb", "x");  // "Área" in Latin-1: no UTF-8
   const auto conectar = [](const std::string& nome) {
     return [nome] {
       Banco banco;
@@ -302,6 +303,11 @@ TEST(Banco, ErrosComunsTemUmaLinhaEmPortugues) {
            "/novo.fdb' dá voltas em links simbólicos e não chega a arquivo nenhum. "
            "Confira os links desse caminho.",
        "Too many levels of symbolic links"},
+      {"nome que não é UTF-8", conectar(latin1),
+       "O nome '" + pasta +
+           "/?rea.fdb' não é texto em UTF-8, e o Firebird só lê nomes em UTF-8. Renomeie "
+           "o arquivo ou a pasta.",
+       "Cannot transliterate character between character sets"},
       {"dois pontos no caminho", conectar(doisPontos),
        "O Firebird não abre um banco de dados local com ':' no caminho ('" + doisPontos +
            "'): lê o que vem antes como o nome de um servidor. Renomeie o arquivo ou a pasta sem ':'.",
