@@ -150,8 +150,14 @@ class UsuarioNoServidor {
 
 TEST(NomesDoBanco, UsuarioComAcentosNoServidor) {
   CALDORIA_EXIGIR_SERVIDOR(servidor);
-  const std::string pasta = servidor.NovaPasta();
-  const std::string nome = servidor.Prefixo() + pasta + "/loja.fdb";
+  const struct Pasta {
+    std::string caminho;
+    ~Pasta() {
+      std::error_code ignorado;
+      fs::remove_all(caminho, ignorado);
+    }
+  } pasta{servidor.NovaPasta()};
+  const std::string nome = servidor.Prefixo() + pasta.caminho + "/loja.fdb";
   firebird::CriarBanco(nome, "SYSDBA", servidor.senha, LerTexto(CALDORIA_SOURCE_DIR "/sql/produto.sql"));
   // The server's own connections may share the file with the program's.
   firebird::Banco administrador;
@@ -162,7 +168,7 @@ TEST(NomesDoBanco, UsuarioComAcentosNoServidor) {
   administrador.Confirmar();
   const std::string usuario = "João_" + std::to_string(getpid());
   {
-    UsuarioNoServidor joao(servidor, pasta, usuario);
+    UsuarioNoServidor joao(servidor, pasta.caminho, usuario);
     ASSERT_TRUE(joao.Criado());
     const Saida saida =
         Executar({"converter", "--planilha", kLista, "--banco", nome, "--usuario", usuario, "--sem-copia"},
@@ -172,7 +178,6 @@ TEST(NomesDoBanco, UsuarioComAcentosNoServidor) {
   }
   EXPECT_EQ(Produtos(administrador), 12u);
   administrador.Desconectar();
-  fs::remove_all(pasta);
 }
 
 }  // namespace
