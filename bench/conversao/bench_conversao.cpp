@@ -1,6 +1,8 @@
 // A run of a product list against its floor: the same rows sent through one prepared INSERT with
 // their values as parameters, in one transaction, with nothing else to do. Beside them, for the
 // record, the old floor: each row's INSERT as a statement text with literals, compiled one by one.
+// The runs go through the controller, as the command line's do (connected first, then the list
+// opened and converted), so whatever the program decides for a database it decides here too.
 //
 //   bench_conversao [PRODUCTS=50000] [ROUNDS=3] [--servidor HOST] [--sem-literais] [--so-rodada] [--copia]
 //
@@ -26,11 +28,12 @@
 #include <vector>
 
 #include "../ListaProdutos.h"
+#include "../SaidaDesviada.h"
 #include "../SemTela.h"
 #include "backup/CopiaDeProdutos.h"
-#include "controller/CopiaAoLado.h"
+#include "cli/LinhaDeComando.h"
+#include "controller/Controlador.h"
 #include "controller/ExecucaoConversao.h"
-#include "conversion/DestinoFirebird.h"
 #include "platform/firebird/Banco.h"
 
 namespace fs = std::filesystem;
@@ -82,14 +85,22 @@ std::string LerTexto(const fs::path& caminho) {
   return {std::istreambuf_iterator<char>(arquivo), {}};
 }
 
-// A whole run of the list's first worksheet, as the command line does it; the products written.
-int64_t Rodar(const fs::path& lista, DestinoSql& destino, Apresentacao& tela) {
+// A whole run of the list's first worksheet, as the command line makes it once connected: the list
+// opened, its sheet staged and converted; the products written.
+int64_t Rodar(const fs::path& lista, Controlador& controlador) {
+  controlador.ListarPlanilhas(lista.string());
+  const auto resultado = controlador.Converter(1, std::nullopt);
+  return resultado.sucesso ? resultado.produtos : -1;
+}
+
+// What a run sends, kept for the floors, through the run's own sequence into a destination that only
+// keeps it.
+void Gravar(const fs::path& lista, DestinoSql& destino, Apresentacao& tela) {
   TabelaMemoria tabela("cdsTabelaTemp");
   TDMCotrolaExcel excel;
   excel.AbrirPlanilha(lista.string());
   excel.ObterAbas();
-  const auto resultado = ExecutarRodada(excel, 1, std::nullopt, tabela, destino, tela);
-  return resultado.sucesso ? resultado.produtos : -1;
+  ExecutarRodada(excel, 1, std::nullopt, tabela, destino, tela);
 }
 
 double Segundos(std::chrono::steady_clock::time_point inicio) {
@@ -107,22 +118,46 @@ struct Opcoes {
   bool literais = true, soRodada = false, copia = false;
 };
 
-// A fresh database, on the engine or the server the options name, and a connection to it.
+// A fresh database, on the engine or the server the options name; its name.
+std::string NovoBanco(const Opcoes& opcoes, const fs::path& arquivo, const std::string& esquema) {
+  const std::string nome =
+      opcoes.servidor.empty() ? arquivo.string() : opcoes.servidor + ":" + arquivo.string();
+  firebird::CriarBanco(nome, "SYSDBA", opcoes.senha, esquema);
+  return nome;
+}
+
+// A fresh database and a connection of the floor's own to it.
 class BancoNovo {
  public:
-  BancoNovo(const Opcoes& opcoes, const fs::path& arquivo, const std::string& esquema)
-      : nome_(opcoes.servidor.empty() ? arquivo.string() : opcoes.servidor + ":" + arquivo.string()) {
-    firebird::CriarBanco(nome_, "SYSDBA", opcoes.senha, esquema);
-    banco_.DefinirNome(nome_);
+  BancoNovo(const Opcoes& opcoes, const fs::path& arquivo, const std::string& esquema) {
+    banco_.DefinirNome(NovoBanco(opcoes, arquivo, esquema));
     if (!opcoes.senha.empty()) banco_.DefinirSenha(opcoes.senha);
     banco_.Conectar();
   }
-  firebird::Banco& operator*() { return banco_; }
   firebird::Banco* operator->() { return &banco_; }
 
  private:
-  std::string nome_;
   firebird::Banco banco_;
+};
+
+// The controller of a run, connected to a fresh database as the command line connects it, keeping no
+// copies unless told.
+class ControladorNovo {
+ public:
+  ControladorNovo(const Opcoes& opcoes, const fs::path& arquivo, const std::string& esquema,
+                  Apresentacao& tela)
+      : nome(NovoBanco(opcoes, arquivo, esquema)), controlador_(tela) {
+    controlador_.GuardarCopias(false);
+    if (!opcoes.senha.empty()) controlador_.dbVentora().DefinirSenha(opcoes.senha);
+    controlador_.AbrirBanco(nome);
+  }
+  Controlador& operator*() { return controlador_; }
+  Controlador* operator->() { return &controlador_; }
+
+  const std::string nome;
+
+ private:
+  Controlador controlador_;
 };
 
 // Every timed step starts from the same state: the old versions the last one left collected (otherwise
@@ -142,46 +177,52 @@ void Assentar(firebird::Banco& banco) {
 // with the copy, one after the other, and the restore of the copy.
 int MedirCopia(const Opcoes& opcoes, const fs::path& lista, const fs::path& arquivo,
                const std::string& esquema, const fs::path& pastaDeCopias, Apresentacao& tela) {
-  BancoNovo banco(opcoes, arquivo, esquema);
-  DestinoFirebird destino(*banco);
-  if (Rodar(lista, destino, tela) != opcoes.produtos) return 1;
+  ControladorNovo controlador(opcoes, arquivo, esquema, tela);
+  firebird::Banco& banco = controlador->dbVentora();
+  if (Rodar(lista, *controlador) != opcoes.produtos) return 1;
   std::vector<double> sem, com, restauracao;
   for (int r = 0; r < opcoes.rodadas; ++r) {
-    Assentar(*banco);
+    controlador->DefinirPastaDeCopias(std::nullopt);
+    Assentar(banco);
     auto inicio = std::chrono::steady_clock::now();
-    Rodar(lista, destino, tela);
+    Rodar(lista, *controlador);
     sem.push_back(Segundos(inicio));
 
-    // As the window and the command line do: the copy made beside the run.
-    CopiaDeProdutos copia(pastaDeCopias);
-    {
-      CopiaAoLado aoLado(destino, *banco, copia);
-      Assentar(*banco);
-      inicio = std::chrono::steady_clock::now();
-      Rodar(lista, destino, tela);
-      copia.Manter();  // as the run does once committed: the copy on the disk
-      com.push_back(Segundos(inicio));
-    }
+    // As the window and the command line do: the copy made beside the run, kept once it commits.
+    controlador->DefinirPastaDeCopias(pastaDeCopias);
+    Assentar(banco);
+    inicio = std::chrono::steady_clock::now();
+    Rodar(lista, *controlador);
+    com.push_back(Segundos(inicio));
+    const fs::path copia = controlador->UltimaCopia().value_or(fs::path());
+    if (copia.empty()) return 1;
+
     // The copy alone, in a transaction of its own, for what it would add made before the deletion.
     double tempoCopia = 0;
     {
       CopiaDeProdutos sozinha(pastaDeCopias);
-      Assentar(*banco);
+      Assentar(banco);
       const auto comeco = std::chrono::steady_clock::now();
-      sozinha.Gravar(*banco);
+      sozinha.Gravar(banco);
       tempoCopia = Segundos(comeco);
-      banco->Desfazer();
+      banco.Desfazer();
     }
 
-    Assentar(*banco);
+    // The restore as the command line makes it, on a connection of its own, keeping no copy itself.
+    Assentar(banco);
+    const fs::path saida = pastaDeCopias / "restaurar.txt";
     inicio = std::chrono::steady_clock::now();
-    banco->IniciarTransacao();
-    RestaurarCopia(*banco, copia.Arquivo());
-    banco->Confirmar();
+    const int codigo = ComSaidaEm(saida, saida, [&] {
+      return cli::ComandoRestaurar({copia.string(), "--banco", controlador.nome, "--sem-copia"});
+    });
     restauracao.push_back(Segundos(inicio));
+    if (codigo != 0) {
+      std::fprintf(stderr, "restaurar: exit %d\n%s", codigo, LerTexto(saida).c_str());
+      return 1;
+    }
     std::printf(
         "round %d: run %.3f s, run with copy %.3f s (the copy alone %.3f s), restore %.3f s, copy %.1f MB\n",
-        r + 1, sem.back(), com.back(), tempoCopia, restauracao.back(), fs::file_size(copia.Arquivo()) / 1e6);
+        r + 1, sem.back(), com.back(), tempoCopia, restauracao.back(), fs::file_size(copia) / 1e6);
   }
   // The machine's speed drifts over seconds, so each round's two runs, made one after the other, are
   // compared with each other too.
@@ -228,10 +269,9 @@ int main(int argc, char** argv) {
   const auto banco = [&](const std::string& nome) { return pasta / (nome + ".fdb"); };
 
   if (opcoes.soRodada) {
-    BancoNovo destinoBanco(opcoes, banco("rodada"), esquema);
-    DestinoFirebird destino(*destinoBanco);
+    ControladorNovo controlador(opcoes, banco("rodada"), esquema, tela);
     const auto inicio = std::chrono::steady_clock::now();
-    const int64_t gravados = Rodar(lista, destino, tela);
+    const int64_t gravados = Rodar(lista, *controlador);
     const double tempo = Segundos(inicio);
     rusage uso{};
     getrusage(RUSAGE_SELF, &uso);
@@ -248,21 +288,27 @@ int main(int argc, char** argv) {
     const std::string n = std::to_string(r);
     // The run: the workbook opened, staged and converted into a fresh database.
     {
-      BancoNovo destinoBanco(opcoes, banco("rodada" + n), esquema);
-      DestinoFirebird destino(*destinoBanco);
+      ControladorNovo controlador(opcoes, banco("rodada" + n), esquema, tela);
       const auto inicio = std::chrono::steady_clock::now();
-      const int64_t gravados = Rodar(lista, destino, tela);
+      const int64_t gravados = Rodar(lista, *controlador);
       tempoRodada.push_back(Segundos(inicio));
       if (gravados != opcoes.produtos) return 1;
     }
 
-    // What the run costs beside the database: the same run into a destination that only keeps rows.
-    Gravador gravador(true);
+    // What the run costs beside the database: the same run writing its statements to a script (--sql).
     {
+      Controlador controlador(tela);
+      controlador.GuardarCopias(false);
+      controlador.GravarEmScript((pasta / "rodada.sql").string());
       const auto inicio = std::chrono::steady_clock::now();
-      Rodar(lista, gravador, tela);
+      const int64_t gravados = Rodar(lista, controlador);
       tempoLeitura.push_back(Segundos(inicio));
+      if (gravados != opcoes.produtos) return 1;
+      fs::remove(pasta / "rodada.sql");
     }
+
+    Gravador gravador(true);
+    Gravar(lista, gravador, tela);
 
     // The floor: the same rows through the prepared statement in one transaction.
     {
@@ -281,7 +327,7 @@ int main(int argc, char** argv) {
     // The old floor: each row's statement text with its literals.
     if (opcoes.literais) {
       Gravador textos(false);
-      Rodar(lista, textos, tela);
+      Gravar(lista, textos, tela);
       BancoNovo literal(opcoes, banco("literal" + n), esquema);
       const auto inicio = std::chrono::steady_clock::now();
       literal->IniciarTransacao();
@@ -289,7 +335,7 @@ int main(int argc, char** argv) {
       literal->Confirmar();
       tempoLiterais.push_back(Segundos(inicio));
     }
-    std::printf("round %d: run %.3f s, floor %.3f s, run without database %.3f s", r + 1, tempoRodada.back(),
+    std::printf("round %d: run %.3f s, floor %.3f s, run into a script %.3f s", r + 1, tempoRodada.back(),
                 tempoPiso.back(), tempoLeitura.back());
     if (opcoes.literais) std::printf(", old floor (literals) %.3f s", tempoLiterais.back());
     std::printf("\n");
@@ -303,7 +349,7 @@ int main(int argc, char** argv) {
               opcoes.produtos / rodada);
   std::printf("  floor (one prepared INSERT, parameters)     %.3f s  %.0f products/s\n", piso,
               opcoes.produtos / piso);
-  std::printf("  run without a database                      %.3f s\n", leitura);
+  std::printf("  run into a script (--sql), no database       %.3f s\n", leitura);
   std::printf("  speed of the run / speed of the floor       %.2f\n", piso / rodada);
   if (opcoes.literais) {
     const double literais = Mediana(tempoLiterais);

@@ -21,7 +21,6 @@
 #include <QTest>
 #include <QTimer>
 
-#include <fcntl.h>
 #include <algorithm>
 #include <chrono>
 #include <clocale>
@@ -33,6 +32,7 @@
 #include <vector>
 
 #include "../ListaProdutos.h"
+#include "../SaidaDesviada.h"
 #include "app/janela/TFPrincipal.h"
 #include "cli/LinhaDeComando.h"
 #include "gui/DialogosRespondidos.h"
@@ -164,23 +164,11 @@ bool PelaJanela(const fs::path& lista, const std::string& banco, const fs::path&
 // One run through the command line, its output kept in `saida` and `erros`; its exit code.
 int PelaLinhaDeComando(const fs::path& lista, const std::string& banco, const fs::path& saida,
                        const fs::path& erros, double& segundos) {
-  std::fflush(stdout);
-  std::fflush(stderr);
-  const int stdoutAntes = ::dup(STDOUT_FILENO), stderrAntes = ::dup(STDERR_FILENO);
-  const int fdSaida = ::open(saida.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  const int fdErros = ::open(erros.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  ::dup2(fdSaida, STDOUT_FILENO);
-  ::dup2(fdErros, STDERR_FILENO);
-
   const auto inicio = Relogio::now();
-  const int codigo = cli::ComandoConverter({"--planilha", lista.string(), "--banco", banco});
+  const int codigo = ComSaidaEm(saida, erros, [&] {
+    return cli::ComandoConverter({"--planilha", lista.string(), "--banco", banco});
+  });
   segundos = Segundos(inicio, Relogio::now());
-
-  std::fflush(stdout);
-  std::fflush(stderr);
-  ::dup2(stdoutAntes, STDOUT_FILENO);
-  ::dup2(stderrAntes, STDERR_FILENO);
-  for (const int fd : {stdoutAntes, stderrAntes, fdSaida, fdErros}) ::close(fd);
   return codigo;
 }
 

@@ -24,8 +24,11 @@ size_t Largura(size_t tamanho) {
 
 }  // namespace
 
-DestinoFirebird::DestinoFirebird(firebird::Banco& banco)
-    : banco_(banco), linhasPorBloco_(firebird::NoServidor(banco.Nome()) ? kLinhasPorBlocoNoServidor : 1) {}
+DestinoFirebird::DestinoFirebird(firebird::Banco& banco) : banco_(banco) {}
+
+size_t DestinoFirebird::LinhasPorBloco() const {
+  return linhasPorBloco_.value_or(firebird::NoServidor(banco_.Nome()) ? kLinhasPorBlocoNoServidor : 1);
+}
 
 void DestinoFirebird::IniciarTransacao() {
   banco_.IniciarTransacao();
@@ -50,7 +53,8 @@ void DestinoFirebird::Executar(std::string_view sql) {
 }
 
 void DestinoFirebird::ExecutarComParametros(std::string_view sql, std::span<const std::string> valores) {
-  if (linhasPorBloco_ <= 1) return banco_.ExecutarComParametros(sql, valores);
+  const size_t linhasPorBloco = LinhasPorBloco();
+  if (linhasPorBloco <= 1 && linhas_ == 0) return banco_.ExecutarComParametros(sql, valores);
   // Another statement: what is held goes first. A refusal there drops this product too.
   if (linhas_ > 0 && (sql != sql_ || valores.size() != larguras_.size())) {
     try {
@@ -70,7 +74,7 @@ void DestinoFirebird::ExecutarComParametros(std::string_view sql, std::span<cons
   }
   valores_.insert(valores_.end(), valores.begin(), valores.end());
   ++linhas_;
-  if (linhas_ >= linhasPorBloco_ || (linhas_ + 1) * mensagem > kMaiorMensagem) Descarregar();
+  if (linhas_ >= linhasPorBloco || (linhas_ + 1) * mensagem > kMaiorMensagem) Descarregar();
 }
 
 void DestinoFirebird::Descarregar() {

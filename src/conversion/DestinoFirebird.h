@@ -40,16 +40,18 @@ class DestinoFirebird : public DestinoSql {
   void GuardarProdutos() override {
     if (guarda_) guarda_->iniciar();
   }
-  // Products per block: 1 sends each alone. The database's kind decides unless set.
+  // Products per block: 1 sends each alone. Unless set, the kind of database the connection names
+  // when the products are sent decides, so a destination made before the database is chosen (the
+  // controller's) follows whichever it is connected to.
   void DefinirLinhasPorBloco(size_t linhas) { linhasPorBloco_ = linhas; }
 
  private:
-  void EnviarBloco();
+  size_t LinhasPorBloco() const;
   const std::string& TextoDoBloco(size_t linhas);
 
   firebird::Banco& banco_;
   std::optional<Guarda> guarda_;
-  size_t linhasPorBloco_;
+  std::optional<size_t> linhasPorBloco_;
   // The products held back: their statement, each one's values in turn, and the text each value is
   // declared as in the block (grown to fit, so that the block's text rarely changes).
   std::string sql_;

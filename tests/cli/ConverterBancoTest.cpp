@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "cli/Processo.h"
@@ -12,6 +13,7 @@
 #include "platform/text/Windows1252.h"
 #include "support/BancoDeTeste.h"
 #include "support/ListaDeProdutos.h"
+#include "support/Retransmissor.h"
 #include "support/ServidorDeTeste.h"
 
 namespace caldoria::teste {
@@ -267,6 +269,73 @@ TEST(ConverterBanco, ServidorEmLoopbackComSenhaCertaEErrada) {
     EXPECT_EQ(Tabela(banco).size(), 12u);
   }
   std::filesystem::remove_all(pasta);
+}
+
+// A list of `produtos` products, the n-th priced `preco(n)`, into a fresh database on the server; the
+// real command's run into it through a relay of the test's own, and the round trips it made.
+struct RodadaNoServidor {
+  Saida saida;
+  int64_t idasEVoltas = 0;
+};
+RodadaNoServidor ConverterNoServidor(const ServidorDeTeste& servidor, const std::string& pasta, int produtos,
+                                     const std::function<std::string(int)>& preco) {
+  std::vector<std::pair<std::string, std::string>> lista;
+  for (int n = 1; n <= produtos; ++n) lista.emplace_back("Produto " + std::to_string(n), preco(n));
+  const std::string caminho = pasta + "/lista" + std::to_string(produtos);
+  GravarListaDeProdutos(caminho + ".csv", lista);
+  firebird::CriarBanco(servidor.Prefixo() + caminho + ".fdb", "SYSDBA", servidor.senha,
+                       LerTexto(CALDORIA_SOURCE_DIR "/sql/produto.sql"));
+  Retransmissor retransmissor(servidor.host);
+  RodadaNoServidor rodada;
+  rodada.saida = Executar(
+      {"converter", "--planilha", caminho + ".csv", "--banco", retransmissor.Host() + ":" + caminho + ".fdb"},
+      {"ISC_PASSWORD=" + servidor.senha});
+  rodada.idasEVoltas = retransmissor.IdasEVoltas();
+  return rodada;
+}
+
+// On a server every statement waits for its answer, which costs more than the insert itself: the
+// command sends its products several to a round trip. What a run does beside its products (the login,
+// the deletion, the copy, the commit) is the same for a short list and a long one, so the difference
+// between the two is the products' own.
+TEST(ConverterBanco, NoServidorOsProdutosVaoVariosPorIdaEVolta) {
+  CALDORIA_EXIGIR_SERVIDOR(servidor);
+  const std::string pasta = servidor.NovaPasta();
+  const auto preco = [](int n) { return std::to_string(n % 100) + ",5"; };
+  const RodadaNoServidor curta = ConverterNoServidor(servidor, pasta, 10, preco);
+  const RodadaNoServidor longa = ConverterNoServidor(servidor, pasta, 10 + 400, preco);
+  ASSERT_EQ(curta.saida.codigo, 0) << curta.saida.err;
+  EXPECT_EQ(curta.saida.out, "Conversão concluída com sucesso!\nProdutos gravados: 10\n");
+  ASSERT_EQ(longa.saida.codigo, 0) << longa.saida.err;
+  EXPECT_EQ(longa.saida.out, "Conversão concluída com sucesso!\nProdutos gravados: 410\n");
+  EXPECT_LE(longa.idasEVoltas - curta.idasEVoltas, 400 / 4)
+      << "10 produtos: " << curta.idasEVoltas << " idas e voltas; 410 produtos: " << longa.idasEVoltas;
+  std::filesystem::remove_all(pasta);
+}
+
+// A price the engine refuses, sent with others on a server, fails the run naming its own sheet row,
+// wherever it falls among them; nothing is written.
+TEST(ConverterBanco, NoServidorUmPrecoRecusadoNomeiaSuaLinha) {
+  CALDORIA_EXIGIR_SERVIDOR(servidor);
+  for (const int recusado : {1, 8, 9, 13, 20}) {
+    SCOPED_TRACE("produto recusado: " + std::to_string(recusado));
+    const std::string pasta = servidor.NovaPasta();
+    // The largest double: its literal, with fifteen digits, rounds past it.
+    const RodadaNoServidor rodada = ConverterNoServidor(servidor, pasta, 20, [&](int n) {
+      return n == recusado ? std::string("1,7976931348623157e308") : std::string("1,5");
+    });
+    EXPECT_EQ(rodada.saida.codigo, 1);
+    EXPECT_NE(rodada.saida.err.find("Linha " + std::to_string(recusado + 8) + " da planilha."),
+              std::string::npos)
+        << rodada.saida.err;
+    firebird::Banco banco;
+    banco.DefinirNome(servidor.Prefixo() + pasta + "/lista20.fdb");
+    banco.DefinirSenha(servidor.senha);
+    banco.Conectar();
+    EXPECT_EQ(banco.Consultar("SELECT COUNT(*) FROM PRODUTO"), (std::vector<firebird::Banco::Linha>{{"0"}}));
+    banco.Desconectar();
+    std::filesystem::remove_all(pasta);
+  }
 }
 
 }  // namespace
