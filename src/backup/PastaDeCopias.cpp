@@ -6,9 +6,9 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdlib>
-#include <fstream>
 
 #include "CabecalhoDeCopia.h"
+#include "FormatoDeCopia.h"
 
 namespace fs = std::filesystem;
 
@@ -30,23 +30,8 @@ fs::path PastaDeCopias() {
 }
 
 bool LerCabecalho(const fs::path& arquivo, DescricaoCopia& descricao) {
-  std::ifstream entrada(arquivo, std::ios::binary);
-  std::string linha;
-  const auto depois = [&](std::string_view prefixo, std::string& valor) {
-    if (!std::getline(entrada, linha) || !linha.starts_with(prefixo)) return false;
-    valor = linha.substr(prefixo.size());
-    return true;
-  };
-  std::string titulo, produtos;
-  if (!std::getline(entrada, titulo) || titulo != kTituloDaCopia) return false;
-  if (!depois(kPrefixoBanco, descricao.banco) || !depois(kPrefixoData, descricao.data) ||
-      !depois(kPrefixoProdutos, produtos))
-    return false;
-  const size_t fim = produtos.find_last_not_of(' ') + 1;
-  const auto [resto, erro] = std::from_chars(produtos.data(), produtos.data() + fim, descricao.produtos);
-  if (erro != std::errc() || resto != produtos.data() + fim || descricao.produtos < 0) return false;
-  descricao.arquivo = arquivo;
-  return true;
+  EntradaDeCopia entrada;
+  return entrada.Abrir(arquivo, descricao);
 }
 
 std::vector<DescricaoCopia> ListarCopias(const fs::path& pasta) {
@@ -54,7 +39,7 @@ std::vector<DescricaoCopia> ListarCopias(const fs::path& pasta) {
   std::error_code erro;
   for (const auto& entrada : fs::directory_iterator(pasta, erro)) {
     DescricaoCopia descricao;
-    if (entrada.path().extension() == kExtensaoDaCopia && entrada.is_regular_file(erro) &&
+    if (NomeDeCopia(entrada.path()) && entrada.is_regular_file(erro) &&
         LerCabecalho(entrada.path(), descricao))
       copias.push_back(std::move(descricao));
   }
@@ -66,7 +51,7 @@ std::vector<DescricaoCopia> ListarCopias(const fs::path& pasta) {
 }
 
 int SequenciaDaCopia(const fs::path& arquivo) {
-  const std::string nome = arquivo.stem().string();
+  const std::string nome = RaizDaCopia(arquivo);
   const std::string fim = nome.substr(nome.rfind('_') + 1);
   int n = 1;
   const auto [resto, erro] = std::from_chars(fim.data(), fim.data() + fim.size(), n);

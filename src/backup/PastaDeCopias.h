@@ -28,7 +28,7 @@ std::vector<DescricaoCopia> ListarCopias(const std::filesystem::path& pasta);
 // Reads a copy's head; false when the file is no copy.
 bool LerCabecalho(const std::filesystem::path& arquivo, DescricaoCopia& descricao);
 
-// A copy made in the same second as others of the same database is named "<database>_<time>_<n>.sql",
+// A copy made in the same second as others of the same database is named "<database>_<time>_<n>.sql.gz",
 // n from 2 on; the first has no n, and is 1.
 int SequenciaDaCopia(const std::filesystem::path& arquivo);
 

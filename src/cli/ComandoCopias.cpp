@@ -47,8 +47,11 @@ int ComandoRestaurar(const std::vector<std::string>& palavras) {
     banco.Confirmar();
     if (antes) antes->Manter();
     Escrever(stdout, Win1252("Produtos restaurados: ") + std::to_string(produtos) + "\n");
-    if (antes)
-      Escrever(stderr, Win1252("Cópia dos produtos substituídos: ") + antes->Arquivo().string() + "\n");
+    if (antes) {
+      // The file's name goes out as the bytes the system gave, not through the code page.
+      Escrever(stderr, Win1252("Cópia dos produtos substituídos: "));
+      std::fputs((antes->Arquivo().string() + "\n").c_str(), stderr);
+    }
     return 0;
   } catch (const std::exception& e) {
     try {
