@@ -164,8 +164,12 @@ void EntradaDeCopia::Voltar() {
   texto_.clear();
   posicao_ = somado_ = 0;
   soma_ = 0;
+  // The same head as the first reading, the checksum the same.
+  const bool tinhaSoma = temSoma_;
+  const uint32_t esperada = somaEsperada_;
   DescricaoCopia descricao;
-  if (!LerCabecalho(descricao)) CopiaAlterada("o cabeçalho mudou");
+  if (!LerCabecalho(descricao) || temSoma_ != tinhaSoma || somaEsperada_ != esperada)
+    CopiaAlterada("o cabeçalho mudou");
 }
 
 void EntradaDeCopia::Somar() {
