@@ -33,7 +33,7 @@ _conversor_caldoria() {
   case $comando in
     converter) opcoes='--planilha --banco --aba --ultima-linha --sql --usuario --sem-copia --help --version' ;;
     planilha) opcoes='--aba --ultima-linha --help --version' ;;
-    restaurar) opcoes='--banco --usuario --sem-copia --help --version' ;;
+    restaurar) opcoes='--banco --usuario --sem-copia --outro-banco --help --version' ;;
     copias) opcoes='--banco --help --version' ;;
     *) opcoes='--banco --planilha --help --version' ;;
   esac

@@ -1,8 +1,6 @@
 #pragma once
 
 #include <cstddef>
-#include <filesystem>
-#include <string>
 
 // The lines that open a copy, in Windows-1252.
 namespace caldoria {
@@ -24,19 +22,5 @@ inline constexpr char kInicioInsert[] = "INSERT INTO PRODUTO (";
 // reading it takes bounded memory. The copy is never written beyond them.
 inline constexpr size_t kMaiorLinhaDoCabecalho = 8192;
 inline constexpr size_t kMaiorComando = size_t{64} << 20;
-
-// Whether the file's name is a copy's, of this version or an earlier one.
-inline bool NomeDeCopia(const std::filesystem::path& arquivo) {
-  const std::string nome = arquivo.filename().string();
-  return nome.ends_with(kExtensaoDaCopia) || nome.ends_with(kExtensaoAntiga);
-}
-
-// A copy's file name without that ending.
-inline std::string RaizDaCopia(const std::filesystem::path& arquivo) {
-  const std::string nome = arquivo.filename().string();
-  for (const std::string_view fim : {kExtensaoDaCopia, kExtensaoAntiga})
-    if (nome.ends_with(fim)) return nome.substr(0, nome.size() - fim.size());
-  return arquivo.stem().string();
-}
 
 }  // namespace caldoria

@@ -1,17 +1,21 @@
 #include "backup/CopiaDeProdutos.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <utility>
 
 #include "CabecalhoDeCopia.h"
 #include "FormatoDeCopia.h"
+#include "PastaTrancada.h"
 #include "backup/PastaDeCopias.h"
+#include "platform/firebird/NomeDoBanco.h"
 #include "platform/text/Erro.h"
 #include "platform/text/Texto.h"
 #include "platform/text/Windows1252.h"
@@ -51,15 +55,25 @@ void ConferirNome(const std::string& nome) {
     throw Erro(Formatar("A coluna \"%s\" de PRODUTO tem um nome que a cópia não escreve.", {nome}));
 }
 
-int ProximaSequencia(const fs::path& pasta, const std::string& nome) {
-  int maior = 0;
-  std::error_code erro;
-  for (const auto& entrada : fs::directory_iterator(pasta, erro)) {
-    const std::string outro = RaizDaCopia(entrada.path());
-    if (outro == nome || outro.starts_with(nome + "_"))
-      maior = std::max(maior, SequenciaDaCopia(entrada.path()));
+// A file in the folder without a name. Where the folder takes none, a hidden one, locked while its
+// writer lives so that the pruning knows one left by a killed run (PastaTrancada.h).
+int CriarSemNome(const fs::path& pasta, std::string& temporario) {
+  const int fd = ::open(pasta.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+  if (fd >= 0 || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)) return fd;
+  try {
+    // Locked before the pruning, which holds the folder, can see it.
+    const PastaTrancada tranca(pasta);
+    std::string modelo = (pasta / ".copia-XXXXXX").string() + kSufixoParcial;
+    const int parcial = ::mkostemps(modelo.data(), sizeof kSufixoParcial - 1, O_CLOEXEC);
+    if (parcial >= 0) {
+      ::flock(parcial, LOCK_EX);
+      temporario = std::move(modelo);
+    }
+    return parcial;
+  } catch (int erro) {
+    errno = erro;
+    return -1;
   }
-  return maior + 1;
 }
 
 }  // namespace
@@ -125,9 +139,9 @@ CopiaDeProdutos::CopiaDeProdutos(fs::path pasta) : pasta_(std::move(pasta)) {}
 CopiaDeProdutos::~CopiaDeProdutos() {
   Abandonar();
   saida_.reset();
+  // An unnamed file goes with its last descriptor; a hidden one is removed.
   if (fd_ >= 0) ::close(fd_);
-  std::error_code erro;
-  if (!manter_ && !arquivo_.empty()) fs::remove(arquivo_, erro);
+  if (!temporario_.empty()) ::unlink(temporario_.c_str());
 }
 
 Erro CopiaDeProdutos::Falha(int erro) const {
@@ -136,12 +150,12 @@ Erro CopiaDeProdutos::Falha(int erro) const {
 }
 
 void CopiaDeProdutos::Gravar(firebird::Banco& banco) {
-  Abrir(banco.Nome());
+  Abrir(firebird::NomeCanonico(banco.Nome()));
   EscreverProdutos(banco);
 }
 
 void CopiaDeProdutos::Iniciar(const firebird::Banco& banco) {
-  Abrir(banco.Nome());
+  Abrir(firebird::NomeCanonico(banco.Nome()));
   leitura_ = banco.AbrirLeitura();
   escritor_ = std::thread([this] {
     try {
@@ -178,20 +192,11 @@ void CopiaDeProdutos::Abrir(const std::string& nomeDoBanco) {
   char data[32], carimbo[32];
   std::strftime(data, sizeof data, "%Y-%m-%d %H:%M:%S", &local);
   std::strftime(carimbo, sizeof carimbo, "%Y-%m-%d_%H-%M-%S", &local);
-  // Two copies in the same second get names of their own, numbered in the order they are made (past
-  // every one of that second still kept); the file is only ever made new.
-  const std::string nome = NomeDoBanco(nomeDoBanco) + "_" + carimbo;
-  int fd = -1;
-  for (int n = ProximaSequencia(pasta_, nome); fd < 0; ++n) {
-    arquivo_ = pasta_ / (nome + (n > 1 ? "_" + std::to_string(n) : "") + kExtensaoDaCopia);
-    // The shop's whole price list: for the user alone.
-    fd = ::open(arquivo_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0 && errno != EEXIST) {
-      const int erro = errno;
-      arquivo_.clear();
-      throw Falha(erro);
-    }
-  }
+  // The name comes when the run commits (Manter), with the copy's rank. The shop's whole price list:
+  // for the user alone.
+  raiz_ = NomeDoBanco(nomeDoBanco) + "_" + carimbo;
+  const int fd = CriarSemNome(pasta_, temporario_);
+  if (fd < 0) throw Falha(errno);
 
   saida_ = std::make_unique<Saida>(fd);
   try {
@@ -243,15 +248,62 @@ void CopiaDeProdutos::EscreverProdutos(firebird::Banco& banco) {
   }
 }
 
-void CopiaDeProdutos::Manter() {
-  manter_ = true;
-  if (fd_ >= 0) {
-    // On the disk before it counts as kept; the run has committed, so a failure here changes nothing
+// The rank past every copy in the folder, taken with the folder locked; and a name already taken (a
+// copy of an older version, one put there by hand) moves it on.
+void CopiaDeProdutos::Nomear() {
+  const PastaTrancada tranca(pasta_);
+  uint64_t ordem = 0;
+  std::error_code erro;
+  for (const auto& entrada : fs::directory_iterator(pasta_, erro))
+    ordem = std::max(ordem, OrdemDaCopia(entrada.path()));
+  if (erro) throw erro.value();
+  const std::string descritor = "/proc/self/fd/" + std::to_string(fd_);
+  for (;;) {
+    char numero[24];
+    std::snprintf(numero, sizeof numero, "%06llu", static_cast<unsigned long long>(++ordem));
+    const fs::path nome = pasta_ / (raiz_ + "." + numero + kExtensaoDaCopia);
+    int feito;
+    if (!temporario_.empty()) {
+      feito = ::link(temporario_.c_str(), nome.c_str());
+    } else {
+      feito = ::linkat(AT_FDCWD, descritor.c_str(), AT_FDCWD, nome.c_str(), AT_SYMLINK_FOLLOW);
+      // Without /proc, the descriptor itself (which wants more privileges).
+      if (feito != 0 && errno == ENOENT) feito = ::linkat(fd_, "", AT_FDCWD, nome.c_str(), AT_EMPTY_PATH);
+    }
+    if (feito == 0) {
+      arquivo_ = nome;
+      break;
+    }
+    if (errno != EEXIST) throw errno;
+  }
+  if (!temporario_.empty()) ::unlink(std::exchange(temporario_, {}).c_str());
+  ::fsync(tranca.Descritor());  // the name on the disk too
+}
+
+void CopiaDeProdutos::Manter() noexcept {
+  if (fd_ < 0) return;
+  std::string motivo;
+  try {
+    // On the disk before it takes its name; the run has committed, so a failure here changes nothing
     // of it.
     ::fdatasync(fd_);
-    ::close(std::exchange(fd_, -1));
+    Nomear();
+  } catch (int erro) {
+    motivo = Motivo(erro);
+  } catch (const std::exception& e) {
+    motivo = e.what();
   }
-  ManterMaisNovas(pasta_);
+  if (!motivo.empty())
+    aviso_ = Formatar(
+        "Os produtos novos foram gravados, mas a cópia dos substituídos não pôde ser guardada em %s: %s",
+        {Caminho(pasta_), motivo});
+  ::close(std::exchange(fd_, -1));
+  if (arquivo_.empty()) return;
+  try {
+    ManterMaisNovas(pasta_, LimitesConfigurados(&aviso_), arquivo_);
+  } catch (...) {
+    // Nothing is pruned this time; the next copy prunes.
+  }
 }
 
 }  // namespace caldoria

@@ -19,7 +19,7 @@ namespace caldoria {
 // compressed (gzip; its head readable as it is, see FormatoDeCopia.h):
 //
 //   -- Conversor Caldoria: cópia dos produtos
-//   -- banco: <the database's name>
+//   -- banco: <the database's canonical name>
 //   -- data: <yyyy-mm-dd hh:mm:ss>
 //   -- produtos: <count>
 //   -- soma: <CRC-32 of the rest of the text>
@@ -30,11 +30,12 @@ namespace caldoria {
 //
 // in the database's code page, each value a literal of its column's type that reads back exactly.
 // isql can apply it as well as `restaurar` (zcat COPIA | isql-fb -i /dev/stdin DB). It holds exactly
-// what the run deletes, and is kept only when the run commits.
+// what the run deletes, and is kept only when the run commits: until then the file has no name, so a
+// run that dies, however it dies, leaves nothing behind.
 class CopiaDeProdutos {
  public:
   explicit CopiaDeProdutos(std::filesystem::path pasta);
-  ~CopiaDeProdutos();  // removes the file unless Manter was called
+  ~CopiaDeProdutos();  // the file goes unless Manter named it
   CopiaDeProdutos(const CopiaDeProdutos&) = delete;
   CopiaDeProdutos& operator=(const CopiaDeProdutos&) = delete;
 
@@ -52,23 +53,33 @@ class CopiaDeProdutos {
   void Concluir();
   // The run is rolled back: the copy stops, and its file goes with this object.
   void Abandonar() noexcept;
-  // The run committed: the copy is made sure on the disk and stays, and only the newest copies are kept.
-  void Manter();
+  // Whether the products are all written.
+  bool Escrita() const { return fd_ >= 0; }
+  // The run committed: the copy is made sure on the disk and takes its name, ranked past every copy in
+  // the folder, and the copies are pruned by the settings' bounds (PastaDeCopias). The run is done
+  // whatever happens here: a copy that cannot be named leaves Arquivo empty, and Aviso says why.
+  void Manter() noexcept;
 
+  // The copy's file once Manter named it.
   const std::filesystem::path& Arquivo() const { return arquivo_; }
+  // What went wrong in Manter, or the settings it pruned by; empty when nothing (Windows-1252).
+  const std::string& Aviso() const { return aviso_; }
   int64_t Produtos() const { return produtos_; }
 
  private:
   class Saida;
   void Abrir(const std::string& nomeDoBanco);
+  void Nomear();
   void EscreverProdutos(firebird::Banco& banco);
   Erro Falha(int erro) const;
 
   std::filesystem::path pasta_, arquivo_;
+  std::string raiz_;        // the name the copy takes, up to its rank
+  std::string temporario_;  // the hidden name it has meanwhile, where the folder takes no unnamed file
+  std::string aviso_;
   int64_t produtos_ = 0;
   std::unique_ptr<Saida> saida_;  // from Abrir until the rows are written
   int fd_ = -1;                   // open from then until Manter, for the disk to catch up meanwhile
-  bool manter_ = false;
   // The copy made beside the run.
   std::unique_ptr<firebird::Banco> leitura_;
   std::thread escritor_;

@@ -54,8 +54,7 @@ int ComandoConverter(const std::vector<std::string>& palavras) {
     const ResultadoConversao resultado = controlador.Converter(aba, numLinha);
     if (!resultado.sucesso) return Interrupcao::Sinal() ? Interrupcao::Codigo() : 1;
     Escrever(tela.Saida(), Win1252("Produtos gravados: ") + std::to_string(resultado.produtos) + "\n");
-    if (const auto& copia = controlador.UltimaCopia())
-      Escrever(stderr, Win1252("Cópia dos produtos substituídos: ") + copia->string() + "\n");
+    ContarCopia(controlador.UltimaCopia().value_or(std::filesystem::path()), controlador.AvisoDaCopia());
     // A reader that went away is told of, not a silent death by SIGPIPE: the work itself is done.
     if (std::fflush(tela.Saida()) != 0 || std::ferror(tela.Saida()))
       Escrever(stderr, Win1252("conversor-caldoria: a saída padrão foi fechada antes do fim das mensagens; "

@@ -1,24 +1,59 @@
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 
 #include "backup/CopiaDeProdutos.h"
 #include "backup/PastaDeCopias.h"
 #include "cli/Argumentos.h"
+#include "cli/Campo.h"
 #include "cli/Interrupcao.h"
 #include "cli/LinhaDeComando.h"
 #include "cli/Terminal.h"
 #include "platform/firebird/Banco.h"
 #include "platform/firebird/NomeDoBanco.h"
+#include "platform/text/Erro.h"
+#include "platform/text/Texto.h"
 #include "platform/text/Windows1252.h"
 
 namespace caldoria::cli {
 
-// conversor-caldoria restaurar COPIA --banco DB [--usuario USER] [--sem-copia]
+namespace fs = std::filesystem;
+
+void ContarCopia(const fs::path& arquivo, const std::string& aviso) {
+  if (!arquivo.empty()) {
+    // The file's name goes out as the bytes the system gave, not through the code page.
+    Escrever(stderr, Win1252("Cópia dos produtos substituídos: "));
+    std::fputs((arquivo.string() + "\n").c_str(), stderr);
+  }
+  if (!aviso.empty()) Escrever(stderr, "conversor-caldoria: " + aviso + "\n");
+}
+
+namespace {
+
+std::string Caminho(const std::string& caminho) {
+  return Utf8Valido(caminho) ? Utf8ParaWin1252(caminho) : caminho;
+}
+
+// A copy goes back into the database it was made of; into another only when told.
+void ConferirBanco(const fs::path& copia, const std::string& nomeBanco) {
+  DescricaoCopia descricao;
+  if (!LerCabecalho(copia, descricao)) return;  // no copy: RestaurarCopia says so
+  const std::string banco = firebird::NomeCanonico(nomeBanco);
+  if (descricao.banco == banco) return;
+  throw Erro(
+      Formatar("A cópia %s é do banco %s, não de %s. Para restaurá-la neste banco assim mesmo, "
+               "use --outro-banco.",
+               {Caminho(copia.string()), descricao.banco, Caminho(banco)}));
+}
+
+}  // namespace
+
+// conversor-caldoria restaurar COPIA --banco DB [--usuario USER] [--sem-copia] [--outro-banco]
 // Puts a copy back in one transaction, as atomic as a run; the products it replaces are copied first,
 // as a run's are, so a restore can be undone too.
 int ComandoRestaurar(const std::vector<std::string>& palavras) {
-  const Argumentos args(palavras, {"banco", "usuario"}, {"sem-copia"});
+  const Argumentos args(palavras, {"banco", "usuario"}, {"sem-copia", "outro-banco"});
   if (args.Posicionais().empty()) throw ErroDeUso{"falta a cópia a restaurar"};
   if (args.Posicionais().size() > 1) throw ErroDeUso{"argumento inesperado: " + args.Posicionais()[1]};
   const auto nomeBanco = args.Opcao("banco");
@@ -33,6 +68,7 @@ int ComandoRestaurar(const std::vector<std::string>& palavras) {
     ~Desligar() { i.AoInterromper(nullptr); }
   } desligar{interrupcao};
   try {
+    if (!args.Sinal("outro-banco")) ConferirBanco(args.Posicionais()[0], *nomeBanco);
     if (const auto usuario = args.Opcao("usuario")) banco.DefinirUsuario(*usuario);
     banco.DefinirPedidoDeSenha([&banco] { return PedirSenha(banco.Usuario()); });
     banco.DefinirNome(*nomeBanco);
@@ -47,11 +83,7 @@ int ComandoRestaurar(const std::vector<std::string>& palavras) {
     banco.Confirmar();
     if (antes) antes->Manter();
     Escrever(stdout, Win1252("Produtos restaurados: ") + std::to_string(produtos) + "\n");
-    if (antes) {
-      // The file's name goes out as the bytes the system gave, not through the code page.
-      Escrever(stderr, Win1252("Cópia dos produtos substituídos: "));
-      std::fputs((antes->Arquivo().string() + "\n").c_str(), stderr);
-    }
+    if (antes) ContarCopia(antes->Arquivo(), antes->Aviso());
     return 0;
   } catch (const std::exception& e) {
     try {
@@ -69,14 +101,15 @@ int ComandoCopias(const std::vector<std::string>& palavras) {
   const Argumentos args(palavras, {"banco"});
   if (!args.Posicionais().empty()) throw ErroDeUso{"argumento inesperado: " + args.Posicionais()[0]};
   const auto banco = args.Opcao("banco");
-  // A local file matches by where it is, however it was named; a server's database by its name.
-  const auto local = [](const std::string& nome) { return firebird::NomeCanonico(nome); };
+  // A copy names its database by the canonical name: a local file by where it is, however it was
+  // named here; a server's database by its name.
+  const auto canonico = banco ? std::optional(firebird::NomeCanonico(*banco)) : std::nullopt;
   for (const DescricaoCopia& copia : ListarCopias(PastaDeCopias())) {
-    if (banco && copia.banco != *banco && local(copia.banco) != local(*banco)) continue;
-    // The names are the bytes the system gave: written as they are.
-    const std::string linha = copia.data + "\t" + copia.banco + "\t" + std::to_string(copia.produtos) + "\t" +
-                              copia.arquivo.string() + "\n";
-    std::fputs(linha.c_str(), stdout);
+    if (canonico && copia.banco != *canonico) continue;
+    // The names are the bytes the system gave: written as they are, escaped.
+    const std::string linha = Escapado(copia.data) + "\t" + Escapado(copia.banco) + "\t" +
+                              std::to_string(copia.produtos) + "\t" + Escapado(copia.arquivo.native()) + "\n";
+    std::fwrite(linha.data(), 1, linha.size(), stdout);
   }
   return std::fflush(stdout) == 0 ? 0 : 1;
 }

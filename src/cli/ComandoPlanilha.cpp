@@ -3,42 +3,14 @@
 #include <vector>
 
 #include "cli/Argumentos.h"
+#include "cli/Campo.h"
 #include "cli/LinhaDeComando.h"
 #include "cli/Terminal.h"
 #include "excel/TDMCotrolaExcel.h"
-#include "platform/text/Windows1252.h"
 #include "platform/workbook/Pasta.h"
 
 namespace caldoria::cli {
 namespace {
-
-// Appends a cell's text as UTF-8, with the characters that would break the row's layout escaped.
-void AcrescentarEscapado(std::string& saida, std::string_view texto) {
-  size_t inicio = 0;
-  for (size_t i = 0; i < texto.size(); ++i) {
-    const char* escape = nullptr;
-    switch (texto[i]) {
-      case '\\':
-        escape = "\\\\";
-        break;
-      case '\t':
-        escape = "\\t";
-        break;
-      case '\r':
-        escape = "\\r";
-        break;
-      case '\n':
-        escape = "\\n";
-        break;
-      default:
-        continue;
-    }
-    AcrescentarUtf8(saida, texto.substr(inicio, i - inicio));
-    saida += escape;
-    inicio = i + 1;
-  }
-  AcrescentarUtf8(saida, texto.substr(inicio));
-}
 
 void ListarAbas(TDMCotrolaExcel& excel) {
   const std::vector<std::string> abas = excel.ObterAbas();
@@ -46,8 +18,10 @@ void ListarAbas(TDMCotrolaExcel& excel) {
   for (size_t i = 0; i < abas.size(); ++i) {
     excel.SelecionarAba(static_cast<int>(i + 1));
     const int32_t linha = excel.UltimaLinha(), coluna = excel.UltimaColuna();
-    Escrever(stdout, std::to_string(i + 1) + "\t" + abas[i] + "\t" + std::to_string(linha) + "\t" +
-                         std::to_string(coluna) + "\n");
+    std::string registro = std::to_string(i + 1) + "\t";
+    AcrescentarCampo(registro, abas[i]);
+    registro += "\t" + std::to_string(linha) + "\t" + std::to_string(coluna) + "\n";
+    std::fwrite(registro.data(), 1, registro.size(), stdout);
   }
 }
 
@@ -77,7 +51,7 @@ void ImprimirLinhas(TDMCotrolaExcel& excel, int32_t ate) {
       } else {
         for (int32_t c = 0; c < colunas; ++c) {
           if (c > 0) saida += '\t';
-          AcrescentarEscapado(saida, celulas[c]);
+          AcrescentarCampo(saida, celulas[c]);
           celulas[c].clear();
         }
       }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -23,5 +24,9 @@ int ComandoConverter(const std::vector<std::string>& palavras);
 int ComandoPlanilha(const std::vector<std::string>& palavras);
 int ComandoRestaurar(const std::vector<std::string>& palavras);
 int ComandoCopias(const std::vector<std::string>& palavras);
+
+// After a command's commit, on standard error: the copy it kept of the products it replaced (none when
+// `arquivo` is empty), and what keeping it has to tell.
+void ContarCopia(const std::filesystem::path& arquivo, const std::string& aviso);
 
 }  // namespace caldoria::cli

@@ -77,6 +77,7 @@ ResultadoConversao Controlador::Converter(int aba, const std::optional<std::stri
     } ocupacao(*this);
     // The products the run replaces are copied beside it; the copy stays only if the run commits.
     ultimaCopia_.reset();
+    avisoDaCopia_.clear();
     std::optional<CopiaDeProdutos> copia;
     std::optional<CopiaAoLado> aoLado;
     if (firebird_ && pastaDeCopias_) {
@@ -84,12 +85,13 @@ ResultadoConversao Controlador::Converter(int aba, const std::optional<std::stri
       aoLado.emplace(*firebird_, dbVentora_, *copia);
     }
     resultado = ExecutarRodada(ControleExcel_, aba, numLinha, cdsTabelaTemp_, *destino_, tela_);
-    if (copia && resultado.sucesso && !copia->Arquivo().empty()) {
+    if (copia && resultado.sucesso && copia->Escrita()) {
       copia->Manter();
-      ultimaCopia_ = copia->Arquivo();
+      if (!copia->Arquivo().empty()) ultimaCopia_ = copia->Arquivo();
+      avisoDaCopia_ = copia->Aviso();
     }
   }
-  FinalizarProcesso("EXCEL.EXE");
+  FinalizarProcesso(NomeDoExcel());
   return resultado;
 }
 

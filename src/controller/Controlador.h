@@ -42,6 +42,8 @@ class Controlador {
   void GuardarCopias(bool guardar);
   // The copy the last run kept, if any.
   const std::optional<std::filesystem::path>& UltimaCopia() const { return ultimaCopia_; }
+  // What the last run's copy has to tell after the commit (see CopiaDeProdutos::Aviso); empty if nothing.
+  const std::string& AvisoDaCopia() const { return avisoDaCopia_; }
 
   // The statements go to a script at `caminho` in place of the database (see ScriptSql). True when
   // that is standard output.
@@ -73,6 +75,7 @@ class Controlador {
   bool EmExecucao_ = false;
   DestinoFirebird* firebird_ = nullptr;  // the destination while it is the database
   std::optional<std::filesystem::path> pastaDeCopias_, ultimaCopia_;
+  std::string avisoDaCopia_;
 };
 
 }  // namespace caldoria

@@ -1,23 +1,34 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <zlib.h>
 
 #include <cfloat>
 #include <cmath>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
+#include <set>
 #include <thread>
 
 #include "backup/CopiaDeProdutos.h"
 #include "backup/PastaDeCopias.h"
 #include "controller/Controlador.h"
+#include "platform/firebird/NomeDoBanco.h"
 #include "platform/text/Erro.h"
 #include "platform/text/Windows1252.h"
 #include "support/ApresentacaoGravada.h"
 #include "support/BancoDeTeste.h"
 #include "support/ListaDeProdutos.h"
 #include "support/TextoDaCopia.h"
+
+extern char** environ;
 
 namespace caldoria {
 namespace {
@@ -142,6 +153,14 @@ class CopiaTest : public ::testing::Test {
     return arquivos;
   }
 
+  // A copy of what the open transaction sees, kept as a run keeps it.
+  fs::path Guardar(firebird::Banco& banco) {
+    CopiaDeProdutos copia(copias);
+    copia.Gravar(banco);
+    copia.Manter();
+    return copia.Arquivo();
+  }
+
   void Restaurar(firebird::Banco& banco, const fs::path& copia) {
     try {
       banco.IniciarTransacao();
@@ -170,7 +189,7 @@ TEST_F(CopiaTest, UmaRodadaEDepoisARestauracaoDevolvemATabelaComoEra) {
   DescricaoCopia descricao;
   ASSERT_TRUE(LerCabecalho(arquivos[0], descricao));
   EXPECT_EQ(descricao.produtos, 3);
-  EXPECT_EQ(descricao.banco, banco.Caminho());
+  EXPECT_EQ(descricao.banco, firebird::NomeCanonico(banco.Caminho()));
   EXPECT_EQ(fs::status(arquivos[0]).permissions() & fs::perms::all,
             fs::perms::owner_read | fs::perms::owner_write);
 
@@ -299,6 +318,172 @@ TEST_F(CopiaTest, FicamAsVinteMaisNovas) {
   EXPECT_EQ(Arquivos().size(), kCopiasGuardadas);
   // Newest first: the copies of 23 down to 4 products.
   for (size_t i = 0; i < lista.size(); ++i) EXPECT_EQ(lista[i].produtos, static_cast<int64_t>(23 - i));
+}
+
+// The local time of the process, as another time zone reads it, while it lives.
+class FusoHorario {
+ public:
+  explicit FusoHorario(const char* fuso) {
+    if (const char* antes = std::getenv("TZ")) antes_ = antes;
+    setenv("TZ", fuso, 1);
+    tzset();
+  }
+  ~FusoHorario() {
+    if (antes_)
+      setenv("TZ", antes_->c_str(), 1);
+    else
+      unsetenv("TZ");
+    tzset();
+  }
+
+ private:
+  std::optional<std::string> antes_;
+};
+
+// Copies labelled a day later than the clock reads now (a scheduled job in a zone far ahead): the
+// copy made now is still the newest, and stays.
+TEST_F(CopiaTest, ACopiaFeitaAgoraEhAMaisNovaMesmoComORelogioAtrasado) {
+  BancoDeTeste banco;
+  {
+    FusoHorario adiante("UTC-14");
+    for (size_t i = 0; i < kCopiasGuardadas; ++i) Guardar(banco.Conexao());
+  }
+  banco.Conexao().Executar("INSERT INTO PRODUTO (CODPROD) VALUES ('000001')");
+  FusoHorario atras("UTC+12");
+  const fs::path feita = Guardar(banco.Conexao());
+  banco.Conexao().Confirmar();
+  EXPECT_TRUE(fs::exists(feita)) << feita;
+  const auto lista = ListarCopias(copias);
+  ASSERT_EQ(lista.size(), kCopiasGuardadas);
+  EXPECT_EQ(lista[0].arquivo, feita);
+  EXPECT_EQ(lista[0].produtos, 1);
+}
+
+// Each database keeps its own newest copies: many runs into one never take another's.
+TEST_F(CopiaTest, CadaBancoGuardaAsSuasVinte) {
+  BancoDeTeste loja, teste;
+  const fs::path daLoja = Guardar(loja.Conexao());
+  for (size_t i = 0; i < kCopiasGuardadas + 2; ++i) Guardar(teste.Conexao());
+  const auto lista = ListarCopias(copias);
+  ASSERT_EQ(lista.size(), kCopiasGuardadas + 1);
+  EXPECT_EQ(lista.back().arquivo, daLoja);
+  EXPECT_EQ(lista.back().banco, firebird::NomeCanonico(loja.Caminho()));
+  EXPECT_EQ(std::count_if(
+                lista.begin(), lista.end(),
+                [&](const DescricaoCopia& d) { return d.banco == firebird::NomeCanonico(teste.Caminho()); }),
+            static_cast<long>(kCopiasGuardadas));
+}
+
+// Past the total size the oldest copies go: newest first, as many as fit; the newest copy of each
+// database and the one just made stay whatever they take.
+TEST_F(CopiaTest, OTamanhoTotalLimitaAsCopias) {
+  BancoDeTeste loja, teste;
+  struct Caso {
+    const char* nome;
+    LimitesDeCopias limites;
+    std::set<size_t> ficam;  // 0 to 2 the shop's, oldest first; 3 the test database's
+    size_t feita = 4;
+  };
+  std::vector<fs::path> feitas;
+  const auto fazer = [&] {
+    fs::remove_all(copias);
+    feitas = {Guardar(loja.Conexao()), Guardar(loja.Conexao()), Guardar(loja.Conexao()),
+              Guardar(teste.Conexao())};
+  };
+  fazer();
+  const uint64_t tresMaisNovas =
+      fs::file_size(feitas[1]) + fs::file_size(feitas[2]) + fs::file_size(feitas[3]);
+  const std::vector<Caso> casos = {
+      {"nada cabe", {kCopiasGuardadas, 0}, {2, 3}},
+      {"cabem três", {kCopiasGuardadas, tresMaisNovas}, {1, 2, 3}},
+      {"falta um byte", {kCopiasGuardadas, tresMaisNovas - 1}, {2, 3}},
+      {"uma de cada banco", {1, kTamanhoDasCopias}, {2, 3}},
+      {"a que acabou de ser feita", {kCopiasGuardadas, 0}, {0, 2, 3}, 0},
+  };
+  for (const Caso& caso : casos) {
+    fazer();
+    ManterMaisNovas(copias, caso.limites, caso.feita < feitas.size() ? feitas[caso.feita] : fs::path());
+    std::set<size_t> ficam;
+    for (size_t i = 0; i < feitas.size(); ++i)
+      if (fs::exists(feitas[i])) ficam.insert(i);
+    EXPECT_EQ(ficam, caso.ficam) << caso.nome;
+  }
+}
+
+// Whether a process waits for the lock on the folder, as /proc/locks shows.
+bool AlguemEspera(const fs::path& pasta) {
+  struct stat dados {};
+  if (::stat(pasta.c_str(), &dados) != 0) return false;
+  std::ifstream travas("/proc/locks");
+  const std::string inode = ":" + std::to_string(dados.st_ino) + " ";
+  for (std::string linha; std::getline(travas, linha);)
+    if (linha.find("-> FLOCK") != std::string::npos && linha.find(inode) != std::string::npos) return true;
+  return false;
+}
+
+// A copy takes the rank past every copy in the folder at the moment it is named, with the folder
+// locked: one named while it waited counts, so two runs at once never share a rank.
+TEST_F(CopiaTest, ACopiaTomaSuaOrdemComAPastaTrancada) {
+  if (!fs::exists("/proc/locks")) GTEST_SKIP() << "sem /proc/locks";
+  BancoDeTeste banco;
+  const fs::path primeira = Guardar(banco.Conexao());
+  std::string outra = primeira.filename().string();
+  ASSERT_NE(outra.find(".000001"), std::string::npos) << outra;
+  outra.replace(outra.find(".000001"), 7, ".000041");
+  const int pasta = ::open(copias.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_EQ(::flock(pasta, LOCK_EX), 0);
+  fs::path feita;
+  std::thread rodada([&] { feita = Guardar(banco.Conexao()); });
+  // A bound that keeps a broken lock from hanging the test, not a measure.
+  const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!AlguemEspera(copias) && std::chrono::steady_clock::now() < limite)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  const bool esperou = AlguemEspera(copias);
+  // Another run names its copy meanwhile.
+  fs::rename(primeira, copias / outra);
+  ::close(pasta);
+  rodada.join();
+  EXPECT_TRUE(esperou);
+  EXPECT_EQ(OrdemDaCopia(feita), 42u) << feita;
+}
+
+// After the commit a copy that cannot take its name (its folder went meanwhile) changes nothing of the
+// run: it says why, and names no file.
+TEST_F(CopiaTest, CopiaQueNaoSeNomeiaDizPorQue) {
+  BancoDeTeste banco;
+  CopiaDeProdutos copia(copias);
+  copia.Gravar(banco.Conexao());
+  fs::remove_all(copias);
+  copia.Manter();
+  EXPECT_TRUE(copia.Arquivo().empty()) << copia.Arquivo();
+  EXPECT_NE(
+      copia.Aviso().find(Win1252("a cópia dos substituídos não pôde ser guardada em " + copias.string())),
+      std::string::npos)
+      << copia.Aviso();
+  EXPECT_FALSE(fs::exists(copias));
+}
+
+// A run killed by SIGKILL, early or late, leaves no file behind; one that kept its copy leaves it.
+TEST_F(CopiaTest, RodadaMortaNaoDeixaArquivo) {
+  BancoDeTeste banco;
+  banco.Conexao().Executar("INSERT INTO PRODUTO (CODPROD, DESCRICAO) VALUES ('000001', 'antigo')");
+  banco.Conexao().Confirmar();
+  banco.Conexao().Desconectar();
+  const std::vector<std::pair<std::string, size_t>> casos = {{"durante", 0}, {"inteira", 0}, {"mantida", 1}};
+  for (const auto& [ponto, ficam] : casos) {
+    std::vector<std::string> argumentos = {CALDORIA_COPIA_INTERROMPIDA, banco.Caminho(), copias.string(),
+                                           ponto};
+    std::vector<char*> argv;
+    for (auto& a : argumentos) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    ASSERT_EQ(posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ), 0);
+    int estado = 0;
+    ASSERT_EQ(waitpid(pid, &estado, 0), pid);
+    ASSERT_TRUE(WIFSIGNALED(estado) && WTERMSIG(estado) == SIGKILL) << ponto << ": " << estado;
+    EXPECT_EQ(Arquivos().size(), ficam) << ponto;
+    EXPECT_EQ(ListarCopias(copias).size(), ficam) << ponto;
+  }
 }
 
 TEST_F(CopiaTest, RestaurarNumaTabelaSemUmaColunaEhRecusado) {

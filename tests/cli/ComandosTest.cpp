@@ -8,7 +8,11 @@
 #include <thread>
 
 #include "cli/Processo.h"
+#include "platform/text/Windows1252.h"
+#include "platform/workbook/PacoteDeTeste.h"
+#include "platform/workbook/ods/EscritorOds.h"
 #include "platform/workbook/xls/ConstrutorXls.h"
+#include "support/ExcelDoTeste.h"
 #include "support/ListaDeProdutos.h"
 #include "support/ProcessoFilho.h"
 
@@ -100,6 +104,56 @@ TEST_F(ComandosTest, PlanilhaListaAsAbasEImprimeAsLinhasComEscapes) {
   EXPECT_NE(saida.err.find("não existe"), std::string::npos) << saida.err;
 }
 
+// A sheet name holding a TAB, CR or LF (an xlsx or ods carries them as character references, an xls
+// and a csv's file name as they are) keeps its record one line of four fields.
+TEST_F(ComandosTest, PlanilhaEscapaOsNomesDasAbas) {
+  const std::string rels = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+  const auto relacoes = [&](const std::string& corpo) {
+    return "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">" + corpo +
+           "</Relationships>";
+  };
+  const std::vector<std::string> nomesXlsx = {"a&#9;b", "c&#10;d", "e&#13;f\\g", "Preço&#9;"};
+  std::string abas, alvos;
+  teste::Partes partes;
+  for (size_t i = 1; i <= nomesXlsx.size(); ++i) {
+    const std::string n = std::to_string(i);
+    abas += "<sheet name=\"" + nomesXlsx[i - 1] + "\" sheetId=\"" + n + "\" r:id=\"rId" + n + "\"/>";
+    alvos += "<Relationship Id=\"rId" + n + "\" Type=\"" + rels + "/worksheet\" Target=\"worksheets/sheet" +
+             n + ".xml\"/>";
+    partes.emplace_back("xl/worksheets/sheet" + n + ".xml",
+                        "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
+                        "<sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c></row></sheetData></worksheet>");
+  }
+  partes.emplace_back("_rels/.rels", relacoes("<Relationship Id=\"rId1\" Type=\"" + rels +
+                                              "/officeDocument\" Target=\"xl/workbook.xml\"/>"));
+  partes.emplace_back(
+      "xl/workbook.xml",
+      "<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" xmlns:r=\"" + rels +
+          "\"><sheets>" + abas + "</sheets></workbook>");
+  partes.emplace_back("xl/_rels/workbook.xml.rels", relacoes(alvos));
+  const std::string xlsx = (pasta / "abas.xlsx").string();
+  GravarZip(xlsx, partes);
+  const std::string ods = (pasta / "abas.ods").string();
+  GravarOds(ods, TabelaOds("h&#9;i&#10;j&#13;", LinhaOds(TextoOds("x"))));
+  const std::string xls =
+      Arquivo("abas.xls", xls::ArquivoComposto(xls::Fluxo({{"k\tl\\m", xls::Numero(0, 0, 1)}})).bytes);
+  const std::string csv = Arquivo("n\to\rp\nq.csv", "x\n");
+
+  const struct {
+    std::string arquivo, lista;
+  } casos[] = {
+      {xlsx, "1\ta\\tb\t1\t1\n2\tc\\nd\t1\t1\n3\te\\rf\\\\g\t1\t1\n4\tPreço\\t\t1\t1\n"},
+      {ods, "1\th\\ti\\nj\\r\t1\t1\n"},
+      {xls, "1\tk\\tl\\\\m\t1\t1\n"},
+      {csv, "1\tn\\to\\rp\\nq\t1\t1\n"},
+  };
+  for (const auto& caso : casos) {
+    const Saida saida = Executar({"planilha", caso.arquivo});
+    EXPECT_EQ(saida.codigo, 0) << caso.arquivo << saida.err;
+    EXPECT_EQ(saida.out, caso.lista) << caso.arquivo;
+  }
+}
+
 // Programs other than Excel may store a row after later ones (a MULRK after later rows, row 15
 // before rows 11 to 13, a cell of row 3 after forty rows): the printed rows are complete and in
 // order, whatever rows are asked for.
@@ -179,6 +233,50 @@ TEST_F(ComandosTest, SqlEscreveOsTextosExatosDeUmaRodada) {
   size_t inserts = 0;
   for (size_t p = 0; (p = texto.find(" Insert Into Produto", p)) != std::string::npos; ++p) ++inserts;
   EXPECT_EQ(inserts, 2u);
+}
+
+// A list saved as "Unicode text" (UTF-16 LE behind its byte order mark, TAB between fields, CR LF,
+// as Excel saves it), or in UTF-16 BE, gives the statements the same list gives in UTF-8.
+TEST_F(ComandosTest, ListaEmUtf16ConverteComoEmUtf8) {
+  std::string utf8 =
+      TextoListaDeProdutos({{"Café 500g", "12,50"}, {"Açúcar \"cristal\"", "4,99"}, {"Pão € 😀", "1"}});
+  std::replace(utf8.begin(), utf8.end(), ';', '\t');
+  const auto script = [&](const std::string& lista) {
+    const std::string csv = Arquivo("lista.csv", lista), sql = (pasta / "lista.sql").string();
+    const Saida saida = Executar({"converter", "--planilha", csv, "--sql", sql});
+    EXPECT_EQ(saida.codigo, 0) << saida.err;
+    return LerArquivo(sql);
+  };
+  const std::string esperado = script(utf8);
+  ASSERT_NE(esperado.find("'Caf\xE9 500g'"), std::string::npos) << esperado;
+  for (const bool bigEndian : {false, true}) {
+    std::string utf16 = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+    const auto unidade = [&](char32_t u) {
+      const char alto = static_cast<char>(u >> 8), baixo = static_cast<char>(u & 0xFF);
+      utf16 += bigEndian ? std::string{alto, baixo} : std::string{baixo, alto};
+    };
+    for (size_t i = 0; i < utf8.size();) {
+      char32_t c = 0;
+      i += LerCaractereUtf8(utf8, i, c);
+      if (c < 0x10000) {
+        unidade(c);
+      } else {
+        unidade(0xD800 + ((c - 0x10000) >> 10));
+        unidade(0xDC00 + ((c - 0x10000) & 0x3FF));
+      }
+    }
+    EXPECT_EQ(script(utf16), esperado) << (bigEndian ? "BE" : "LE");
+  }
+}
+
+// After a run the program ends the Excel it was told to, the test's own copy here.
+TEST_F(ComandosTest, RodadaEncerraOExcelDoAmbiente) {
+  PastaDeProgramas programas;
+  const auto excel = Dormir(programas.Copia(ExcelDoTeste()));
+  const Saida saida = Executar(
+      {"converter", "--planilha", ListaDeProdutos({{"A", "1"}}), "--sql", (pasta / "saida.sql").string()});
+  ASSERT_EQ(saida.codigo, 0) << saida.err;
+  EXPECT_EQ(excel->SinalFinal(), SIGKILL);
 }
 
 TEST_F(ComandosTest, FalhaNumaLinhaNomeiaALinhaENaoDeixaScript) {

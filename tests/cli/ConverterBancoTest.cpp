@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 #include "cli/Processo.h"
 #include "platform/firebird/Banco.h"
@@ -83,9 +84,8 @@ TEST(ConverterBanco, OScriptDaOpcaoSqlDaAMesmaTabelaQueUmaRodadaDireta) {
   EXPECT_EQ(Tabela(porScript.Conexao()), esperado);
 }
 
-// Every byte a cell can carry, quotes and line breaks among them, reaches the table through the
-// script exactly as through a direct run; no text of a cell becomes SQL.
-TEST(ConverterBanco, OScriptLevaCadaByteComoARodadaDireta) {
+// Products whose descriptions carry every byte but NUL, quotes and line breaks among them, and SQL.
+std::vector<std::pair<std::string, std::string>> TodosOsBytes() {
   std::vector<std::pair<std::string, std::string>> produtos;
   for (int b = 1; b < 256; b += 8) {
     std::string bytes = "<";
@@ -95,6 +95,13 @@ TEST(ConverterBanco, OScriptLevaCadaByteComoARodadaDireta) {
   produtos.push_back({"<linha 1\r\nlinha 2\rmeio\n\r\n\r\nfim>", "2"});
   produtos.push_back({"'; DELETE FROM PRODUTO; COMMIT; --", "3"});
   produtos.push_back({"<'' \" '\r\n'>", "4"});
+  return produtos;
+}
+
+// Every byte a cell can carry reaches the table through the script exactly as through a direct run;
+// no text of a cell becomes SQL.
+TEST(ConverterBanco, OScriptLevaCadaByteComoARodadaDireta) {
+  const auto produtos = TodosOsBytes();
   BancoDeTeste direto, porScript;
   const std::string lista = GravarListaDeProdutos(direto.Pasta() + "/bytes.csv", produtos);
   const Saida rodada = ConverterEm(direto, {}, lista);
@@ -110,6 +117,41 @@ TEST(ConverterBanco, OScriptLevaCadaByteComoARodadaDireta) {
   ASSERT_EQ(esperado.size(), produtos.size());
   EXPECT_EQ(esperado[32][7], std::optional<std::string>("<linha 1\r\nlinha 2\rmeio\n\r\n\r\nfim>"));
   EXPECT_EQ(Tabela(porScript.Conexao()), esperado);
+}
+
+// The pipe from the script on standard output into isql-fb, word for word as the README gives it,
+// stores the same bytes as a direct run (isql-fb reading its standard input as a terminal's would
+// drop every byte above 127).
+TEST(ConverterBanco, OCanoDoReadmeGravaOMesmoQueUmaRodadaDireta) {
+  const std::string readme = LerArquivo(CALDORIA_SOURCE_DIR "/README.md");
+  const std::string inicio = "`conversor-caldoria converter --planilha FILE --sql - | ";
+  const size_t onde = readme.find(inicio);
+  ASSERT_NE(onde, std::string::npos) << "o README não traz o cano";
+  const std::string documentado = readme.substr(onde + 1, readme.find('`', onde + 1) - onde - 1);
+
+  const auto produtos = TodosOsBytes();
+  BancoDeTeste direto, peloCano;
+  const std::string lista = GravarListaDeProdutos(direto.Pasta() + "/bytes.csv", produtos);
+  ASSERT_EQ(ConverterEm(direto, {}, lista).codigo, 0);
+
+  std::string comando;
+  std::istringstream palavras(documentado);
+  for (std::string palavra; palavras >> palavra;) {
+    if (palavra == "conversor-caldoria") palavra = CALDORIA_EXECUTAVEL;
+    if (palavra == "FILE") palavra = "'" + lista + "'";
+    if (palavra == "DB") palavra = "'" + peloCano.Caminho() + "'";
+    comando += palavra + " ";
+  }
+  peloCano.Conexao().Desconectar();
+  const std::string roteiro = peloCano.Pasta() + "/cano.sh";
+  GravarArquivo(roteiro, comando + ">/dev/null 2>&1\n");
+  const int estado = std::system(("bash -o pipefail '" + roteiro + "'").c_str());
+  peloCano.Conexao().Conectar();
+  ASSERT_EQ(estado, 0) << documentado;
+
+  const auto esperado = Tabela(direto.Conexao());
+  ASSERT_EQ(esperado.size(), produtos.size());
+  EXPECT_EQ(Tabela(peloCano.Conexao()), esperado) << documentado;
 }
 
 // A NUL in a cell never reaches a statement: the run and the script refuse it, naming the row, and

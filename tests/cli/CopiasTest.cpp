@@ -3,6 +3,7 @@
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
@@ -10,6 +11,7 @@
 
 #include "cli/Processo.h"
 #include "platform/firebird/Banco.h"
+#include "platform/firebird/NomeDoBanco.h"
 #include "support/BancoDeTeste.h"
 #include "support/ServidorDeTeste.h"
 #include "support/TextoDaCopia.h"
@@ -42,16 +44,27 @@ class ComandosDeCopias : public ::testing::Test {
   ComandosDeCopias() : dados(NovaPasta("caldoria-dados")), copias(dados + "/conversor-caldoria/copias") {}
   ~ComandosDeCopias() override { fs::remove_all(dados); }
 
-  Saida Rodar(std::vector<std::string> palavras, std::vector<std::string> ambiente = {}) {
+  Saida Rodar(std::vector<std::string> palavras, std::vector<std::string> ambiente = {},
+              const std::string& pasta = {}) {
     ambiente.push_back("XDG_DATA_HOME=" + dados);
-    return Executar(palavras, ambiente);
+    ambiente.push_back("XDG_CONFIG_HOME=" + dados + "/configuracoes");
+    return Executar(palavras, ambiente, false, pasta);
   }
   // The program holds the embedded file alone while it runs.
-  Saida Rodar(BancoDeTeste& banco, std::vector<std::string> palavras) {
+  Saida Rodar(BancoDeTeste& banco, std::vector<std::string> palavras, std::vector<std::string> ambiente = {},
+              const std::string& pasta = {}) {
     banco.Conexao().Desconectar();
-    Saida saida = Rodar(std::move(palavras));
+    Saida saida = Rodar(std::move(palavras), std::move(ambiente), pasta);
     banco.Conexao().Conectar();
     return saida;
+  }
+  // The copy a run says it kept.
+  static std::string CopiaDita(const Saida& saida) {
+    const std::string rotulo = "Cópia dos produtos substituídos: ";
+    const size_t inicio = saida.err.find(rotulo);
+    if (inicio == std::string::npos) return {};
+    const size_t fim = saida.err.find('\n', inicio);
+    return saida.err.substr(inicio + rotulo.size(), fim - inicio - rotulo.size());
   }
   std::vector<firebird::Banco::Linha> Tabela(firebird::Banco& banco) {
     auto linhas = banco.Consultar("SELECT CODPROD, DESCRICAO, PRECO FROM PRODUTO ORDER BY CODPROD");
@@ -93,6 +106,28 @@ TEST_F(ComandosDeCopias, ConverterListarERestaurar) {
   EXPECT_NE(Rodar({"copias"}).out.find("\t12\t"), std::string::npos);
 }
 
+// A database, or a data folder, whose name holds a TAB, CR, LF or `\` keeps each copy's record one
+// line of four fields: the names are escaped as the rows of `planilha` are.
+TEST_F(ComandosDeCopias, ListaEscapaOsCamposDeCadaCopia) {
+  BancoDeTeste banco;
+  banco.Conexao().Desconectar();
+  const std::string nome = banco.Pasta() + "/loja\tcentro\\2/banco.fdb";
+  fs::create_directories(fs::path(nome).parent_path());
+  fs::copy_file(banco.Caminho(), nome);
+  const std::string outrosDados = dados + "/dados\tcom\r\nquebras";
+  const std::vector<std::string> ambiente = {"XDG_DATA_HOME=" + outrosDados};
+  const Saida convertido = Rodar({"converter", "--planilha", kLista, "--banco", nome}, ambiente);
+  ASSERT_EQ(convertido.codigo, 0) << convertido.err;
+  const fs::path copia = fs::directory_iterator(outrosDados + "/conversor-caldoria/copias")->path();
+
+  const Saida lista = Rodar({"copias"}, ambiente);
+  ASSERT_EQ(lista.codigo, 0) << lista.err;
+  ASSERT_GT(lista.out.size(), 19u) << lista.out;
+  EXPECT_EQ(lista.out.substr(19), "\t" + banco.Pasta() + "/loja\\tcentro\\\\2/banco.fdb\t0\t" + dados +
+                                      "/dados\\tcom\\r\\nquebras/conversor-caldoria/copias/" +
+                                      copia.filename().string() + "\n");
+}
+
 TEST_F(ComandosDeCopias, SemCopiaNaoGuardaNada) {
   BancoDeTeste banco;
   const Saida saida =
@@ -115,6 +150,85 @@ TEST_F(ComandosDeCopias, RestaurarOQueNaoEhCopiaFalhaSemTocarNaTabela) {
   EXPECT_EQ(Copias(), 0u);
   EXPECT_EQ(Rodar({"restaurar", "--banco", banco.Caminho()}).codigo, 2);
   EXPECT_EQ(Rodar({"restaurar", kLista}).codigo, 2);
+}
+
+// A run of a scheduled job in a zone a day ahead, then one of the desktop: the desktop's copy is the
+// newest, whatever its time says, and it is there.
+TEST_F(ComandosDeCopias, ACopiaDeAgoraVemPrimeiroMesmoComORelogioAtrasado) {
+  BancoDeTeste banco;
+  const std::vector<std::string> converter = {"converter", "--planilha", kLista, "--banco", banco.Caminho()};
+  ASSERT_EQ(Rodar(banco, converter, {"TZ=UTC-14"}).codigo, 0);
+  const Saida desktop = Rodar(banco, converter, {"TZ=UTC+12"});
+  ASSERT_EQ(desktop.codigo, 0) << desktop.err;
+  const std::string copia = CopiaDita(desktop);
+  EXPECT_TRUE(fs::exists(copia)) << copia;
+  const Saida lista = Rodar({"copias"});
+  EXPECT_NE(lista.out.find("\t12\t" + copia + "\n"), std::string::npos) << lista.out;
+  const std::string primeira = lista.out.substr(0, lista.out.find('\n'));
+  EXPECT_TRUE(primeira.ends_with("\t" + copia)) << lista.out;
+}
+
+// Two databases named alike in two folders have copies of their own, listed and restored by where
+// the file is; a copy goes into another database only when told.
+TEST_F(ComandosDeCopias, BancosDeMesmoNomeEmPastasDiferentesNaoSeMisturam) {
+  BancoDeTeste primeiro, segundo;
+  primeiro.Conexao().Executar(
+      "INSERT INTO PRODUTO (CODPROD, DESCRICAO, PRECO) VALUES ('000001', 'do primeiro', 1)");
+  primeiro.Conexao().Confirmar();
+  const auto doPrimeiroAntes = Tabela(primeiro.Conexao());
+  const std::string nome = fs::path(primeiro.Caminho()).filename();
+  ASSERT_EQ(nome, fs::path(segundo.Caminho()).filename());
+  const std::vector<std::string> converter = {"converter", "--planilha", kLista, "--banco", nome};
+  const Saida doPrimeiro = Rodar(primeiro, converter, {}, primeiro.Pasta());
+  ASSERT_EQ(doPrimeiro.codigo, 0) << doPrimeiro.err;
+  ASSERT_EQ(Rodar(segundo, converter, {}, segundo.Pasta()).codigo, 0);
+  const std::string canonico = firebird::NomeCanonico(segundo.Caminho());
+  EXPECT_NE(TextoDaCopia(CopiaDita(doPrimeiro))
+                .find("-- banco: " + firebird::NomeCanonico(primeiro.Caminho()) + "\n"),
+            std::string::npos);
+
+  const Saida lista = Rodar({"copias", "--banco", nome}, {}, segundo.Pasta());
+  EXPECT_EQ(std::count(lista.out.begin(), lista.out.end(), '\n'), 1) << lista.out;
+  EXPECT_NE(lista.out.find("\t" + canonico + "\t"), std::string::npos) << lista.out;
+
+  const auto antes = Tabela(segundo.Conexao());
+  const std::vector<std::string> restaurar = {"restaurar", CopiaDita(doPrimeiro), "--banco", nome};
+  const Saida recusada = Rodar(segundo, restaurar, {}, segundo.Pasta());
+  EXPECT_EQ(recusada.codigo, 1);
+  EXPECT_NE(recusada.err.find("--outro-banco"), std::string::npos) << recusada.err;
+  EXPECT_EQ(Tabela(segundo.Conexao()), antes);
+  EXPECT_EQ(Copias(), 2u);
+
+  auto outro = restaurar;
+  outro.push_back("--outro-banco");
+  const Saida restaurada = Rodar(segundo, outro, {}, segundo.Pasta());
+  EXPECT_EQ(restaurada.codigo, 0) << restaurada.err;
+  EXPECT_EQ(Tabela(segundo.Conexao()), doPrimeiroAntes);
+}
+
+// The bound on the copies' total size is a setting: past it only the newest copy of each database
+// stays; a value that is no size is told of, and the default holds.
+TEST_F(ComandosDeCopias, OTamanhoDasCopiasVemDasConfiguracoes) {
+  BancoDeTeste loja, teste;
+  struct Caso {
+    std::string valor;
+    size_t ficam;
+    bool aviso;
+  };
+  for (const Caso& caso : std::vector<Caso>{{"1", 2, false}, {"64K", 3, false}, {"muito", 3, true}}) {
+    fs::remove_all(copias);
+    fs::create_directories(dados + "/configuracoes/conversor-caldoria");
+    GravarArquivo(dados + "/configuracoes/conversor-caldoria/conversor-caldoria.conf",
+                  "[banco]\nusuario=SYSDBA\n\n[copias]\nguardar=true\ntamanho-maximo=" + caso.valor + "\n");
+    Saida ultima;
+    for (BancoDeTeste* banco : {&loja, &loja, &teste})
+      ultima = Rodar(*banco, {"converter", "--planilha", kLista, "--banco", banco->Caminho()});
+    EXPECT_EQ(ultima.codigo, 0) << ultima.err;
+    EXPECT_EQ(Copias(), caso.ficam) << caso.valor;
+    EXPECT_TRUE(fs::exists(CopiaDita(ultima))) << caso.valor;
+    EXPECT_EQ(ultima.err.find("copias/tamanho-maximo") != std::string::npos, caso.aviso)
+        << caso.valor << ": " << ultima.err;
+  }
 }
 
 // On a server the copy names the database, never the password that opened it.
@@ -214,7 +328,8 @@ TEST_F(ComandosDeCopias, RestaurarLeCadaLinhaComLimite) {
     Saida saida;
     {
       MemoriaLimitada memoria(1ull << 30);
-      saida = Rodar(banco, {"restaurar", arquivo, "--banco", banco.Caminho(), "--sem-copia"});
+      saida =
+          Rodar(banco, {"restaurar", arquivo, "--banco", banco.Caminho(), "--sem-copia", "--outro-banco"});
     }
     EXPECT_EQ(saida.codigo, 1) << arquivo;
     EXPECT_EQ(saida.err, motivo + esperado + "\n") << arquivo;

@@ -26,7 +26,7 @@ void GravarArquivo(const std::string& caminho, const std::string& bytes) {
 }
 
 Saida Executar(const std::vector<std::string>& palavras, const std::vector<std::string>& ambiente,
-               bool saidaFechada) {
+               bool saidaFechada, const std::string& pastaDeTrabalho) {
   char modelo[] = "/tmp/caldoria-saida-XXXXXX";
   const std::string pasta = mkdtemp(modelo);
   const std::string out = pasta + "/out", err = pasta + "/err";
@@ -45,6 +45,7 @@ Saida Executar(const std::vector<std::string>& palavras, const std::vector<std::
     posix_spawn_file_actions_addopen(&acoes, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   }
   posix_spawn_file_actions_addopen(&acoes, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  if (!pastaDeTrabalho.empty()) posix_spawn_file_actions_addchdir_np(&acoes, pastaDeTrabalho.c_str());
 
   std::vector<std::string> argumentos = {CALDORIA_EXECUTAVEL};
   argumentos.insert(argumentos.end(), palavras.begin(), palavras.end());

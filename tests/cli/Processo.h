@@ -12,9 +12,10 @@ struct Saida {
 };
 
 // Runs conversor-caldoria with these words, standard input closed, and gathers what it printed. With
-// `saidaFechada` its standard output is a pipe nobody reads from any more.
+// `saidaFechada` its standard output is a pipe nobody reads from any more; with `pasta`, it runs in that
+// folder.
 Saida Executar(const std::vector<std::string>& palavras, const std::vector<std::string>& ambiente = {},
-               bool saidaFechada = false);
+               bool saidaFechada = false, const std::string& pasta = {});
 
 // A whole file's bytes; writes bytes to a file.
 std::string LerArquivo(const std::string& caminho);

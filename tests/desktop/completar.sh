@@ -50,7 +50,7 @@ confere "conversor-caldoria restaurar " i.sql k.sql.gz dados subpasta \
   "$pasta/dados/conversor-caldoria/copias/loja_20261217-120000.sql.gz"
 confere "conversor-caldoria restaurar i" i.sql
 confere "conversor-caldoria restaurar k" k.sql.gz
-confere "conversor-caldoria restaurar x.sql --" --banco --usuario --sem-copia --help --version
+confere "conversor-caldoria restaurar x.sql --" --banco --usuario --sem-copia --outro-banco --help --version
 confere "conversor-caldoria copias --" --banco --help --version
 confere "conversor-caldoria copias --banco " g.fdb H.GDB dados subpasta
 

@@ -1,6 +1,7 @@
 #include <xlsxwriter.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 
 #include "gui/JanelaDeTeste.h"
@@ -126,6 +127,38 @@ TEST_F(EscolhasTest, ErroDeUmaPlanilhaNaoDerrubaAJanela) {
   EXPECT_EQ(dialogos.caixas.back(), kSucesso);
 }
 
+// The window opens the names the command line opens, a folder with accents among them, and tells the
+// operator what is wrong with those neither can open.
+TEST_F(EscolhasTest, NomesDoBancoComoNaLinhaDeComando) {
+  namespace fs = std::filesystem;
+  const std::string pasta = banco.Pasta() + "/Área de Trabalho";
+  fs::create_directory(pasta);
+  const std::string comAcentos = pasta + "/lojão.fdb";
+  firebird::CriarBanco(comAcentos, "SYSDBA", "", LerTexto(CALDORIA_SOURCE_DIR "/sql/produto.sql"));
+  EscolherBanco(comAcentos);
+  EscolherPlanilha(Lista({{"Novo", "1"}}));
+  Converter();
+  EXPECT_EQ(dialogos.caixas, std::vector<Caixa>{kSucesso});
+  firebird::Banco acentos;
+  acentos.DefinirNome(comAcentos);
+  acentos.Conectar();
+  EXPECT_EQ(Produtos(acentos), (std::vector<firebird::Banco::Linha>{{"000001", "Novo"}}));
+  dialogos.caixas.clear();
+  fs::create_symlink("laco-b", banco.Pasta() + "/laco-a");
+  fs::create_symlink("laco-a", banco.Pasta() + "/laco-b");
+  const std::string laco = banco.Pasta() + "/laco-a", doisPontos = banco.Pasta() + "/loja:b.fdb";
+  EscolherBanco(laco);
+  EscolherBanco(doisPontos);
+  ASSERT_EQ(dialogos.caixas.size(), 2u);
+  EXPECT_EQ(dialogos.caixas[0].tipo, Tipo::Erro);
+  EXPECT_TRUE(dialogos.caixas[0].texto.startsWith(QString::fromStdString(
+      "O caminho '" + laco + "' dá voltas em links simbólicos e não chega a arquivo nenhum.")))
+      << dialogos.caixas[0].texto.toStdString();
+  EXPECT_TRUE(dialogos.caixas[1].texto.startsWith(QString::fromStdString(
+      "O Firebird não abre um banco de dados local com ':' no caminho ('" + doisPontos + "')")))
+      << dialogos.caixas[1].texto.toStdString();
+}
+
 // A server that wants a password has it asked, hidden, for the user of the settings; it is never
 // written anywhere.
 class ServidorJanelaTest : public EscolhasTest {
@@ -167,7 +200,7 @@ TEST_F(ServidorJanelaTest, PedeASenhaENaoAGuarda) {
 
   configuracoes.sync();
   const std::string arquivo = LerTexto(configuracoes.fileName().toStdString());
-  EXPECT_NE(arquivo.find("SYSDBA"), std::string::npos);
+  EXPECT_TRUE(configuracoes.allKeys().isEmpty()) << arquivo;
   EXPECT_EQ(arquivo.find(servidor_.senha), std::string::npos);
   for (const Caixa& caixa : dialogos.caixas)
     EXPECT_FALSE(caixa.texto.contains(QString::fromStdString(servidor_.senha)));

@@ -123,7 +123,8 @@ TEST_F(JanelaTest, EstadoInicialELegendas) {
   EXPECT_EQ(barra->maximum(), 100);
   EXPECT_EQ(barra->text(), Q("0%"));
   EXPECT_TRUE(barra->isTextVisible());
-  EXPECT_EQ(configuracoes.value("banco/usuario").toString(), Q("SYSDBA"));
+  // No value changed: the settings stay as they were, the user name at its default.
+  EXPECT_TRUE(configuracoes.allKeys().isEmpty());
 }
 
 // Only typed digits and Backspace reach the row number; a pasted text comes in as it is.

@@ -7,6 +7,7 @@
 #include "platform/text/Erro.h"
 
 #include "gui/JanelaDeTeste.h"
+#include "support/ExcelDoTeste.h"
 #include "support/ProcessoFilho.h"
 
 namespace caldoria::teste {
@@ -46,7 +47,7 @@ TEST_F(RodadaJanelaTest, ConverteComAsFasesVistasNaTela) {
   EXPECT_EQ(Texto("CaminhoVentora"), QString::fromStdString(banco.Caminho()));
 
   PastaDeProgramas programas;
-  const auto excel = Dormir(programas.Copia("EXCEL.EXE"));
+  const auto excel = Dormir(programas.Copia(ExcelDoTeste()));
   Quadro naCaixa;
   bool excelVivoNaCaixa = false, ocupadaNaCaixa = false;
   Pintura pintura(janela.get());

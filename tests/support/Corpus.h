@@ -14,6 +14,8 @@
 #include <system_error>
 #include <vector>
 
+#include "support/SobCi.h"
+
 // The real workbooks the readers are tested on, with what reading them must give, live in the
 // folder CALDORIA_CORPUS_DIR of the build (../shared/corpus beside the clone unless configured
 // otherwise). A clone without it still builds and runs every other test: the tests that need the
@@ -27,12 +29,6 @@ inline std::filesystem::path PastaDoCorpus() {
 inline bool CorpusPresente() {
   std::error_code erro;
   return std::filesystem::is_directory(PastaDoCorpus(), erro);
-}
-
-// CI set and not empty.
-inline bool SobCi() {
-  const char* ci = std::getenv("CI");
-  return ci && *ci;
 }
 
 // Where the corpus was looked for and how to provide it.

@@ -19,10 +19,12 @@ std::string Ambiente(const char* nome, const std::string& padrao) {
   return valor != nullptr && *valor != '\0' ? valor : padrao;
 }
 
-// Whether something accepts TCP connections at "host" or "host/port", Firebird's own spelling.
+// Whether something accepts TCP connections at "host" or "host/port", Firebird's own spelling, where
+// an IPv6 address stands in brackets ("[::1]/3051").
 bool Escutando(const std::string& host) {
   const size_t barra = host.find('/');
-  const std::string nome = host.substr(0, barra);
+  std::string nome = host.substr(0, barra);
+  if (nome.size() > 2 && nome.front() == '[' && nome.back() == ']') nome = nome.substr(1, nome.size() - 2);
   const std::string porta = barra == std::string::npos ? "3050" : host.substr(barra + 1);
   addrinfo pedido{};
   pedido.ai_socktype = SOCK_STREAM;

@@ -6,12 +6,14 @@
 #include <optional>
 #include <string>
 
+#include "support/SobCi.h"
+
 namespace caldoria::teste {
 
 // The Firebird server on loopback for the server tests, as scripts/start-firebird-server leaves it:
-// CALDORIA_FB_SERVIDOR names it ("localhost" unless set; "127.0.0.1/3051" names another port) and
-// CALDORIA_FB_SENHA_ARQUIVO the file with ISC_PASSWORD=<SYSDBA's password> (the Debian package's
-// /etc/firebird/3.0/SYSDBA.password unless set).
+// CALDORIA_FB_SERVIDOR names it ("localhost" unless set; "127.0.0.1/3051" names another port, "[::1]"
+// an IPv6 address) and CALDORIA_FB_SENHA_ARQUIVO the file with ISC_PASSWORD=<SYSDBA's password> (the
+// Debian package's /etc/firebird/3.0/SYSDBA.password unless set).
 struct ServidorDeTeste {
   std::string host;   // a database name on the server is host + ":" + path
   std::string senha;  // SYSDBA's; never printed
@@ -33,9 +35,9 @@ struct ServidorDeTeste {
   std::string servidor##_motivo;                                                                        \
   const auto servidor##_encontrado = ::caldoria::teste::ServidorDeTeste::Encontrar(&servidor##_motivo); \
   if (!servidor##_encontrado) {                                                                         \
-    if (std::getenv("CI"))                                                                              \
+    if (::caldoria::teste::SobCi())                                                                     \
       FAIL() << "CI sem servidor Firebird (" << servidor##_motivo                                       \
-             << "): rode eval \"$(scripts/start-firebird-server)\" antes dos testes";                   \
+             << "): rode os testes por scripts/test, que inicia um";                                    \
     GTEST_SKIP() << "sem servidor Firebird em loopback (" << servidor##_motivo                          \
                  << "); scripts/start-firebird-server inicia um";                                       \
   }                                                                                                     \

@@ -113,9 +113,6 @@ TFPrincipal::TFPrincipal(Dialogos& dialogos, QSettings& configuracoes,
   setFixedSize(731, 304);
   CriarControles();
 
-  // The user name is a setting, kept where the operator's administrator finds it.
-  if (!configuracoes_.contains(kChaveUsuario))
-    configuracoes_.setValue(kChaveUsuario, QStringLiteral("SYSDBA"));
   controlador_.dbVentora().DefinirPedidoDeSenha([this]() -> std::optional<std::string> {
     const auto senha = dialogos_.PedirSenha(this, QString::fromStdString(controlador_.dbVentora().Usuario()));
     if (!senha) return std::nullopt;

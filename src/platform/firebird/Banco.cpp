@@ -2,6 +2,7 @@
 
 #include <firebird/Interface.h>
 #include <ibase.h>
+#include <locale.h>
 #include <string.h>
 #include <sys/prctl.h>
 
@@ -22,6 +23,7 @@
 
 #include "Cliente.h"
 #include "Literais.h"
+#include "platform/firebird/NomeDoBanco.h"
 #include "platform/text/Erro.h"
 #include "platform/text/Texto.h"
 #include "platform/text/Windows1252.h"
@@ -139,15 +141,55 @@ void PrepararPastaDeTravas() {
   });
 }
 
+// Names go to the client library as the UTF-8 the window and the command line hand over, whatever the
+// process's locale: the parameter block says so, and the library, which converts a file name from
+// UTF-8 to the character type's codeset and back before it opens the file, finds a UTF-8 one on the
+// calling thread. (It learns the codeset once, at its first name: a call of this layer.) C.UTF-8 is
+// part of every Debian system, whichever locales are generated; the process's own locale is left as
+// it is.
+class NomesEmUtf8 {
+ public:
+  NomesEmUtf8() : antes_(utf8_ ? uselocale(utf8_) : nullptr) {}
+  ~NomesEmUtf8() {
+    if (antes_) uselocale(antes_);
+  }
+  NomesEmUtf8(const NomesEmUtf8&) = delete;
+  NomesEmUtf8& operator=(const NomesEmUtf8&) = delete;
+
+ private:
+  static inline const locale_t utf8_ = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
+  locale_t antes_;
+};
+
+// What the client library would do wrong with a local name, found before it has the name: a path it
+// reads as a server's (and its engine refuses as one), and links that lead to each other, which it
+// follows without end until the process dies.
+void ConferirNomeLocal(const std::string& nome) {
+  if (NoServidor(nome)) return;
+  if (LidoComoServidor(nome))
+    throw Erro(
+        Formatar("O Firebird não abre um banco de dados local com ':' no caminho ('%s'): lê o que vem "
+                 "antes como o nome de um servidor. Renomeie o arquivo ou a pasta sem ':'.",
+                 {Utf8ParaWin1252(nome)}));
+  struct stat info {};
+  if (stat(nome.c_str(), &info) != 0 && errno == ELOOP)
+    throw Erro(Formatar("O caminho '%s' dá voltas em links simbólicos e não chega a arquivo nenhum. Confira "
+                        "os links desse caminho.",
+                        {Utf8ParaWin1252(nome)}) +
+               "\n" + strerrordesc_np(ELOOP));
+}
+
 // Opens or creates a database: dialect 1, no character set (texts go as the bytes they are), the user,
 // the password only when there is one (the embedded engine needs none), and a bound on the wait for a
 // server to answer. The parameter block that held the password is wiped before it goes.
 Posse<IAttachment> Abrir(const std::string& nome, const std::string& usuario, const Senha* senha, bool criar,
                          std::chrono::seconds tempoLimite) {
+  ConferirNomeLocal(nome);
   return Chamar([&](ThrowStatusWrapper* s) {
     Posse<IXpbBuilder> dpb(Mestre()->getUtilInterface()->getXpbBuilder(s, IXpbBuilder::DPB, nullptr, 0));
     PrepararPastaDeTravas();
     Posse<IProvider> provedor(Mestre()->getDispatcher());
+    dpb->insertTag(s, isc_dpb_utf8_filename);  // the name, the user and the password alike
     dpb->insertInt(s, isc_dpb_sql_dialect, kDialeto);
     dpb->insertString(s, isc_dpb_user_name, usuario.c_str());
     dpb->insertInt(s, isc_dpb_connect_timeout, static_cast<int>(tempoLimite.count()));
@@ -164,6 +206,7 @@ Posse<IAttachment> Abrir(const std::string& nome, const std::string& usuario, co
       // The builder's own memory, which it frees without wiping.
       ~Apagar() { explicit_bzero(const_cast<unsigned char*>(buffer), tamanho); }
     } apagar{buffer, tamanho};
+    const NomesEmUtf8 utf8;
     return Posse<IAttachment>(criar ? provedor->createDatabase(s, nome.c_str(), tamanho, buffer)
                                     : provedor->attachDatabase(s, nome.c_str(), tamanho, buffer));
   });
@@ -216,6 +259,12 @@ Erro Explicar(const FalhaFb& falha, const std::string& nome, const std::string& 
         "tente de novo.",
         {Utf8ParaWin1252(nome)}));
   if (falha.Tem(isc_cancelled)) return comLinha(Win1252("A operação foi cancelada."));
+  // Names travel as UTF-8: bytes of another code page in a file's name cannot.
+  if (falha.Tem(isc_transliteration_failed) && !Utf8Valido(nome))
+    return comLinha(
+        Formatar("O nome '%s' não é texto em UTF-8, e o Firebird só lê nomes em UTF-8. Renomeie o "
+                 "arquivo ou a pasta.",
+                 {Utf8ParaWin1252(nome)}));
   if (falha.Tem(isc_bad_db_format)) {
     const auto* e = falha.Achar(isc_bad_db_format);
     const std::string arquivo = e->argumentos.empty() ? nome : e->argumentos[0];
@@ -255,11 +304,6 @@ Erro Explicar(const FalhaFb& falha, const std::string& nome, const std::string& 
       return comLinha(Formatar("Não foi possível abrir o arquivo '%s'", {arquivo}) + motivo(false));
   }
   return falha;
-}
-
-// The server of a database name "host:path" (a port may follow the host after a '/').
-std::string Servidor(const std::string& nome) {
-  return nome.substr(0, nome.find(':'));
 }
 
 }  // namespace

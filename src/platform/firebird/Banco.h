@@ -12,12 +12,15 @@
 namespace caldoria::firebird {
 
 // A connection to a Firebird database with its one default transaction. SQL dialect 1, no character
-// set: texts travel as the Windows-1252 bytes they are. A local file name opens with the embedded
-// engine; "host:path" goes to a server. Every failure is a caldoria::Erro whose message is the client
-// library's own text; the common mistakes get a Portuguese line above it: a refused login, a file
-// another program holds, a database that does not exist, a file that is no database (or is empty), a
-// file that cannot be created or written (with the system's reason), another conversion writing the
-// same products, a server that does not answer, an operation cancelled.
+// set: texts travel as the Windows-1252 bytes they are. Names (of the database, the user, the
+// password) are UTF-8 whatever the process's locale. A local file name opens with the embedded
+// engine; "host:path" goes to a server (NoServidor says which). Every failure is a caldoria::Erro
+// whose message is the client library's own text; the common mistakes get a Portuguese line above
+// it: a refused login, a file another program holds, a database that does not exist, a file that is
+// no database (or is empty), a file that cannot be created or written (with the system's reason),
+// another conversion writing the same products, a server that does not answer, an operation
+// cancelled. Two local names never reach the library, which cannot take them: links that lead to
+// each other, and a path with a colon that it would read as a server's.
 class Banco {
  public:
   // How long Conectar waits for a server to answer.

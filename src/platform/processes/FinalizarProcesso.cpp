@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <charconv>
 #include <csignal>
+#include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <string_view>
@@ -82,6 +83,11 @@ bool FinalizarProcesso(const std::string& nome) noexcept {
   } catch (...) {
     return false;
   }
+}
+
+std::string NomeDoExcel() {
+  const char* nome = std::getenv("CALDORIA_PROCESSO_EXCEL");
+  return nome != nullptr && *nome != '\0' ? nome : "EXCEL.EXE";
 }
 
 }  // namespace caldoria

@@ -13,4 +13,9 @@ namespace caldoria {
 // throws, never prints.
 bool FinalizarProcesso(const std::string& nome) noexcept;
 
+// The executable a run ends when it finishes: EXCEL.EXE, the Excel the shops' old tool drove.
+// CALDORIA_PROCESSO_EXCEL, when set, names another one: the tests give each run a name of its own, so
+// that they end only what they started.
+std::string NomeDoExcel();
+
 }  // namespace caldoria

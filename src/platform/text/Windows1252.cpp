@@ -12,13 +12,6 @@ constexpr std::array<char16_t, 32> kFaixa80 = {
     0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
-char ByteDe(char32_t codigo) {
-  if (codigo < 0x80 || (codigo >= 0xA0 && codigo <= 0xFF)) return static_cast<char>(codigo);
-  for (size_t i = 0; i < kFaixa80.size(); ++i)
-    if (kFaixa80[i] == codigo) return static_cast<char>(0x80 + i);
-  return '?';
-}
-
 // One byte from 0x80 on, as UTF-8.
 void AcrescentarByteUtf8(std::string& destino, unsigned char b) {
   AcrescentarCaractereUtf8(destino, b < 0xA0 ? kFaixa80[b - 0x80] : b);
@@ -31,6 +24,13 @@ size_t FimAscii(std::string_view texto, size_t i) {
 }
 
 }  // namespace
+
+char ByteWin1252(char32_t codigo) {
+  if (codigo < 0x80 || (codigo >= 0xA0 && codigo <= 0xFF)) return static_cast<char>(codigo);
+  for (size_t i = 0; i < kFaixa80.size(); ++i)
+    if (kFaixa80[i] == codigo) return static_cast<char>(0x80 + i);
+  return '?';
+}
 
 size_t LerCaractereUtf8(std::string_view texto, size_t i, char32_t& codigo) {
   const auto b = [&](size_t k) { return static_cast<unsigned char>(texto[k]); };
@@ -77,7 +77,7 @@ void AcrescentarCaractereUtf8(std::string& destino, char32_t c) {
 }
 
 void AcrescentarWin1252(std::string& destino, char32_t codigo) {
-  destino.push_back(ByteDe(codigo));
+  destino.push_back(ByteWin1252(codigo));
 }
 
 std::string Utf8ParaWin1252(std::string_view utf8) {
@@ -90,7 +90,7 @@ std::string Utf8ParaWin1252(std::string_view utf8) {
       saida.push_back('?');
       ++i;
     } else {
-      saida.push_back(ByteDe(codigo));
+      saida.push_back(ByteWin1252(codigo));
       i += n;
     }
   }
@@ -107,7 +107,7 @@ std::string Utf16ParaWin1252(std::u16string_view utf16) {
       ++i;  // a surrogate pair is one character, and none of them is in Windows-1252
       c = 0x10000;
     }
-    saida.push_back(ByteDe(c));
+    saida.push_back(ByteWin1252(c));
   }
   return saida;
 }

@@ -14,7 +14,8 @@ size_t LerCaractereUtf8(std::string_view texto, size_t i, char32_t& codigo);
 // Appends one Unicode code point, as UTF-8.
 void AcrescentarCaractereUtf8(std::string& destino, char32_t codigo);
 
-// Appends one Unicode code point, as Windows-1252.
+// One Unicode code point as its Windows-1252 byte; appends it.
+char ByteWin1252(char32_t codigo);
 void AcrescentarWin1252(std::string& destino, char32_t codigo);
 
 std::string Utf8ParaWin1252(std::string_view utf8);

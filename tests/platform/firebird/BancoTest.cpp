@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <clocale>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
@@ -252,6 +253,12 @@ TEST(Banco, ErrosComunsTemUmaLinhaEmPortugues) {
   const std::string vazio = Gravar(pasta + "/vazio.fdb", "");
   const std::string curto = Gravar(pasta + "/curto.fdb", "isto não é um banco\n");
   const std::string texto = Gravar(pasta + "/texto.fdb", std::string(20000, 'a'));
+  // Links that lead to each other and never to a file.
+  std::filesystem::create_symlink("laco-b", pasta + "/laco-a");
+  std::filesystem::create_symlink("laco-a", pasta + "/laco-b");
+  const std::string laco = pasta + "/laco-a";
+  const std::string doisPontos = Gravar(pasta + "/loja:b.fdb", "x");
+  const std::string latin1 = Gravar(pasta + "/\xc1rea.fdb", "x");  // "Área" in Latin-1: no UTF-8
   const auto conectar = [](const std::string& nome) {
     return [nome] {
       Banco banco;
@@ -268,7 +275,7 @@ TEST(Banco, ErrosComunsTemUmaLinhaEmPortugues) {
     std::string nome;
     std::function<std::string()> acao;
     std::string linha;       // the Portuguese line, UTF-8
-    std::string biblioteca;  // a piece of the library's own text below it
+    std::string biblioteca;  // a piece of the library's own text below it; none when it had no say
   };
   const std::vector<Caso> casos = {
       {"não existe", conectar(pasta + "/nao-existe.fdb"),
@@ -296,14 +303,69 @@ TEST(Banco, ErrosComunsTemUmaLinhaEmPortugues) {
        "Not a directory"},
       {"criar por cima de outro", criar(texto),
        "Não foi possível criar o arquivo '" + texto + "': o arquivo já existe.", "File exists"},
+      {"laço de links", conectar(laco),
+       "O caminho '" + laco +
+           "' dá voltas em links simbólicos e não chega a arquivo nenhum. Confira os "
+           "links desse caminho.",
+       "Too many levels of symbolic links"},
+      {"pasta num laço de links", conectar(laco + "/loja.fdb"),
+       "O caminho '" + laco +
+           "/loja.fdb' dá voltas em links simbólicos e não chega a arquivo nenhum. "
+           "Confira os links desse caminho.",
+       "Too many levels of symbolic links"},
+      {"criar num laço de links", criar(laco + "/novo.fdb"),
+       "O caminho '" + laco +
+           "/novo.fdb' dá voltas em links simbólicos e não chega a arquivo nenhum. "
+           "Confira os links desse caminho.",
+       "Too many levels of symbolic links"},
+      {"nome que não é UTF-8", conectar(latin1),
+       "O nome '" + pasta +
+           "/?rea.fdb' não é texto em UTF-8, e o Firebird só lê nomes em UTF-8. Renomeie "
+           "o arquivo ou a pasta.",
+       "Cannot transliterate character between character sets"},
+      {"dois pontos no caminho", conectar(doisPontos),
+       "O Firebird não abre um banco de dados local com ':' no caminho ('" + doisPontos +
+           "'): lê o que vem antes como o nome de um servidor. Renomeie o arquivo ou a pasta sem ':'.",
+       ""},
+      {"criar com dois pontos no caminho", criar(pasta + "/a:b/novo.fdb"),
+       "O Firebird não abre um banco de dados local com ':' no caminho ('" + pasta +
+           "/a:b/novo.fdb'): lê o que vem antes como o nome de um servidor. Renomeie o arquivo ou a pasta "
+           "sem ':'.",
+       ""},
   };
   for (const Caso& caso : casos) {
     SCOPED_TRACE(caso.nome);
     const std::string mensagem = caso.acao();
+    if (caso.biblioteca.empty()) {
+      EXPECT_EQ(mensagem, Win1252(caso.linha));
+      continue;
+    }
     EXPECT_TRUE(Comeca(mensagem, Win1252(caso.linha) + "\n")) << mensagem;
     EXPECT_NE(mensagem.find(caso.biblioteca), std::string::npos) << mensagem;
   }
   EXPECT_EQ(teste::LerTexto(texto), std::string(20000, 'a'));  // nothing written over it
+  EXPECT_EQ(teste::LerTexto(doisPontos), "x");
+  std::filesystem::remove_all(pasta);
+}
+
+// Names are UTF-8, as the window and the command line hand them over, whatever the process's locale:
+// this one never sets its character type, and the library is not left to read it.
+TEST(Banco, NomesComAcentosAbremSemLocaleAlgum) {
+  ASSERT_STREQ(std::setlocale(LC_CTYPE, nullptr), "C");
+  const std::string pasta = teste::NovaPasta("caldoria-acentos");
+  std::filesystem::create_directory(pasta + "/Área de Trabalho");
+  const std::string nome = pasta + "/Área de Trabalho/lojão.fdb";
+  CriarBanco(nome, "SYSDBA", "", teste::LerTexto(CALDORIA_SOURCE_DIR "/sql/produto.sql"));
+  {
+    Banco banco;
+    banco.DefinirNome(nome);
+    banco.Conectar();
+    banco.Executar("INSERT INTO PRODUTO (CODPROD, DESCRICAO) VALUES ('000001', 'um')");
+    banco.Confirmar();
+    EXPECT_EQ(Codigos(banco), (std::vector<Banco::Linha>{{"000001"}}));
+  }
+  EXPECT_TRUE(std::filesystem::is_regular_file(nome));
+  EXPECT_STREQ(std::setlocale(LC_CTYPE, nullptr), "C");  // the process's own is left as it was
   std::filesystem::remove_all(pasta);
 }
 
@@ -486,6 +548,7 @@ class ServidorMudo {
     if (soquete_ >= 0) close(soquete_);
   }
   std::string Host() const { return "127.0.0.1/" + std::to_string(porta_); }
+  std::string Url() const { return "127.0.0.1:" + std::to_string(porta_); }  // as inet:// names it
 
  private:
   int soquete_ = -1;
@@ -496,12 +559,16 @@ TEST(Banco, ServidorQueNaoRespondeEsgotaOTempoLimite) {
   ServidorMudo mudo;
   struct Caso {
     int segundos;
-    std::string linha;
+    std::string nome, linha;
   };
-  for (const Caso& caso : {Caso{1, "O servidor '" + mudo.Host() + "' não respondeu em 1 segundo."},
-                           Caso{2, "O servidor '" + mudo.Host() + "' não respondeu em 2 segundos."}}) {
+  for (const Caso& caso : {Caso{1, mudo.Host() + ":/tmp/caldoria.fdb",
+                                "O servidor '" + mudo.Host() + "' não respondeu em 1 segundo."},
+                           Caso{2, mudo.Host() + ":/tmp/caldoria.fdb",
+                                "O servidor '" + mudo.Host() + "' não respondeu em 2 segundos."},
+                           Caso{1, "inet://" + mudo.Url() + "//tmp/caldoria.fdb",
+                                "O servidor '" + mudo.Url() + "' não respondeu em 1 segundo."}}) {
     Banco banco;
-    banco.DefinirNome(mudo.Host() + ":/tmp/caldoria.fdb");
+    banco.DefinirNome(caso.nome);
     banco.DefinirSenha("qualquer");
     banco.DefinirTempoLimiteConexao(std::chrono::seconds(caso.segundos));
     const std::string mensagem = Mensagem([&] { banco.Conectar(); });
@@ -706,6 +773,10 @@ TEST_F(NoServidor, ErrosComunsTemUmaLinhaEmPortugues) {
   for (const Caso& caso : casos) {
     SCOPED_TRACE(caso.nome);
     const std::string mensagem = caso.acao();
+    if (caso.biblioteca.empty()) {
+      EXPECT_EQ(mensagem, Win1252(caso.linha));
+      continue;
+    }
     EXPECT_TRUE(Comeca(mensagem, Win1252(caso.linha) + "\n")) << mensagem;
     EXPECT_NE(mensagem.find(caso.biblioteca), std::string::npos) << mensagem;
     EXPECT_EQ(mensagem.find(servidor_.senha), std::string::npos);

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "platform/processes/FinalizarProcesso.h"
+#include "support/ExcelDoTeste.h"
 #include "support/ProcessoFilho.h"
 
 extern char** environ;
@@ -44,6 +45,14 @@ constexpr const char* kVariavelAjudante = "CALDORIA_FINALIZAR_PROCESSO";
 }();
 
 constexpr uid_t kNobody = 65534;
+
+// `modelo` with its '%' replaced by this process's number: names that no other run uses, so that the
+// test ends only the copies it started and no one else's, and nobody else ends them.
+std::string P(const std::string& modelo) {
+  std::string nome = modelo;
+  nome.replace(nome.find('%'), 1, "-" + std::to_string(getpid()));
+  return nome;
+}
 
 // The PID of a process whose argv[0] is `argv0`, once one shows up in /proc (0 if none does).
 pid_t AguardarArgv0(const std::string& argv0) {
@@ -85,16 +94,17 @@ TEST(FinalizarProcesso, EncerraTodasAsCopiasComONomeSemDistinguirCaixaENenhumaOu
     const char* programa;  // a copy of sleep under this name; sleep itself when null
     int sinal;
   } processos[] = {
-      {"EXCEL.EXE", SIGKILL},     {"excel.exe", SIGKILL}, {"MYEXCEL.EXE", SIGTERM},
-      {"EXCEL.EXE.bak", SIGTERM}, {nullptr, SIGTERM},
+      {"EXCEL%.EXE", SIGKILL},     {"excel%.exe", SIGKILL}, {"MYEXCEL%.EXE", SIGTERM},
+      {"EXCEL%.EXE.bak", SIGTERM}, {nullptr, SIGTERM},
   };
-  for (const char* nome : {"EXCEL.EXE", "excel.exe", "Excel.Exe"}) {
+  for (const char* nome : {"EXCEL%.EXE", "excel%.exe", "Excel%.Exe"}) {
     SCOPED_TRACE(nome);
     PastaDeProgramas pasta;
     std::vector<std::unique_ptr<Processo>> filhos;
-    for (const auto& p : processos) filhos.push_back(Dormir(p.programa ? pasta.Copia(p.programa) : kSleep));
+    for (const auto& p : processos)
+      filhos.push_back(Dormir(p.programa ? pasta.Copia(P(p.programa)) : kSleep));
 
-    EXPECT_TRUE(FinalizarProcesso(nome));
+    EXPECT_TRUE(FinalizarProcesso(P(nome)));
     for (size_t i = 0; i < filhos.size(); ++i)
       EXPECT_EQ(filhos[i]->SinalFinal(), processos[i].sinal)
           << (processos[i].programa ? processos[i].programa : kSleep);
@@ -108,54 +118,55 @@ TEST(FinalizarProcesso, ComparaONomeDeArquivoDoArgv0OuOTextoInteiro) {
     const char* nome;
     bool encerra;
   } casos[] = {
-      {nullptr, "C:\\Program Files\\Office\\EXCEL.EXE", "EXCEL.EXE", true},
-      {nullptr, "/opt/x/EXCEL.EXE", "excel.exe", true},
-      {nullptr, "Office:Excel.exe", "EXCEL.EXE", true},
-      {nullptr, "C:\\Office\\MYEXCEL.EXE", "EXCEL.EXE", false},
-      {nullptr, "C:\\Office\\EXCEL.EXE\\", "EXCEL.EXE", false},
+      {nullptr, "C:\\Program Files\\Office\\EXCEL%.EXE", "EXCEL%.EXE", true},
+      {nullptr, "/opt/x/EXCEL%.EXE", "excel%.exe", true},
+      {nullptr, "Office:Excel%.exe", "EXCEL%.EXE", true},
+      {nullptr, "C:\\Office\\MYEXCEL%.EXE", "EXCEL%.EXE", false},
+      {nullptr, "C:\\Office\\EXCEL%.EXE\\", "EXCEL%.EXE", false},
       // No file-name part matches, but the whole text does.
-      {nullptr, "C:\\Office\\EXCEL.EXE", "c:\\office\\excel.exe", true},
-      {nullptr, "C:\\Office\\EXCEL.EXE", "D:\\Office\\EXCEL.EXE", false},
+      {nullptr, "C:\\Office\\EXCEL%.EXE", "c:\\office\\excel%.exe", true},
+      {nullptr, "C:\\Office\\EXCEL%.EXE", "D:\\Office\\EXCEL%.EXE", false},
       // Only ASCII letters fold: "É" and "é" differ, in UTF-8 as in Windows-1252.
-      {nullptr, "/opt/\xC3\x89XCEL.EXE", "\xC3\x89xcel.exe", true},
-      {nullptr, "/opt/\xC3\x89XCEL.EXE", "\xC3\xA9xcel.exe", false},
-      {nullptr, "/opt/\xC9XCEL.EXE", "\xE9xcel.exe", false},
-      // An empty argv[0] leaves the process name to match.
-      {"EXCEL.EXE", "", "excel.exe", true},
+      {nullptr, "/opt/\xC3\x89XCEL%.EXE", "\xC3\x89xcel%.exe", true},
+      {nullptr, "/opt/\xC3\x89XCEL%.EXE", "\xC3\xA9xcel%.exe", false},
+      {nullptr, "/opt/\xC9XCEL%.EXE", "\xE9xcel%.exe", false},
+      // An empty argv[0] leaves the process name to match (the kernel keeps its first 15 bytes).
+      {"EX%", "", "ex%", true},
   };
   for (const auto& caso : casos) {
     SCOPED_TRACE(std::string(caso.argv0) + " / " + caso.nome);
     PastaDeProgramas pasta;
-    auto filho = Dormir(caso.programa ? pasta.Copia(caso.programa) : kSleep, caso.argv0);
+    auto filho =
+        Dormir(caso.programa ? pasta.Copia(P(caso.programa)) : kSleep, *caso.argv0 ? P(caso.argv0) : "");
 
-    EXPECT_EQ(FinalizarProcesso(caso.nome), caso.encerra);
+    EXPECT_EQ(FinalizarProcesso(P(caso.nome)), caso.encerra);
     EXPECT_EQ(filho->SinalFinal(), caso.encerra ? SIGKILL : SIGTERM);
   }
 }
 
 TEST(FinalizarProcesso, NomeComCaminhoEncerraSoOProcessoDaqueleCaminho) {
   PastaDeProgramas pasta1, pasta2;
-  auto primeiro = Dormir(pasta1.Copia("EXCEL.EXE"));
-  auto segundo = Dormir(pasta2.Copia("EXCEL.EXE"));
+  auto primeiro = Dormir(pasta1.Copia(P("EXCEL%.EXE")));
+  auto segundo = Dormir(pasta2.Copia(P("EXCEL%.EXE")));
 
-  EXPECT_TRUE(FinalizarProcesso(pasta1.Caminho() + "/EXCEL.EXE"));
+  EXPECT_TRUE(FinalizarProcesso(pasta1.Caminho() + "/" + P("EXCEL%.EXE")));
   EXPECT_EQ(primeiro->SinalFinal(), SIGKILL);
   EXPECT_EQ(segundo->SinalFinal(), SIGTERM);
 }
 
 TEST(FinalizarProcesso, SemNenhumProcessoComONomeDevolveFalsoENaoTocaEmNada) {
   PastaDeProgramas pasta;
-  auto excel = Dormir(pasta.Copia("EXCEL.EXE"));
+  auto excel = Dormir(pasta.Copia(P("EXCEL%.EXE")));
   auto sleep = Dormir(kSleep);
 
-  EXPECT_FALSE(FinalizarProcesso("caldoria-ausente-" + std::to_string(getpid()) + ".exe"));
+  EXPECT_FALSE(FinalizarProcesso(P("caldoria-ausente%.exe")));
   EXPECT_EQ(excel->SinalFinal(), SIGTERM);
   EXPECT_EQ(sleep->SinalFinal(), SIGTERM);
 }
 
 TEST(FinalizarProcesso, QuemChamaNuncaEncerraASiMesmo) {
   // The caller and its target bear the same name, in two folders; a name of this run's own.
-  const std::string nome = "CALDORIA-" + std::to_string(getpid()) + ".EXE";
+  const std::string nome = P("CALDORIA%.EXE");
   PastaDeProgramas pasta1, pasta2;
   auto alvo = Dormir(pasta1.Copia(nome));
   const std::string ajudante = pasta2.Copia(nome, fs::read_symlink("/proc/self/exe"));
@@ -167,7 +178,7 @@ TEST(FinalizarProcesso, QuemChamaNuncaEncerraASiMesmo) {
 
 TEST(FinalizarProcesso, PassaAdianteOProcessoQueNaoPodeSinalizar) {
   PastaDeProgramas pasta;
-  const std::string excel = pasta.Copia("EXCEL.EXE");
+  const std::string excel = pasta.Copia(P("EXCEL%.EXE"));
 
   if (geteuid() == 0) {
     // Root starts it; a child that gave up root for nobody tries to end it.
@@ -195,6 +206,21 @@ TEST(FinalizarProcesso, PassaAdianteOProcessoQueNaoPodeSinalizar) {
   EXPECT_FALSE(FinalizarProcesso(excel));
   EXPECT_EQ(Argv0(alvo), excel);
   EXPECT_TRUE(sudo.EmExecucao());
+}
+
+// A run ends EXCEL.EXE; the variable gives a test's runs a name of their own, and this program's is
+// in place before any test starts.
+TEST(FinalizarProcesso, NomeDoExcelEOExcelSalvoQueOAmbienteNomeieOutro) {
+  EXPECT_EQ(NomeDoExcel(), teste::ExcelDoTeste());
+  EXPECT_NE(teste::ExcelDoTeste().find(std::to_string(getpid())), std::string::npos);
+  for (const char* valor : {static_cast<const char*>(nullptr), ""}) {
+    if (valor)
+      setenv("CALDORIA_PROCESSO_EXCEL", valor, 1);
+    else
+      unsetenv("CALDORIA_PROCESSO_EXCEL");
+    EXPECT_EQ(NomeDoExcel(), "EXCEL.EXE");
+  }
+  setenv("CALDORIA_PROCESSO_EXCEL", teste::ExcelDoTeste().c_str(), 1);
 }
 
 }  // namespace

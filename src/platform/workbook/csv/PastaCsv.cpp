@@ -31,21 +31,29 @@ std::string EmWin1252(const std::string& nome) {
   return Utf8Valido(nome) ? Utf8ParaWin1252(nome) : nome;
 }
 
+// How the file's bytes are text.
+struct Codificacao {
+  enum class Tipo { Win1252, Utf8, Utf16LE, Utf16BE };
+  Tipo tipo = Tipo::Win1252;
+  size_t inicio = 0;  // the byte where the text starts, past a byte order mark
+};
+
 class Arquivo {
  public:
-  Arquivo(const std::string& caminho, const std::string& nome, size_t inicio)
+  // The text of a UTF-16 file comes out as Windows-1252, one byte a character; any other file's
+  // bytes as they are.
+  Arquivo(const std::string& caminho, const std::string& nome, const Codificacao& codificacao = {})
       : f_(std::fopen(caminho.c_str(), "rb")), nome_(nome) {
-    if (!f_ || std::fseek(f_.get(), static_cast<long>(inicio), SEEK_SET) != 0)
+    if (!f_ || std::fseek(f_.get(), static_cast<long>(codificacao.inicio), SEEK_SET) != 0)
       throw Erro(Formatar("Não foi possível abrir o arquivo '%s'.", {nome}));
+    if (codificacao.tipo == Codificacao::Tipo::Utf16LE || codificacao.tipo == Codificacao::Tipo::Utf16BE) {
+      bigEndian_ = codificacao.tipo == Codificacao::Tipo::Utf16BE;
+      cru_.resize(std::max<size_t>(TamanhoBloco(), 4));  // room for a surrogate pair
+    }
   }
 
   // Up to n bytes; 0 at the end of the file.
-  size_t Ler(char* destino, size_t n) {
-    const size_t lidos = std::fread(destino, 1, n, f_.get());
-    if (lidos < n && std::ferror(f_.get()))
-      throw Erro(Formatar("Não foi possível ler o arquivo '%s'.", {nome_}));
-    return lidos;
-  }
+  size_t Ler(char* destino, size_t n) { return cru_.empty() ? LerBytes(destino, n) : LerUtf16(destino, n); }
 
   // A buffer for blocks of this file: a small file gets a small one, since a reading opens the
   // file several times and each fresh buffer is memory touched for nothing.
@@ -56,11 +64,64 @@ class Arquivo {
   }
 
  private:
+  size_t LerBytes(char* destino, size_t n) {
+    const size_t lidos = std::fread(destino, 1, n, f_.get());
+    if (lidos < n && std::ferror(f_.get()))
+      throw Erro(Formatar("Não foi possível ler o arquivo '%s'.", {nome_}));
+    return lidos;
+  }
+
+  // The UTF-16 units read in blocks of their own, each character handed on as one byte. A surrogate
+  // pair is one character (none is in Windows-1252), and a lone surrogate or an odd last byte one
+  // character that is not: each a '?', as a character outside Windows-1252 is anywhere.
+  size_t LerUtf16(char* destino, size_t n) {
+    size_t escritos = 0;
+    while (escritos < n) {
+      if (fimCru_ - inicioCru_ < 4 && !fimDoArquivo_) {
+        Recarregar();
+        continue;
+      }
+      const size_t resta = fimCru_ - inicioCru_;
+      if (resta == 0) break;
+      if (resta == 1) {
+        destino[escritos++] = '?';
+        inicioCru_ = fimCru_;
+        continue;
+      }
+      const char16_t unidade = Unidade(inicioCru_);
+      const bool par =
+          unidade >= 0xD800 && unidade < 0xDC00 && resta >= 4 && (Unidade(inicioCru_ + 2) & 0xFC00) == 0xDC00;
+      destino[escritos++] = par ? '?' : ByteWin1252(unidade);
+      inicioCru_ += par ? 4 : 2;
+    }
+    return escritos;
+  }
+
+  char16_t Unidade(size_t i) const {
+    const auto primeiro = static_cast<unsigned char>(cru_[i]),
+               segundo = static_cast<unsigned char>(cru_[i + 1]);
+    return static_cast<char16_t>(bigEndian_ ? primeiro << 8 | segundo : segundo << 8 | primeiro);
+  }
+
+  // Keeps the bytes not yet decoded, fewer than a pair's four, and reads on after them.
+  void Recarregar() {
+    std::memmove(cru_.data(), cru_.data() + inicioCru_, fimCru_ - inicioCru_);
+    fimCru_ -= inicioCru_;
+    inicioCru_ = 0;
+    const size_t lidos = LerBytes(cru_.data() + fimCru_, cru_.size() - fimCru_);
+    fimDoArquivo_ = lidos == 0;
+    fimCru_ += lidos;
+  }
+
   struct Fechar {
     void operator()(std::FILE* f) const { std::fclose(f); }
   };
   std::unique_ptr<std::FILE, Fechar> f_;
   const std::string nome_;
+  // UTF-16 only: the file's bytes, read and not yet decoded from inicioCru_ to fimCru_.
+  std::vector<char> cru_;
+  size_t inicioCru_ = 0, fimCru_ = 0;
+  bool bigEndian_ = false, fimDoArquivo_ = false;
 };
 
 size_t PularAscii(const char* p, size_t i, size_t fim) {
@@ -72,15 +133,12 @@ size_t PularAscii(const char* p, size_t i, size_t fim) {
   return i;
 }
 
-struct Codificacao {
-  bool utf8 = false;
-  size_t inicio = 0;  // the byte where the text starts: 3 after a UTF-8 byte order mark
-};
-
-// UTF-8 when the whole file is well-formed UTF-8, else Windows-1252. ASCII is skipped eight
-// bytes at a time; a character cut by the end of a block is carried over to the next one.
+// UTF-16 when the file starts with its byte order mark, as a spreadsheet program reads it; else
+// UTF-8 when the whole file is well-formed UTF-8, else Windows-1252. ASCII is skipped eight bytes
+// at a time; a character cut by the end of a block is carried over to the next one.
 Codificacao DescobrirCodificacao(const std::string& caminho, const std::string& nome) {
-  Arquivo arquivo(caminho, nome, 0);
+  using Tipo = Codificacao::Tipo;
+  Arquivo arquivo(caminho, nome);
   const size_t tamanhoBloco = arquivo.TamanhoBloco();
   std::vector<char> bloco(tamanhoBloco + 4);
   std::optional<bool> marca;  // whether the file starts with a byte order mark
@@ -89,7 +147,11 @@ Codificacao DescobrirCodificacao(const std::string& caminho, const std::string& 
     const size_t lidos = arquivo.Ler(bloco.data() + guardados, tamanhoBloco);
     if (lidos == 0) break;
     const size_t tamanho = guardados + lidos;
-    if (!marca) marca = tamanho >= 3 && std::memcmp(bloco.data(), "\xEF\xBB\xBF", 3) == 0;
+    if (!marca) {
+      if (tamanho >= 2 && std::memcmp(bloco.data(), "\xFF\xFE", 2) == 0) return {Tipo::Utf16LE, 2};
+      if (tamanho >= 2 && std::memcmp(bloco.data(), "\xFE\xFF", 2) == 0) return {Tipo::Utf16BE, 2};
+      marca = tamanho >= 3 && std::memcmp(bloco.data(), "\xEF\xBB\xBF", 3) == 0;
+    }
     size_t i = 0;
     for (;;) {
       i = PularAscii(bloco.data(), i, tamanho);
@@ -104,7 +166,7 @@ Codificacao DescobrirCodificacao(const std::string& caminho, const std::string& 
     std::memmove(bloco.data(), bloco.data() + i, guardados);
   }
   if (guardados != 0) return {};  // the file ends inside a character
-  return {true, marca.value_or(false) ? 3u : 0u};
+  return {Tipo::Utf8, marca.value_or(false) ? 3u : 0u};
 }
 
 // Splits the file's records into fields after RFC 4180, reading it in blocks. A field that
@@ -115,9 +177,9 @@ class Analisador {
  public:
   // A quote that is still open at the end of the file is an error unless `tolerarAspaAberta`: the
   // sampling that picks the delimiter tries wrong delimiters too, and those may open quotes.
-  Analisador(const std::string& caminho, const std::string& nome, size_t inicio, char delimitador,
-             bool tolerarAspaAberta = false)
-      : arquivo_(caminho, nome, inicio),
+  Analisador(const std::string& caminho, const std::string& nome, const Codificacao& codificacao,
+             char delimitador, bool tolerarAspaAberta = false)
+      : arquivo_(caminho, nome, codificacao),
         nome_(nome),
         bloco_(arquivo_.TamanhoBloco()),
         delimitador_(delimitador),
@@ -268,7 +330,8 @@ size_t Constancia(std::vector<int64_t> campos) {
 // The candidate that splits the first records into more than one field most consistently. Ties
 // go to ';', the list separator of the shops' Excel, whose decimal comma sits inside its fields;
 // then to TAB, since commas are common inside descriptions. Blank lines say nothing.
-char DescobrirDelimitador(const std::string& caminho, const std::string& nome, size_t inicio) {
+char DescobrirDelimitador(const std::string& caminho, const std::string& nome,
+                          const Codificacao& codificacao) {
   char escolhido = ';';
   size_t melhor = 0;
   for (const char candidato : {';', '\t', ','}) {
@@ -290,7 +353,7 @@ char DescobrirDelimitador(const std::string& caminho, const std::string& nome, s
       return true;
     };
     // A record cut by the byte limit is left out.
-    if (Analisador(caminho, nome, inicio, candidato, true).Percorrer(contar, kSemLimite, kBytesAmostra))
+    if (Analisador(caminho, nome, codificacao, candidato, true).Percorrer(contar, kSemLimite, kBytesAmostra))
       fechar();
     const size_t pontos = Constancia(std::move(campos));
     if (pontos > melhor) melhor = pontos, escolhido = candidato;
@@ -317,7 +380,7 @@ void Utf8ParaWin1252Em(std::string_view utf8, std::string& destino) {
 class PastaCsv final : public Pasta {
  public:
   explicit PastaCsv(const std::string& caminho) : caminho_(caminho), nome_(EmWin1252(caminho)) {
-    Arquivo(caminho_, nome_, 0);  // an unreadable file fails now, not at the first reading
+    Arquivo(caminho_, nome_);  // an unreadable file fails now, not at the first reading
     abas_.push_back(EmWin1252(std::filesystem::path(caminho_).stem().string()));
     texto_.reserve(kMaxTextoCelula);
   }
@@ -329,7 +392,7 @@ class PastaCsv final : public Pasta {
     if (!ultima_) {
       Preparar();
       UltimaCelula ultima;
-      Analisador(caminho_, nome_, codificacao_.inicio, delimitador_)
+      Analisador(caminho_, nome_, codificacao_, delimitador_)
           .Percorrer([&](int64_t linha, int64_t coluna, std::string_view bytes) {
             if (bytes.empty()) return true;
             ConferirLimites(linha, coluna);
@@ -353,7 +416,7 @@ class PastaCsv final : public Pasta {
     if (ateLinha < 1) return;
     Preparar();
     Celula celula;
-    Analisador(caminho_, nome_, codificacao_.inicio, delimitador_)
+    Analisador(caminho_, nome_, codificacao_, delimitador_)
         .Percorrer(
             [&](int64_t linha, int64_t coluna, std::string_view bytes) {
               if (linha > kMaxLinhas || coluna > kMaxColunas) {
@@ -391,13 +454,14 @@ class PastaCsv final : public Pasta {
   void Preparar() {
     if (preparado_) return;
     codificacao_ = DescobrirCodificacao(caminho_, nome_);
-    delimitador_ = DescobrirDelimitador(caminho_, nome_, codificacao_.inicio);
+    delimitador_ = DescobrirDelimitador(caminho_, nome_, codificacao_);
     preparado_ = true;
   }
 
   std::string_view Texto(std::string_view bytes) {
-    if (codificacao_.utf8 && std::any_of(bytes.begin(), bytes.end(),
-                                         [](char c) { return static_cast<unsigned char>(c) >= 0x80; })) {
+    if (codificacao_.tipo == Codificacao::Tipo::Utf8 && std::any_of(bytes.begin(), bytes.end(), [](char c) {
+          return static_cast<unsigned char>(c) >= 0x80;
+        })) {
       Utf8ParaWin1252Em(bytes, texto_);
       return texto_;
     }

@@ -83,6 +83,16 @@ void EsperarErro(const std::function<void()>& acao, const std::string& caminho, 
   }
 }
 
+// The text as UTF-16 behind its byte order mark, as a spreadsheet program saves "Unicode text".
+std::string Utf16(std::u16string_view texto, bool bigEndian = false) {
+  std::string bytes;
+  for (const char16_t c : u"\uFEFF" + std::u16string(texto)) {
+    const char alto = static_cast<char>(c >> 8), baixo = static_cast<char>(c & 0xFF);
+    bytes += bigEndian ? std::string{alto, baixo} : std::string{baixo, alto};
+  }
+  return bytes;
+}
+
 TEST(PastaCsv, LeCadaCasoComoUmaPlanilhaLeria) {
   const std::string longo(40000, 'x'), cortado(kMaxTextoCelula, 'x');
   std::string cedilhas, cedilhasCortadas;
@@ -171,6 +181,31 @@ TEST(PastaCsv, LeCadaCasoComoUmaPlanilhaLeria) {
       {"só campos vazios", ";;\n\"\";\n", {}, {1, 1}},
       {"texto cortado em 32767", "a;" + longo + "\n", {{"a", cortado}}, {1, 2}},
       {"texto UTF-8 cortado em 32767 caracteres", "a;" + cedilhas, {{"a", cedilhasCortadas}}, {1, 2}},
+      {"UTF-16 LE",
+       Utf16(u"Código;Preço\r\n00123;12,50\r\n"),
+       {{"Código", "Preço"}, {"00123", "12,50"}},
+       {2, 2}},
+      {"UTF-16 BE", Utf16(u"Ação;€\n\"a;b\";c\n", true), {{"Ação", "€"}, {"a;b", "c"}}, {2, 2}},
+      {"texto Unicode do Excel: UTF-16 LE, tabulação e CR LF",
+       Utf16(u"Descrição\tPreço\r\nArroz, tipo 1\t12,50\r\n\"linha 1\r\nlinha 2\"\t\"diz \"\"oi\"\"\"\r\n"),
+       {{"Descrição", "Preço"}, {"Arroz, tipo 1", "12,50"}, {"linha 1\r\nlinha 2", "diz \"oi\""}},
+       {3, 2}},
+      {"UTF-16 com caracteres fora do Windows-1252, pares substitutos incluídos",
+       Utf16(u"日本;😀x;‚ƒ„\n"),
+       {{"??", "?x", "‚ƒ„"}},
+       {1, 3}},
+      {"UTF-16 com substitutos soltos",
+       Utf16(u"\xD83D"
+             u"a;b\xDE00;\xDC00\n"),
+       {{"?a", "b?", "?"}},
+       {1, 3}},
+      {"UTF-16 que termina num substituto alto", Utf16(u"a;b\xD83D"), {{"a", "b?"}}, {1, 2}},
+      {"UTF-16 com um byte a mais no fim", Utf16(u"a;b") + "c", {{"a", "b?"}}, {1, 2}},
+      {"UTF-16 só com o BOM", Utf16(u""), {}, {1, 1}},
+      {"texto UTF-16 cortado em 32767 caracteres",
+       Utf16(u"a;" + std::u16string(40000, u'ç')),
+       {{"a", cedilhasCortadas}},
+       {1, 2}},
   };
   teste::PastaTemporaria pasta;
   for (const auto& caso : casos) {
@@ -206,6 +241,7 @@ TEST(PastaCsv, AspasQueNaoSeFechamAteOFimSaoErroComALinha) {
       {"quebras só com CR", "x\ry\r\r\"z", 4},
       {"texto longo cortado em 32767", "a;b\nc;\"" + std::string(40000, 'x'), 2},
       {"quebras de linha entre blocos de leitura", cortada, 131073},
+      {"UTF-16", Utf16(u"a;b\r\nc;\"d\r\ne\r\n"), 2},
   };
   teste::PastaTemporaria pasta;
   for (const auto& caso : casos) {
@@ -289,30 +325,46 @@ TEST(PastaCsv, LimitesDoExcelValemSoParaValores) {
   EsperarErro([&] { longo->Ultima(1); }, caminho, "mais de 1.048.576 linhas");
 }
 
-// Quotes, line breaks and UTF-8 characters cut by the end of a read block: records of 17 bytes
-// over more than 17 blocks put every byte of a record at a block's edge once.
+// Quotes, line breaks and characters cut by the end of a read block: records of 17 bytes (UTF-8)
+// or 17 units (UTF-16, a surrogate pair among them) over more than 17 blocks put every byte, or
+// every unit, of a record at a block's edge once.
 TEST(PastaCsv, RegistrosCortadosEntreBlocosDeLeitura) {
-  const std::string registro = "\"a\"\"b\r\nç\";€x\r\n";
-  ASSERT_EQ(registro.size(), 17u);
-  std::string bytes;
-  while (bytes.size() < 18 * 256 * 1024) bytes += registro;
-  const int32_t registros = static_cast<int32_t>(bytes.size() / registro.size());
+  const std::u16string registro16 = u"\"a\"\"b\r\nç\";😀xyz\r\n";
+  ASSERT_EQ(registro16.size(), 17u);
+  std::u16string texto16;
+  while (texto16.size() * 2 < 18 * 256 * 1024) texto16 += registro16;
+  const std::string registro8 = "\"a\"\"b\r\nç\";€x\r\n";
+  ASSERT_EQ(registro8.size(), 17u);
+  std::string texto8;
+  while (texto8.size() < 18 * 256 * 1024) texto8 += registro8;
+  const struct {
+    std::string bytes;
+    size_t registros;
+    std::string ultimo;  // the second field, Windows-1252
+  } casos[] = {
+      {texto8, texto8.size() / registro8.size(), Win1252("€x")},
+      {Utf16(texto16), texto16.size() / registro16.size(), "?xyz"},
+  };
   teste::PastaTemporaria pasta;
-  auto csv = AbrirCsv(pasta.Gravar("blocos.csv", bytes));
-
-  struct Conferente : LeitorCelulas {
-    std::string esperados[2] = {caldoria::Win1252("a\"b\r\nç"), caldoria::Win1252("€x")};
-    int32_t linhas = 0, erradas = 0;
-    bool Celula(int32_t linha, int32_t coluna, const planilha::Celula& celula) override {
-      linhas = linha;
-      if (coluna > 2 || celula.texto != esperados[coluna - 1]) ++erradas;
-      return true;
-    }
-  } conferente;
-  csv->Ler(1, kMaxLinhas, conferente);
-  EXPECT_EQ(conferente.linhas, registros);
-  EXPECT_EQ(conferente.erradas, 0);
-  EXPECT_EQ(csv->Ultima(1).linha, registros);
+  for (const auto& caso : casos) {
+    SCOPED_TRACE(caso.ultimo);
+    auto csv = AbrirCsv(pasta.Gravar("blocos.csv", caso.bytes));
+    struct Conferente : LeitorCelulas {
+      std::string esperados[2];
+      int32_t linhas = 0, erradas = 0;
+      bool Celula(int32_t linha, int32_t coluna, const planilha::Celula& celula) override {
+        linhas = linha;
+        if (coluna > 2 || celula.texto != esperados[coluna - 1]) ++erradas;
+        return true;
+      }
+    } conferente;
+    conferente.esperados[0] = Win1252("a\"b\r\nç");
+    conferente.esperados[1] = caso.ultimo;
+    csv->Ler(1, kMaxLinhas, conferente);
+    EXPECT_EQ(conferente.linhas, static_cast<int32_t>(caso.registros));
+    EXPECT_EQ(conferente.erradas, 0);
+    EXPECT_EQ(csv->Ultima(1).linha, static_cast<int32_t>(caso.registros));
+  }
 }
 
 TEST(PastaCsv, FalhasNomeiamOArquivo) {
