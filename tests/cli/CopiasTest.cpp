@@ -22,17 +22,31 @@ namespace {
 namespace fs = std::filesystem;
 const std::string kLista = CALDORIA_SOURCE_DIR "/samples/produtos.csv";
 
+#if defined(__SANITIZE_ADDRESS__)
+#define CALDORIA_ENDERECOS_DO_SANITIZADOR 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define CALDORIA_ENDERECOS_DO_SANITIZADOR 1
+#endif
+#endif
+
 // While it lives, the programs started may take no more than `bytes` of address space: a reader
-// that grows without bound fails instead of taking the machine's memory.
+// that grows without bound fails instead of taking the machine's memory. Under AddressSanitizer,
+// whose shadow takes terabytes of addresses, there is no limit: the messages alone tell the bounds.
 class MemoriaLimitada {
  public:
   explicit MemoriaLimitada(rlim_t bytes) {
     getrlimit(RLIMIT_AS, &antes_);
+#ifdef CALDORIA_ENDERECOS_DO_SANITIZADOR
+    bytes = antes_.rlim_cur;
+#endif
     rlimit limite = antes_;
     limite.rlim_cur = bytes;
     setrlimit(RLIMIT_AS, &limite);
   }
-  ~MemoriaLimitada() { setrlimit(RLIMIT_AS, &antes_); }
+  ~MemoriaLimitada() {
+    setrlimit(RLIMIT_AS, &antes_);
+  }
 
  private:
   rlimit antes_{};
