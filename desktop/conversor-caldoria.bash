@@ -53,9 +53,9 @@ _conversor_caldoria() {
       ;;
     restaurar)
       # The copy: a script here or, before anything is typed, one of those the tool keeps.
-      _filedir sql
+      _filedir '@(sql|sql.gz)'
       local copias=${XDG_DATA_HOME:-$HOME/.local/share}/conversor-caldoria/copias
-      [[ -z $cur ]] && mapfile -t -O "${#COMPREPLY[@]}" COMPREPLY < <(compgen -G "$copias/*.sql")
+      [[ -z $cur ]] && mapfile -t -O "${#COMPREPLY[@]}" COMPREPLY < <(compgen -G "$copias/*.sql?(.gz)")
       ;;
   esac
 }

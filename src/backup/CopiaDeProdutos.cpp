@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "CabecalhoDeCopia.h"
+#include "FormatoDeCopia.h"
 #include "PastaTrancada.h"
 #include "backup/PastaDeCopias.h"
 #include "platform/firebird/NomeDoBanco.h"
@@ -24,9 +25,6 @@ namespace fs = std::filesystem;
 namespace caldoria {
 
 namespace {
-
-// The room the count takes in the head, written once the rows are all out.
-constexpr size_t kLarguraContagem = 10;
 
 std::string Motivo(int erro) {
   return Utf8ParaWin1252(std::strerror(erro));
@@ -80,40 +78,60 @@ int CriarSemNome(const fs::path& pasta, std::string& temporario) {
 
 }  // namespace
 
+// The copy's file: its head written at once and again at the end, when the count and the checksum
+// are known; the body compressed a megabyte at a time.
 class CopiaDeProdutos::Saida {
  public:
   explicit Saida(int fd) : fd_(fd) {}
   ~Saida() {
     if (fd_ >= 0) ::close(fd_);
   }
-  void Escrever(std::string_view bytes) {
-    buffer_ += bytes;
-    if (buffer_.size() >= (1u << 20)) Esvaziar();
+  void Cabecalho(std::string banco, std::string data) {
+    banco_ = std::move(banco);
+    data_ = std::move(data);
+    Gravar(MembroArmazenado(TextoDoCabecalho(banco_, data_, 0, 0)));
   }
-  void Esvaziar() {
-    for (size_t feito = 0; feito < buffer_.size();) {
-      const ssize_t n = ::write(fd_, buffer_.data() + feito, buffer_.size() - feito);
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0) throw errno;
-      feito += static_cast<size_t>(n);
-    }
-    buffer_.clear();
+  void Escrever(std::string_view texto) {
+    texto_ += texto;
+    if (texto_.size() >= (1u << 20)) Comprimir(false);
   }
-  void EscreverEm(off_t posicao, std::string_view bytes) {
-    if (::pwrite(fd_, bytes.data(), bytes.size(), posicao) != static_cast<ssize_t>(bytes.size()))
+  // The body's end, and the head that counts its products and sums it, in the head's place.
+  void Concluir(int64_t produtos) {
+    Comprimir(true);
+    const std::string sem = TextoDoCabecalho(banco_, data_, produtos, 0);
+    const uint32_t soma = static_cast<uint32_t>(
+        crc32_combine(SomaDoCabecalho(sem), compressor_.Soma(), static_cast<z_off_t>(compressor_.Tamanho())));
+    const std::string membro = MembroArmazenado(TextoDoCabecalho(banco_, data_, produtos, soma));
+    if (::pwrite(fd_, membro.data(), membro.size(), 0) != static_cast<ssize_t>(membro.size()))
       throw errno ? errno : EIO;
   }
   // Everything is handed to the system, which starts writing it to the disk at once; the run goes on
   // meanwhile, and Manter waits for the disk only after the commit.
   int Entregar() {
-    Esvaziar();
     ::sync_file_range(fd_, 0, 0, SYNC_FILE_RANGE_WRITE);
     return std::exchange(fd_, -1);
   }
 
  private:
+  void Comprimir(bool fim) {
+    compressor_.Comprimir(texto_, comprimido_, fim);
+    texto_.clear();
+    Gravar(comprimido_);
+    comprimido_.clear();
+  }
+  void Gravar(std::string_view bytes) {
+    for (size_t feito = 0; feito < bytes.size();) {
+      const ssize_t n = ::write(fd_, bytes.data() + feito, bytes.size() - feito);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) throw errno;
+      feito += static_cast<size_t>(n);
+    }
+  }
+
   int fd_;
-  std::string buffer_;
+  std::string banco_, data_;
+  Compressor compressor_;
+  std::string texto_, comprimido_;
 };
 
 CopiaDeProdutos::CopiaDeProdutos(fs::path pasta) : pasta_(std::move(pasta)) {}
@@ -185,13 +203,11 @@ void CopiaDeProdutos::Abrir(const std::string& nomeDoBanco) {
     std::string nomeBanco = nomeDoBanco;
     for (char& c : nomeBanco)
       if (c == '\n' || c == '\r') c = ' ';
-    std::string cabecalho = std::string(kTituloDaCopia) + "\n" + kPrefixoBanco + nomeBanco + "\n" +
-                            kPrefixoData + data + "\n" + kPrefixoProdutos;
-    posicaoContagem_ = static_cast<off_t>(cabecalho.size());
-    cabecalho += std::string(kLarguraContagem, ' ') + "\nSET SQL DIALECT 1;\nDELETE FROM PRODUTO;\n";
-    saida_->Escrever(cabecalho);
+    if (nomeBanco.size() + sizeof kPrefixoBanco > kMaiorLinhaDoCabecalho)
+      throw Erro(Win1252("O nome do banco é longo demais para a cópia dos produtos."));
     // A folder that takes the name but not the bytes fails now, before the run deletes anything.
-    saida_->Esvaziar();
+    saida_->Cabecalho(nomeBanco, data);
+    saida_->Escrever("SET SQL DIALECT 1;\nDELETE FROM PRODUTO;\n");
   } catch (int erro) {
     throw Falha(erro);
   }
@@ -214,14 +230,18 @@ void CopiaDeProdutos::EscreverProdutos(firebird::Banco& banco) {
         },
         [&](std::string_view literais) {
           if (parar_) throw Erro("A cópia dos produtos foi interrompida.");
+          if (inicio.size() + literais.size() + 2 > kMaiorComando)
+            throw Erro(
+                Formatar("Um produto ocupa mais de %d MB, mais do que a cópia dos produtos guarda; "
+                         "desligue a cópia para substituí-lo.",
+                         {std::to_string(kMaiorComando >> 20)}));
           arquivo.Escrever(inicio);
           arquivo.Escrever(literais);
           arquivo.Escrever(");\n");
           ++produtos_;
         });
     arquivo.Escrever("COMMIT;\n");
-    arquivo.Esvaziar();
-    arquivo.EscreverEm(posicaoContagem_, std::to_string(produtos_));
+    arquivo.Concluir(produtos_);
     fd_ = arquivo.Entregar();
   } catch (int erro) {
     throw Falha(erro);

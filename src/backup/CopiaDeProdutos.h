@@ -15,21 +15,23 @@
 
 namespace caldoria {
 
-// The products a run is about to replace, written to a Firebird script in the copies' folder:
+// The products a run is about to replace, written to a Firebird script in the copies' folder,
+// compressed (gzip; its head readable as it is, see FormatoDeCopia.h):
 //
 //   -- Conversor Caldoria: cópia dos produtos
 //   -- banco: <the database's canonical name>
 //   -- data: <yyyy-mm-dd hh:mm:ss>
 //   -- produtos: <count>
+//   -- soma: <CRC-32 of the rest of the text>
 //   SET SQL DIALECT 1;
 //   DELETE FROM PRODUTO;
 //   INSERT INTO PRODUTO (<every column of the table>) VALUES (<literals>);   one per product
 //   COMMIT;
 //
 // in the database's code page, each value a literal of its column's type that reads back exactly.
-// isql can apply it as well as `restaurar`. It holds exactly what the run deletes, and is kept only
-// when the run commits: until then the file has no name, so a run that dies, however it dies, leaves
-// nothing behind.
+// isql can apply it as well as `restaurar` (zcat COPIA | isql-fb -i /dev/stdin DB). It holds exactly
+// what the run deletes, and is kept only when the run commits: until then the file has no name, so a
+// run that dies, however it dies, leaves nothing behind.
 class CopiaDeProdutos {
  public:
   explicit CopiaDeProdutos(std::filesystem::path pasta);
@@ -77,8 +79,7 @@ class CopiaDeProdutos {
   std::string aviso_;
   int64_t produtos_ = 0;
   std::unique_ptr<Saida> saida_;  // from Abrir until the rows are written
-  off_t posicaoContagem_ = 0;
-  int fd_ = -1;  // open from then until Manter, for the disk to catch up meanwhile
+  int fd_ = -1;                   // open from then until Manter, for the disk to catch up meanwhile
   // The copy made beside the run.
   std::unique_ptr<firebird::Banco> leitura_;
   std::thread escritor_;
@@ -87,9 +88,9 @@ class CopiaDeProdutos {
 };
 
 // Puts a copy back in the open transaction: deletes the products and inserts the copy's rows, and gives
-// their number. Refuses a file that is no copy and a copy with a column the table lacks, naming it,
-// before anything is deleted; a copy found cut short or altered on the way fails too. The caller
-// commits, or rolls back on failure.
+// their number. The whole copy is read and checked first, its checksum included: a file that is no
+// copy, a copy cut short or altered, and a copy with a column the table lacks (named) are refused
+// before anything is deleted. The caller commits, or rolls back on failure.
 int64_t RestaurarCopia(firebird::Banco& banco, const std::filesystem::path& copia);
 
 }  // namespace caldoria

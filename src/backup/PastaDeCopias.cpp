@@ -15,6 +15,7 @@
 #include <utility>
 
 #include "CabecalhoDeCopia.h"
+#include "FormatoDeCopia.h"
 #include "PastaTrancada.h"
 #include "platform/text/Texto.h"
 #include "platform/text/Windows1252.h"
@@ -36,10 +37,12 @@ fs::path PastaDoUsuario(const char* variavel, const fs::path& naCasa) {
   return fs::path(casa) / naCasa;
 }
 
-// The name without the copies' ending; empty for a name that does not end so.
+// The name without the copies' ending, this version's or the plain script's of earlier ones; empty
+// for a name that ends otherwise.
 std::string_view Raiz(std::string_view nome) {
-  return nome.ends_with(kExtensaoDaCopia) ? nome.substr(0, nome.size() - (sizeof kExtensaoDaCopia - 1))
-                                          : std::string_view();
+  for (const std::string_view fim : {std::string_view(kExtensaoDaCopia), std::string_view(kExtensaoAntiga)})
+    if (nome.ends_with(fim)) return nome.substr(0, nome.size() - fim.size());
+  return {};
 }
 
 // The n of the names of the copies made before ranks, "<database>_<time>_<n>"; 1 without it.
@@ -169,23 +172,8 @@ LimitesDeCopias LimitesConfigurados(std::string* aviso) {
 }
 
 bool LerCabecalho(const fs::path& arquivo, DescricaoCopia& descricao) {
-  std::ifstream entrada(arquivo, std::ios::binary);
-  std::string linha;
-  const auto depois = [&](std::string_view prefixo, std::string& valor) {
-    if (!std::getline(entrada, linha) || !linha.starts_with(prefixo)) return false;
-    valor = linha.substr(prefixo.size());
-    return true;
-  };
-  std::string titulo, produtos;
-  if (!std::getline(entrada, titulo) || titulo != kTituloDaCopia) return false;
-  if (!depois(kPrefixoBanco, descricao.banco) || !depois(kPrefixoData, descricao.data) ||
-      !depois(kPrefixoProdutos, produtos))
-    return false;
-  const size_t fim = produtos.find_last_not_of(' ') + 1;
-  const auto [resto, erro] = std::from_chars(produtos.data(), produtos.data() + fim, descricao.produtos);
-  if (erro != std::errc() || resto != produtos.data() + fim || descricao.produtos < 0) return false;
-  descricao.arquivo = arquivo;
-  return true;
+  EntradaDeCopia entrada;
+  return entrada.Abrir(arquivo, descricao);
 }
 
 std::vector<DescricaoCopia> ListarCopias(const fs::path& pasta) {

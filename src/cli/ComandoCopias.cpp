@@ -21,8 +21,11 @@ namespace caldoria::cli {
 namespace fs = std::filesystem;
 
 void ContarCopia(const fs::path& arquivo, const std::string& aviso) {
-  if (!arquivo.empty())
-    Escrever(stderr, Win1252("Cópia dos produtos substituídos: ") + arquivo.string() + "\n");
+  if (!arquivo.empty()) {
+    // The file's name goes out as the bytes the system gave, not through the code page.
+    Escrever(stderr, Win1252("Cópia dos produtos substituídos: "));
+    std::fputs((arquivo.string() + "\n").c_str(), stderr);
+  }
   if (!aviso.empty()) Escrever(stderr, "conversor-caldoria: " + aviso + "\n");
 }
 

@@ -4,6 +4,7 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <zlib.h>
 
 #include <cfloat>
 #include <cmath>
@@ -25,6 +26,7 @@
 #include "support/ApresentacaoGravada.h"
 #include "support/BancoDeTeste.h"
 #include "support/ListaDeProdutos.h"
+#include "support/TextoDaCopia.h"
 
 extern char** environ;
 
@@ -33,6 +35,12 @@ namespace {
 
 namespace fs = std::filesystem;
 using teste::BancoDeTeste;
+
+void GravarComprimido(const fs::path& arquivo, const std::string& texto) {
+  gzFile gz = gzopen(arquivo.c_str(), "wb");
+  gzwrite(gz, texto.data(), static_cast<unsigned>(texto.size()));
+  gzclose(gz);
+}
 
 // The shop's table grown by columns of other types the tool never writes.
 std::string EsquemaComColunasExtras(const std::string& pasta) {
@@ -197,8 +205,10 @@ TEST_F(CopiaTest, OIsqlTambemAplicaACopia) {
   const auto antes = Foto(banco.Conexao(), true);
   banco.Conexao().Desconectar();
   ASSERT_TRUE(Rodar(banco.Caminho(), {{"Novo", "2,50"}}).sucesso);
-  const std::string comando = "isql-fb -q -bail -user SYSDBA -i '" + Arquivos().at(0).string() + "' '" +
-                              banco.Caminho() + "' >/dev/null 2>&1";
+  // As the README says to apply one.
+  const std::string comando = "zcat '" + Arquivos().at(0).string() +
+                              "' | isql-fb -q -bail -user SYSDBA -i /dev/stdin '" + banco.Caminho() +
+                              "' >/dev/null 2>&1";
   ASSERT_EQ(std::system(comando.c_str()), 0) << comando;
   banco.Conexao().Conectar();
   EXPECT_EQ(Foto(banco.Conexao(), true), antes);
@@ -498,7 +508,7 @@ TEST_F(CopiaTest, RestaurarNumaTabelaSemUmaColunaEhRecusado) {
 }
 
 // A copy is run as it stands only when it is exactly what the tool writes: anything else in it is
-// refused, and the table is left as it was.
+// refused, compressed again or not, and the table is left as it was.
 TEST_F(CopiaTest, CopiaAlteradaOuIncompletaEhRecusada) {
   BancoDeTeste banco;
   banco.Conexao().Executar("INSERT INTO PRODUTO (CODPROD, DESCRICAO) VALUES ('000001', 'um')");
@@ -507,31 +517,105 @@ TEST_F(CopiaTest, CopiaAlteradaOuIncompletaEhRecusada) {
   copia.Gravar(banco.Conexao());
   copia.Manter();
   banco.Conexao().Confirmar();
-  const std::string original = teste::LerTexto(copia.Arquivo().string());
-  const auto trocar = [&](const std::string& de, const std::string& para) {
-    std::string texto = original;
+  const std::string original = teste::TextoDaCopia(copia.Arquivo().string());
+  const auto trocar = [&](const std::string& de, const std::string& para, std::string texto) {
     const size_t p = texto.find(de);
     EXPECT_NE(p, std::string::npos) << de;
     return texto.replace(p, de.size(), para);
   };
-  const size_t segundo = original.rfind("INSERT");
+  const size_t primeiro = original.find("INSERT"), segundo = original.rfind("INSERT");
+  const std::string semOPrimeiro =
+      trocar("-- produtos: 2", "-- produtos: 1", original.substr(0, primeiro) + original.substr(segundo));
   const std::vector<std::pair<std::string, std::string>> casos = {
       {"sem o fim", original.substr(0, original.rfind("COMMIT"))},
       {"cortada no meio de um produto", original.substr(0, segundo + 40)},
       {"um produto a menos", original.substr(0, segundo) + "COMMIT;\n"},
-      {"outro comando", trocar("DELETE FROM PRODUTO;", "DELETE FROM PRODUTO;\nDROP TABLE PRODUTO;")},
-      {"uma subconsulta num valor", trocar("'um'", "(SELECT FIRST 1 RDB$RELATION_NAME FROM RDB$RELATIONS)")},
-      {"uma expressão num valor", trocar("'um'", "'u' || 'm'")},
-      {"um texto sem fim", trocar("'um'", "'um")},
+      {"um produto a menos, e a contagem também", semOPrimeiro},
+      {"uma descrição trocada", trocar("'dois'", "'tres'", original)},
+      {"outro comando",
+       trocar("DELETE FROM PRODUTO;", "DELETE FROM PRODUTO;\nDROP TABLE PRODUTO;", original)},
+      {"um comando depois do COMMIT", original + "DROP TABLE PRODUTO;\n"},
+      {"uma subconsulta num valor",
+       trocar("'um'", "(SELECT FIRST 1 RDB$RELATION_NAME FROM RDB$RELATIONS)", original)},
+      {"uma expressão num valor", trocar("'um'", "'u' || 'm'", original)},
+      {"um texto sem fim", trocar("'um'", "'um", original)},
       {"sem cabeçalho", original.substr(original.find("SET SQL"))},
   };
   for (const auto& [nome, texto] : casos) {
-    const std::string arquivo = pasta + "/alterada.sql";
-    std::ofstream(arquivo, std::ios::binary | std::ios::trunc) << texto;
-    EXPECT_THROW(Restaurar(banco.Conexao(), arquivo), Erro) << nome;
-    EXPECT_EQ(banco.Conexao().Consultar("SELECT COUNT(*) FROM PRODUTO"),
-              (std::vector<firebird::Banco::Linha>{{"2"}}))
-        << nome;
+    for (const bool comprimida : {true, false}) {
+      const std::string arquivo = pasta + (comprimida ? "/alterada.sql.gz" : "/alterada.sql");
+      if (comprimida)
+        GravarComprimido(arquivo, texto);
+      else
+        std::ofstream(arquivo, std::ios::binary | std::ios::trunc) << texto;
+      EXPECT_THROW(Restaurar(banco.Conexao(), arquivo), Erro) << nome << (comprimida ? ", comprimida" : "");
+      EXPECT_EQ(banco.Conexao().Consultar("SELECT COUNT(*) FROM PRODUTO"),
+                (std::vector<firebird::Banco::Linha>{{"2"}}))
+          << nome;
+      banco.Conexao().Confirmar();
+    }
+  }
+}
+
+// The copies are compressed: a shop's whole list takes a few bytes a product.
+TEST_F(CopiaTest, ACopiaEhCompacta) {
+  BancoDeTeste banco;
+  constexpr int kProdutos = 2000;
+  for (int i = 1; i <= kProdutos; ++i) {
+    char codigo[8];
+    std::snprintf(codigo, sizeof codigo, "%06d", i);
+    banco.Conexao().ExecutarExato("INSERT INTO PRODUTO (CODPROD, DESCRICAO, PRECO) VALUES (?, ?, ?)",
+                                  std::vector<std::optional<std::string>>{
+                                      codigo, Win1252("Produto nº ") + codigo, std::to_string(i) + ".5"});
+  }
+  CopiaDeProdutos copia(copias);
+  copia.Gravar(banco.Conexao());
+  copia.Manter();
+  banco.Conexao().Confirmar();
+  EXPECT_TRUE(copia.Arquivo().string().ends_with(".sql.gz")) << copia.Arquivo();
+  EXPECT_LT(fs::file_size(copia.Arquivo()), kProdutos * 64u);
+  EXPECT_EQ(ListarCopias(copias).at(0).produtos, kProdutos);
+}
+
+// The copies earlier versions kept, plain scripts without a checksum, are still listed and restored.
+TEST_F(CopiaTest, CopiaDoFormatoAnteriorAindaSeListaERestaura) {
+  BancoDeTeste banco;
+  banco.Conexao().Executar("INSERT INTO PRODUTO (CODPROD, DESCRICAO, PRECO) VALUES ('000001', 'um', 1.5)");
+  banco.Conexao().Confirmar();
+  const auto antes = Foto(banco.Conexao(), false);
+  const std::string antiga = Win1252(
+      "-- Conversor Caldoria: cópia dos produtos\n-- banco: loja.fdb\n-- data: 2026-01-02 03:04:05\n"
+      "-- produtos: 1         \nSET SQL DIALECT 1;\nDELETE FROM PRODUTO;\n"
+      "INSERT INTO PRODUTO (CODPROD, DESCRICAO, PRECO) VALUES ('000001', 'um', 1.5);\nCOMMIT;\n");
+  fs::create_directories(copias);
+  std::ofstream(copias / "loja_2026-01-02_03-04-05.sql", std::ios::binary) << antiga;
+  const auto lista = ListarCopias(copias);
+  ASSERT_EQ(lista.size(), 1u);
+  EXPECT_EQ(lista[0].produtos, 1);
+  banco.Conexao().Executar("DELETE FROM PRODUTO");
+  banco.Conexao().Confirmar();
+  Restaurar(banco.Conexao(), lista[0].arquivo);
+  EXPECT_EQ(Foto(banco.Conexao(), false), antes);
+}
+
+// A number a column cannot hold (the C library reads "inf" and "nan") is refused: stored, it would
+// make every later copy of that database fail.
+TEST_F(CopiaTest, NumeroQueAColunaNaoGuardaEhRecusado) {
+  BancoDeTeste banco;
+  banco.Conexao().Executar("INSERT INTO PRODUTO (CODPROD, PRECO) VALUES ('000001', 2)");
+  banco.Conexao().Confirmar();
+  for (const char* numero : {"inf", "-inf", "nan", "Infinity", "NaN", "1e999"}) {
+    const std::string arquivo = pasta + "/infinita.sql";
+    std::ofstream(arquivo, std::ios::binary | std::ios::trunc)
+        << Win1252(
+               "-- Conversor Caldoria: cópia dos produtos\n-- banco: loja.fdb\n-- data: 2026-01-02 03:04:05\n"
+               "-- produtos: 1\nSET SQL DIALECT 1;\nDELETE FROM PRODUTO;\n"
+               "INSERT INTO PRODUTO (CODPROD, PRECO) VALUES ('000009', ") +
+               numero + ");\nCOMMIT;\n";
+    EXPECT_THROW(Restaurar(banco.Conexao(), arquivo), Erro) << numero;
+    EXPECT_EQ(banco.Conexao().Consultar("SELECT CODPROD, PRECO FROM PRODUTO"),
+              (std::vector<firebird::Banco::Linha>{{"000001", "2"}}))
+        << numero;
     banco.Conexao().Confirmar();
   }
 }

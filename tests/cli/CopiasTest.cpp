@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <sys/resource.h>
 
@@ -6,18 +7,50 @@
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 
 #include "cli/Processo.h"
 #include "platform/firebird/Banco.h"
 #include "platform/firebird/NomeDoBanco.h"
 #include "support/BancoDeTeste.h"
 #include "support/ServidorDeTeste.h"
+#include "support/TextoDaCopia.h"
 
 namespace caldoria::teste {
 namespace {
 
 namespace fs = std::filesystem;
 const std::string kLista = CALDORIA_SOURCE_DIR "/samples/produtos.csv";
+
+#if defined(__SANITIZE_ADDRESS__)
+#define CALDORIA_ENDERECOS_DO_SANITIZADOR 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define CALDORIA_ENDERECOS_DO_SANITIZADOR 1
+#endif
+#endif
+
+// While it lives, the programs started may take no more than `bytes` of address space: a reader
+// that grows without bound fails instead of taking the machine's memory. Under AddressSanitizer,
+// whose shadow takes terabytes of addresses, there is no limit: the messages alone tell the bounds.
+class MemoriaLimitada {
+ public:
+  explicit MemoriaLimitada(rlim_t bytes) {
+    getrlimit(RLIMIT_AS, &antes_);
+#ifdef CALDORIA_ENDERECOS_DO_SANITIZADOR
+    bytes = antes_.rlim_cur;
+#endif
+    rlimit limite = antes_;
+    limite.rlim_cur = bytes;
+    setrlimit(RLIMIT_AS, &limite);
+  }
+  ~MemoriaLimitada() {
+    setrlimit(RLIMIT_AS, &antes_);
+  }
+
+ private:
+  rlimit antes_{};
+};
 
 // The commands of the copies, run as the program, each test with a data folder of its own.
 class ComandosDeCopias : public ::testing::Test {
@@ -164,9 +197,9 @@ TEST_F(ComandosDeCopias, BancosDeMesmoNomeEmPastasDiferentesNaoSeMisturam) {
   ASSERT_EQ(doPrimeiro.codigo, 0) << doPrimeiro.err;
   ASSERT_EQ(Rodar(segundo, converter, {}, segundo.Pasta()).codigo, 0);
   const std::string canonico = firebird::NomeCanonico(segundo.Caminho());
-  EXPECT_NE(
-      LerTexto(CopiaDita(doPrimeiro)).find("-- banco: " + firebird::NomeCanonico(primeiro.Caminho()) + "\n"),
-      std::string::npos);
+  EXPECT_NE(TextoDaCopia(CopiaDita(doPrimeiro))
+                .find("-- banco: " + firebird::NomeCanonico(primeiro.Caminho()) + "\n"),
+            std::string::npos);
 
   const Saida lista = Rodar({"copias", "--banco", nome}, {}, segundo.Pasta());
   EXPECT_EQ(std::count(lista.out.begin(), lista.out.end(), '\n'), 1) << lista.out;
@@ -222,7 +255,7 @@ TEST_F(ComandosDeCopias, ACopiaNuncaGuardaASenha) {
   for (int i = 0; i < 2; ++i) ASSERT_EQ(Rodar(converter, {"ISC_PASSWORD=" + servidor.senha}).codigo, 0);
   ASSERT_EQ(Copias(), 2u);
   for (const auto& copia : fs::directory_iterator(copias)) {
-    const std::string texto = LerTexto(copia.path().string());
+    const std::string texto = TextoDaCopia(copia.path().string());
     EXPECT_NE(texto.find("-- banco: " + nome + "\n"), std::string::npos);
     EXPECT_EQ(texto.find(servidor.senha), std::string::npos) << copia.path();
   }
@@ -231,6 +264,91 @@ TEST_F(ComandosDeCopias, ACopiaNuncaGuardaASenha) {
             {"ISC_PASSWORD=" + servidor.senha});
   EXPECT_EQ(restaurado.codigo, 0) << restaurado.err;
   fs::remove_all(pasta);
+}
+
+// The reasons come to the terminal in UTF-8, accents and all.
+TEST_F(ComandosDeCopias, CopiaAlteradaEhRecusadaComOMotivo) {
+  BancoDeTeste banco;
+  ASSERT_EQ(Rodar(banco, {"converter", "--planilha", kLista, "--banco", banco.Caminho()}).codigo, 0);
+  ASSERT_EQ(Rodar(banco, {"converter", "--planilha", kLista, "--banco", banco.Caminho()}).codigo, 0);
+  const auto antes = Tabela(banco.Conexao());
+  std::string copia;
+  for (const auto& e : fs::directory_iterator(copias))
+    if (copia.empty() || e.path().string() > copia) copia = e.path().string();
+  const std::string texto = TextoDaCopia(copia);
+  const std::string cortada = dados + "/cortada.sql";
+  GravarArquivo(cortada, texto.substr(0, texto.rfind("INSERT") + 40));
+  const Saida saida = Rodar(banco, {"restaurar", cortada, "--banco", banco.Caminho(), "--sem-copia"});
+  EXPECT_EQ(saida.codigo, 1);
+  EXPECT_EQ(saida.err,
+            "Houve um erro ao restaurar a cópia. Motivo: \nA cópia está incompleta ou foi alterada: um "
+            "produto não tem valores.\n");
+  EXPECT_EQ(Tabela(banco.Conexao()), antes);
+}
+
+// The copy's file is named as the system gave its name, accents and all.
+TEST_F(ComandosDeCopias, RestaurarNomeiaACopiaQueFez) {
+  BancoDeTeste banco;
+  const std::vector<std::string> ambiente = {"XDG_DATA_HOME=" + dados + "/padrão"};
+  const std::string pasta = dados + "/padrão/conversor-caldoria/copias";
+  banco.Conexao().Desconectar();
+  ASSERT_EQ(Rodar({"converter", "--planilha", kLista, "--banco", banco.Caminho()}, ambiente).codigo, 0);
+  const std::string copia = fs::directory_iterator(pasta)->path().string();
+  const Saida saida = Rodar({"restaurar", copia, "--banco", banco.Caminho()}, ambiente);
+  banco.Conexao().Conectar();
+  ASSERT_EQ(saida.codigo, 0) << saida.err;
+  std::string nova;
+  for (const auto& e : fs::directory_iterator(pasta))
+    if (e.path().string() != copia) nova = e.path().string();
+  EXPECT_EQ(saida.err, "Cópia dos produtos substituídos: " + nova + "\n");
+}
+
+// Whatever the file, restaurar reads a bounded line at a time: a device that never ends, a file of
+// gigabytes with no line end, a statement that never ends are refused, the table as it was.
+TEST_F(ComandosDeCopias, RestaurarLeCadaLinhaComLimite) {
+  BancoDeTeste banco;
+  banco.Conexao().Executar("INSERT INTO PRODUTO (CODPROD, DESCRICAO, PRECO) VALUES ('000001', 'fica', 1)");
+  banco.Conexao().Confirmar();
+  const auto antes = Tabela(banco.Conexao());
+  const std::string cabecalho =
+      "-- Conversor Caldoria: c\xF3pia dos produtos\n-- banco: loja.fdb\n-- data: 2026-01-02 03:04:05\n"
+      "-- produtos: 1\nSET SQL DIALECT 1;\nDELETE FROM PRODUTO;\nINSERT INTO PRODUTO (CODPROD) VALUES ('";
+  // Gigabytes of zeros that take no room on the disk, in the head and in a product.
+  const std::string zeros = dados + "/zeros.sql", depois = dados + "/depois.sql";
+  GravarArquivo(depois, cabecalho);
+  for (const std::string& arquivo : {zeros, depois}) {
+    std::ofstream(arquivo, std::ios::binary | std::ios::app).flush();
+    fs::resize_file(arquivo, 4ull << 30);
+  }
+  // A product of a hundred megabytes, in a compressed copy of one (whose checksum it never reaches).
+  const std::string longa = dados + "/longa.sql.gz";
+  {
+    gzFile gz = gzopen(longa.c_str(), "wb1");
+    std::string comSoma = cabecalho;
+    comSoma.insert(comSoma.find("SET SQL"), "-- soma: 00000000\n");
+    gzwrite(gz, comSoma.data(), static_cast<unsigned>(comSoma.size()));
+    const std::string letras(1 << 20, 'a');
+    for (int i = 0; i < 100; ++i) gzwrite(gz, letras.data(), static_cast<unsigned>(letras.size()));
+    gzclose(gz);
+  }
+  const std::string motivo = "Houve um erro ao restaurar a cópia. Motivo: \n";
+  const std::vector<std::pair<std::string, std::string>> casos = {
+      {"/dev/zero", "O arquivo /dev/zero não é uma cópia de produtos do Conversor Caldoria."},
+      {zeros, "O arquivo " + zeros + " não é uma cópia de produtos do Conversor Caldoria."},
+      {depois, "A cópia está incompleta ou foi alterada: há um caractere que uma cópia não tem."},
+      {longa, "A cópia está incompleta ou foi alterada: um comando passa de 64 MB."},
+  };
+  for (const auto& [arquivo, esperado] : casos) {
+    Saida saida;
+    {
+      MemoriaLimitada memoria(1ull << 30);
+      saida =
+          Rodar(banco, {"restaurar", arquivo, "--banco", banco.Caminho(), "--sem-copia", "--outro-banco"});
+    }
+    EXPECT_EQ(saida.codigo, 1) << arquivo;
+    EXPECT_EQ(saida.err, motivo + esperado + "\n") << arquivo;
+    EXPECT_EQ(Tabela(banco.Conexao()), antes) << arquivo;
+  }
 }
 
 // While it lives, the programs started take no file past `bytes`, as on a disk that is full: a write
@@ -265,18 +383,25 @@ TEST_F(ComandosDeCopias, CopiaQueNaoCabeNoDiscoDesfazARodada) {
   banco.DefinirNome(nome);
   banco.DefinirSenha(servidor.senha);
   banco.Conectar();
-  for (int i = 1; i <= 200; ++i) {
+  // Descriptions no compression folds: the copy of 5000 takes several times the limit.
+  uint64_t semente = 1;
+  for (int i = 1; i <= 5000; ++i) {
     char codigo[8];
     std::snprintf(codigo, sizeof codigo, "%06d", i);
-    banco.Executar(std::string("INSERT INTO PRODUTO (CODPROD, DESCRICAO) VALUES ('") + codigo +
-                   "', 'antigo')");
+    std::string descricao;
+    for (int c = 0; c < 50; ++c) {
+      semente = semente * 6364136223846793005ull + 1442695040888963407ull;
+      descricao += static_cast<char>('A' + (semente >> 59));
+    }
+    banco.ExecutarExato("INSERT INTO PRODUTO (CODPROD, DESCRICAO) VALUES (?, ?)",
+                        std::vector<std::optional<std::string>>{codigo, descricao});
   }
   banco.Confirmar();
   const auto antes = Tabela(banco);
 
   Saida saida;
   {
-    DiscoCheio disco(64 * 1024);  // the copy of 200 products takes several times that
+    DiscoCheio disco(64 * 1024);
     saida = Rodar({"converter", "--planilha", kLista, "--banco", nome}, {"ISC_PASSWORD=" + servidor.senha});
   }
   EXPECT_EQ(saida.codigo, 1);

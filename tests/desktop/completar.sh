@@ -10,10 +10,10 @@ pasta=$(mktemp -d)
 trap 'rm -rf "$pasta"' EXIT
 cd "$pasta"
 mkdir subpasta dados
-touch a.xlsx B.XLS c.ods d.csv e.xlsm f.txt g.fdb H.GDB i.sql j.fods
+touch a.xlsx B.XLS c.ods d.csv e.xlsm f.txt g.fdb H.GDB i.sql j.fods k.sql.gz
 export XDG_DATA_HOME=$pasta/dados
 mkdir -p dados/conversor-caldoria/copias
-touch dados/conversor-caldoria/copias/loja_20261216-120000.sql
+touch dados/conversor-caldoria/copias/loja_20261216-120000.sql dados/conversor-caldoria/copias/loja_20261217-120000.sql.gz
 
 casos=0 falhas=0
 confere() {
@@ -45,8 +45,11 @@ confere "conversor-caldoria converter --sql " i.sql dados subpasta
 confere "conversor-caldoria converter --aba "
 confere "conversor-caldoria planilha " "${planilhas[@]}"
 confere "conversor-caldoria planilha a.xlsx --" --aba --ultima-linha --help --version
-confere "conversor-caldoria restaurar " i.sql dados subpasta "$pasta/dados/conversor-caldoria/copias/loja_20261216-120000.sql"
+confere "conversor-caldoria restaurar " i.sql k.sql.gz dados subpasta \
+  "$pasta/dados/conversor-caldoria/copias/loja_20261216-120000.sql" \
+  "$pasta/dados/conversor-caldoria/copias/loja_20261217-120000.sql.gz"
 confere "conversor-caldoria restaurar i" i.sql
+confere "conversor-caldoria restaurar k" k.sql.gz
 confere "conversor-caldoria restaurar x.sql --" --banco --usuario --sem-copia --outro-banco --help --version
 confere "conversor-caldoria copias --" --banco --help --version
 confere "conversor-caldoria copias --banco " g.fdb H.GDB dados subpasta

@@ -20,7 +20,7 @@ chmod 0700 "$pasta/run"
 sed -n '/^\.SH EXEMPLOS/,/^\.SH /p' "$manual" | awk '/^\.nf/ {dentro=1; next} /^\.fi/ {dentro=0; print "#"; next} dentro' |
   sed -e 's/\\-/-/g' -e "s/\\\\(aq/'/g" -e 's/\\e/\\/g' -e "s|/usr/share/conversor-caldoria/produto.sql|$pasta/produto.sql|" \
     -e '/^ISC_PASSWORD=/,/^#$/d' \
-    -e 's|copias/ARQUIVO.sql|copias/"$(ls -t ~/.local/share/conversor-caldoria/copias \| head -n1)"|' \
+    -e 's|copias/ARQUIVO.sql.gz|copias/"$(ls -t ~/.local/share/conversor-caldoria/copias \| head -n1)"|' \
     >"$pasta/exemplos.sh"
 
 como_usuario=()

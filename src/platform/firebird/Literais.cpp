@@ -1,6 +1,7 @@
 #include "Literais.h"
 
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -250,7 +251,8 @@ void PreparadoExato::Executar(IAttachment* conexao, ITransaction* transacao,
     unsigned char* campo = mensagem_.data() + deslocamentos_[i];
     const auto numero = [&](auto valor) {
       const auto [fim, erro] = std::from_chars(v.data(), v.data() + v.size(), valor);
-      if (erro != std::errc() || fim != v.data() + v.size())
+      // Infinity and NaN, which from_chars reads, have no literal: stored, no copy could write them.
+      if (erro != std::errc() || fim != v.data() + v.size() || !std::isfinite(valor))
         throw Erro(Formatar("O valor '%s' não é um número.", {v}));
       std::memcpy(campo, &valor, sizeof valor);
     };

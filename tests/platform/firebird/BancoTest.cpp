@@ -174,6 +174,21 @@ TEST(Banco, ConsultarDaCadaTipoComoTexto) {
   }
 }
 
+// An exact value is the number its text says: Infinity and NaN, which the C library reads too, are
+// no column's value, and stored no copy could write them again.
+TEST(Banco, ExecutarExatoRecusaNumeroSemLiteral) {
+  BancoDeTeste teste;
+  Banco& banco = teste.Conexao();
+  const std::string insert = "INSERT INTO PRODUTO (CODPROD, PRECO) VALUES ('1', ?)";
+  for (const char* numero : {"inf", "-infinity", "nan", "NAN(1)", "1e999"}) {
+    EXPECT_THROW(banco.ExecutarExato(insert, std::vector<std::optional<std::string>>{numero}), Erro)
+        << numero;
+    if (banco.TransacaoAberta()) banco.Desfazer();
+  }
+  banco.ExecutarExato(insert, std::vector<std::optional<std::string>>{"-1.5e3"});
+  EXPECT_EQ(banco.Consultar("SELECT PRECO FROM PRODUTO"), std::vector<Banco::Linha>{{"-1500"}});
+}
+
 TEST(Banco, ErrosTrazemOTextoDaBiblioteca) {
   BancoDeTeste teste;
   Banco& banco = teste.Conexao();

@@ -1,0 +1,10 @@
+#pragma once
+
+#include <string>
+
+namespace caldoria::teste {
+
+// A kept copy's text, as gunzip gives it (a plain file as it is).
+std::string TextoDaCopia(const std::string& copia);
+
+}  // namespace caldoria::teste
