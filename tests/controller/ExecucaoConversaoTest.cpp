@@ -174,29 +174,42 @@ TEST_F(RodadaComCopiaTest, TodasAsRecusasNumaRodadaENadaApagado) {
 }
 
 // However many rows are refused, the first hundred are listed and the rest counted.
-TEST_F(RodadaComCopiaTest, CentoECinquentaRecusasMostramAsCemPrimeiras) {
+TEST_F(RodadaComCopiaTest, AsCemPrimeirasRecusasListadasEAsOutrasContadas) {
   Semear({"000001"});
   const auto antes = Produtos(banco.Conexao());
-  std::vector<std::pair<std::string, std::string>> lista;
-  for (int i = 1; i <= 160; ++i)
-    lista.push_back({"P" + std::to_string(i), i % 16 == 0 ? "1" : "x" + std::to_string(i)});
-  const auto resultado = Converter(Lista(lista));
-  EXPECT_FALSE(resultado.sucesso);
-  std::vector<std::string> linhas;
-  for (size_t inicio = resultado.mensagem.find('\r') + 1, fim; inicio != 0; inicio = fim + 1) {
-    fim = resultado.mensagem.find('\n', inicio);
-    linhas.push_back(resultado.mensagem.substr(inicio, fim - inicio));
-    if (fim == std::string::npos) break;
+  const struct {
+    int recusas;
+    const char* cabecalho;
+    std::optional<std::string> fim;  // the last line, after the hundredth refusal
+  } casos[] = {{150, "A planilha tem 150 valores que não podem ser gravados", "e mais 50 valores recusados."},
+               {101, "A planilha tem 101 valores que não podem ser gravados", "e mais 1 valor recusado."},
+               {100, "A planilha tem 100 valores que não podem ser gravados", std::nullopt}};
+  for (const auto& caso : casos) {
+    // Every 16th product has a good price.
+    std::vector<std::pair<std::string, std::string>> lista;
+    for (int i = 1, ruins = 0; ruins < caso.recusas; ++i) {
+      const bool bom = i % 16 == 0;
+      ruins += !bom;
+      lista.push_back({"P" + std::to_string(i), bom ? "1" : "x" + std::to_string(i)});
+    }
+    const auto resultado = Converter(Lista(lista));
+    EXPECT_FALSE(resultado.sucesso);
+    std::vector<std::string> linhas;
+    for (size_t inicio = resultado.mensagem.find('\r') + 1, fim; inicio != 0; inicio = fim + 1) {
+      fim = resultado.mensagem.find('\n', inicio);
+      linhas.push_back(resultado.mensagem.substr(inicio, fim - inicio));
+      if (fim == std::string::npos) break;
+    }
+    ASSERT_EQ(linhas.size(), caso.fim ? 102u : 101u) << caso.recusas;
+    EXPECT_EQ(linhas[0].substr(0, linhas[0].find(';')), Win1252(caso.cabecalho));
+    EXPECT_EQ(linhas[1], Win1252("Linha 9, coluna F, 'x1': o preço não é um número (escreva-o como 12,50)."));
+    // The 100th refusal is the 106th product: 6 of the first 106 have a good price.
+    EXPECT_EQ(linhas[100],
+              Win1252("Linha 114, coluna F, 'x106': o preço não é um número (escreva-o como 12,50)."));
+    if (caso.fim) EXPECT_EQ(linhas[101], *caso.fim);
+    EXPECT_EQ(Produtos(banco.Conexao()), antes);
+    EXPECT_EQ(ArquivosEm(copias), 0u);
   }
-  ASSERT_EQ(linhas.size(), 102u);
-  EXPECT_EQ(linhas[0].substr(0, 39), Win1252("A planilha tem 150 valores que não pode"));
-  EXPECT_EQ(linhas[1], Win1252("Linha 9, coluna F, 'x1': o preço não é um número (escreva-o como 12,50)."));
-  // The 100th refusal is the 106th product: 6 of the first 106 have a good price.
-  EXPECT_EQ(linhas[100],
-            Win1252("Linha 114, coluna F, 'x106': o preço não é um número (escreva-o como 12,50)."));
-  EXPECT_EQ(linhas[101], "e mais 50 valores recusados.");
-  EXPECT_EQ(Produtos(banco.Conexao()), antes);
-  EXPECT_EQ(ArquivosEm(copias), 0u);
 }
 
 TEST_F(RodadaTest, ErroDoBancoNumProdutoPosteriorDesfazTudo) {
