@@ -268,7 +268,7 @@ TEST_F(ComandosTest, ListaEmUtf16ConverteComoEmUtf8) {
   }
 }
 
-TEST_F(ComandosTest, RecusasNomeiamALinhaEAColunaENaoDeixamScript) {
+TEST_F(ComandosTest, FalhaNumaLinhaNomeiaALinhaENaoDeixaScript) {
   const std::string csv = ListaDeProdutos({{"Bom", "1,5"}, {"Ruim", "abc"}});
   const std::string script = (pasta / "saida.sql").string();
   const Saida saida = Executar({"converter", "--planilha", csv, "--sql", script});
