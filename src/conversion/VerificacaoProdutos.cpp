@@ -8,6 +8,8 @@
 namespace caldoria {
 namespace {
 
+constexpr int64_t kPassoProgresso = 256;
+
 // The cell's text escaped as the listings escape theirs, and a NUL too, which would end it unseen.
 std::string Visivel(std::string_view texto) {
   std::string visivel;
@@ -67,8 +69,12 @@ Verificacao VerificarProdutos(TabelaMemoria& tabela, Apresentacao& tela) {
   std::string descricao;
   int64_t n = 1;
   for (; !tabela.Fim(); tabela.Proximo(), ++n) {
-    tela.Status(progresso(n, total));
-    tela.ProcessarMensagens();
+    // A row is checked in a fraction of the time it takes to write: the count moves every
+    // kPassoProgresso rows, which is still far more often than the screen shows it.
+    if (n % kPassoProgresso == 1) {
+      tela.Status(progresso(n, total));
+      tela.ProcessarMensagens();
+    }
     const int64_t linha = n + kLinhasCabecalho;
     const std::string_view textoDescricao = tabela.Texto(campoDescricao);
     TConverteProduto::Ajustar(produto::Col::DESCRICAO, textoDescricao, descricao);
@@ -89,6 +95,8 @@ Verificacao VerificarProdutos(TabelaMemoria& tabela, Apresentacao& tela) {
   if (verificacao.Aprovada()) {
     tela.Status("");
     barra.Zerar();
+  } else {
+    tela.Status(progresso(n - 1, total));
   }
   return verificacao;
 }

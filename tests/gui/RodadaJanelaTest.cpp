@@ -66,11 +66,11 @@ TEST_F(RodadaJanelaTest, ConverteComAsFasesVistasNaTela) {
     esperados.push_back({carregando, QString("Processando Registro %1 de 28").arg(i),
                          QString("%1%").arg((i - 1) * 100 / 28), true});
   esperados.push_back({carregando, "Processando Registro 28 de 28", "100%", true});
-  // Every row is checked, then converted; the check clears its line when it has found nothing.
-  for (const QString& fase : {verificando, convertendo})
-    for (int n = 1; n <= 20; ++n)
-      esperados.push_back({fase, QString("Processando Registro %1 de 28").arg(n),
-                           QString("%1%").arg((n - 1) * 100 / 28), true});
+  // Every row is checked (the count moves every 256 rows), then converted.
+  esperados.push_back({verificando, "Processando Registro 1 de 28", "0%", true});
+  for (int n = 1; n <= 20; ++n)
+    esperados.push_back({convertendo, QString("Processando Registro %1 de 28").arg(n),
+                         QString("%1%").arg((n - 1) * 100 / 28), true});
   esperados.push_back({convertendo, "Processando Registro 20 de 28", "71%", true});
   // What was painted, beside the frames between rows that the test does not need.
   std::vector<Quadro> vistos;
