@@ -1,7 +1,9 @@
 #include "controller/ExecucaoConversao.h"
 
 #include "conversion/ConverterProdutos.h"
+#include "conversion/VerificacaoProdutos.h"
 #include "excel/CopiaPlanilha.h"
+#include "platform/text/Erro.h"
 #include "platform/text/Windows1252.h"
 
 namespace caldoria {
@@ -25,6 +27,9 @@ void DesfazerTransacao(DestinoSql& database) {
 ResultadoConversao ExecutarConversao(DestinoSql& database, TabelaMemoria& tabela, Apresentacao& tela) {
   ResultadoConversao resultado;
   try {
+    // Every row is checked before the transaction starts: a refused value leaves the database alone.
+    if (const Verificacao verificacao = VerificarProdutos(tabela, tela); !verificacao.Aprovada())
+      throw Erro(MotivoDasRecusas(verificacao));
     IniciarTransacao(database);
     resultado.produtos = ConverterProdutos(tabela, database, tela);
     tela.Aguardar([&] { ConfirmarTransacao(database); });

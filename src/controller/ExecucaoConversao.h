@@ -25,8 +25,9 @@ struct ResultadoConversao {
   std::string mensagem;  // the text of the outcome box
 };
 
-// Converts the staged rows inside the transaction and shows the outcome box. Consumes the
-// conversion's errors: they are rolled back and shown.
+// Checks every staged row (VerificarProdutos), then converts them inside the transaction and shows
+// the outcome box. Refused values fail the run before its transaction starts, all of them in one
+// error box. Consumes the conversion's errors: they are rolled back and shown.
 ResultadoConversao ExecutarConversao(DestinoSql& database, TabelaMemoria& tabela, Apresentacao& tela);
 
 // Selects worksheet `aba`, stages it up to row `numLinha` (without one, up to its last used row)

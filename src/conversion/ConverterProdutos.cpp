@@ -15,16 +15,24 @@ std::string PontoParaVirgula(std::string_view entrada) {
   return texto;
 }
 
+std::optional<double> LerPreco(std::string_view texto) {
+  if (ApararVista(texto).empty()) return std::nullopt;
+  return TextoParaDouble(PontoParaVirgula(texto), ',');
+}
+
+void ConferirQuantidade(int32_t registros) {
+  if (registros - kLinhasCabecalho > kMaxProdutos)
+    throw Erro(
+        Formatar("A lista tem %d produtos, mas o código do produto tem seis dígitos: cabem no máximo "
+                 "999999 produtos.",
+                 {std::to_string(registros - kLinhasCabecalho)}));
+}
+
 int64_t ConverterProdutos(TabelaMemoria& tabela, DestinoSql& database, Apresentacao& tela) {
   TConverteProduto produto(database);
   tela.Fase(Win1252("Convertendo Produtos, Aguarde!"));
   const int32_t total = tabela.QuantidadeRegistros();
-  // The code has six digits: a longer list is refused before anything is deleted.
-  if (total - kLinhasCabecalho > kMaxProdutos)
-    throw Erro(
-        Formatar("A lista tem %d produtos, mas o código do produto tem seis dígitos: cabem no máximo "
-                 "999999 produtos.",
-                 {std::to_string(total - kLinhasCabecalho)}));
+  ConferirQuantidade(total);
   Barra barra(tela);
   barra.Iniciar(total);
   tela.Aguardar([&] {
@@ -53,14 +61,13 @@ int64_t ConverterProdutos(TabelaMemoria& tabela, DestinoSql& database, Apresenta
       for (int i = 0; i < kLinhasCabecalho; ++i) tabela.Proximo();
       // A sheet of headings alone has no product.
       if (tabela.Fim()) break;
-      campoDescricao = tabela.IndiceCampo("3");
-      campoPreco = tabela.IndiceCampo("6");
+      campoDescricao = tabela.IndiceCampo(kColunaDescricao.campo);
+      campoPreco = tabela.IndiceCampo(kColunaPreco.campo);
     }
     try {
       produto.SetCODPROD(Primeiros(ZerosEsquerda(std::to_string(n), 6), 6));
       produto.SetDESCRICAO(tabela.Texto(campoDescricao));
-      const std::string_view preco = tabela.Texto(campoPreco);
-      if (!ApararVista(preco).empty()) produto.SetPRECO(TextoParaDouble(PontoParaVirgula(preco), ','));
+      if (const auto preco = LerPreco(tabela.Texto(campoPreco))) produto.SetPRECO(*preco);
       produto.SetTIPOPROD("R");
       produto.SetCodTipoProduto("00");
       produto.SetATIVO("S");

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -18,6 +19,20 @@ int64_t ConverterProdutos(TabelaMemoria& tabela, DestinoSql& database, Apresenta
 
 // Turns every '.' of a number text into ','; an empty text becomes "0,00".
 std::string PontoParaVirgula(std::string_view texto);
+
+// The price a product gets from its cell's staged text: none from a blank cell (the record keeps
+// 0). Fails with the reader's message when the text is no number.
+std::optional<double> LerPreco(std::string_view texto);
+
+// The sheet's columns the mapping reads: the staged field and the column's letter.
+struct ColunaLida {
+  const char* campo;
+  const char* letra;
+};
+inline constexpr ColunaLida kColunaDescricao{"3", "C"}, kColunaPreco{"6", "F"};
+
+// The code has six digits: a list of more products is refused, before anything is deleted.
+void ConferirQuantidade(int32_t registros);
 
 // Sheet rows 1 to 8 are headings.
 inline constexpr int kLinhasCabecalho = 8;

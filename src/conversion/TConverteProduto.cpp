@@ -31,8 +31,7 @@ TConverteProduto::TConverteProduto(DestinoSql& database) : TConversao(database) 
   Limpar();
 }
 
-void TConverteProduto::Definir(Col c, std::string_view texto) {
-  std::string& campo = textos_[c];
+void TConverteProduto::Ajustar(Col c, std::string_view texto, std::string& campo) {
   campo.assign(texto);
   const produto::Coluna& coluna = kColunas[c];
   for (int i = 0; i < coluna.quantidadePassos; ++i) {
@@ -76,8 +75,7 @@ void TConverteProduto::Limpar() {
 }
 
 const std::string& TConverteProduto::TextoSemNulo(Col c) const {
-  // A statement text ends at a NUL for the engine's tools; no NUL ever goes into one.
-  if (textos_[c].find('\0') != std::string::npos)
+  if (!TextoGravavel(textos_[c]))
     throw Erro(
         Formatar("O texto da coluna %s tem o caractere nulo (código 0), que o banco de dados não grava.",
                  {kColunas[c].campo}));

@@ -52,6 +52,13 @@ class TConverteProduto : public TConversao {
   // number as the statement writes it, a text unquoted). The text stays valid while this object lives.
   const std::string& MontarInsertComParametros(std::vector<std::string>& valores) const;
 
+  // What a setter of column `c` stores for `texto`: the text after the column's steps, in `campo`.
+  static void Ajustar(produto::Col c, std::string_view texto, std::string& campo);
+  // The statement refuses a text with a NUL: the engine's tools end a statement text there.
+  static bool TextoGravavel(std::string_view texto) {
+    return texto.find('\0') == std::string_view::npos;
+  }
+
   // What a field holds, for the statement and the tests.
   const std::string& Texto(produto::Col c) const {
     return textos_[c];
@@ -67,7 +74,9 @@ class TConverteProduto : public TConversao {
   }
 
  private:
-  void Definir(produto::Col c, std::string_view texto);
+  void Definir(produto::Col c, std::string_view texto) {
+    Ajustar(c, texto, textos_[c]);
+  }
   void Definir(produto::Col c, double numero) {
     numeros_[c] = numero;
   }

@@ -285,9 +285,11 @@ TEST_F(ComandosTest, FalhaNumaLinhaNomeiaALinhaENaoDeixaScript) {
   const Saida saida = Executar({"converter", "--planilha", csv, "--sql", script});
   EXPECT_EQ(saida.codigo, 1);
   EXPECT_EQ(saida.out, "");
-  EXPECT_EQ(saida.err,
-            "Houve um erro ao realizar a conversão. Motivo: \n'abc' is not a valid floating point value\n"
-            "Linha 10 da planilha.\n");
+  EXPECT_EQ(
+      saida.err,
+      "Houve um erro ao realizar a conversão. Motivo: \nA planilha tem 1 valor que não pode ser gravado; "
+      "nenhum produto foi apagado. Corrija-o na planilha e converta de novo:\n"
+      "Linha 10, coluna F, 'abc': o preço não é um número (escreva-o como 12,50).\n");
   EXPECT_FALSE(fs::exists(script));
   EXPECT_FALSE(fs::exists(script + ".parcial"));
 }

@@ -168,11 +168,41 @@ TEST(ConverterBanco, TextoComNulERecusadoNaRodadaENoScript) {
   for (const auto& mais : {std::vector<std::string>{}, {"--sql", script}}) {
     const Saida saida = ConverterEm(banco, mais, lista);
     EXPECT_EQ(saida.codigo, 1) << saida.out;
-    EXPECT_NE(saida.err.find("caractere nulo"), std::string::npos) << saida.err;
-    EXPECT_NE(saida.err.find("Linha 10 da planilha."), std::string::npos) << saida.err;
+    EXPECT_NE(saida.err.find("\nLinha 10, coluna C, 'a\\0b'); -': o texto tem o caractere nulo (código 0)"),
+              std::string::npos)
+        << saida.err;
   }
   EXPECT_FALSE(std::filesystem::exists(script));
   EXPECT_EQ(Tabela(banco.Conexao()).size(), 1u);
+}
+
+// Three bad prices are told in one run, one a line on standard error, and nothing is deleted: the
+// table keeps its products and no copy of them is kept.
+TEST(ConverterBanco, TresPrecosRuinsNumaRodadaUmPorLinha) {
+  BancoDeTeste banco;
+  banco.Conexao().Executar("INSERT INTO PRODUTO (CODPROD, DESCRICAO, PRECO) VALUES ('900000', 'antigo', 7)");
+  banco.Conexao().Confirmar();
+  const auto antes = Tabela(banco.Conexao());
+  const std::string lista =
+      GravarListaDeProdutos(banco.Pasta() + "/precos.csv",
+                            {{"A", "1,5"}, {"B", "R$ 2"}, {"C", "3"}, {"D", "4,5,6"}, {"E", "sete"}});
+  const std::string dados = banco.Pasta() + "/dados";
+  banco.Conexao().Desconectar();
+  const Saida saida =
+      Executar({"converter", "--planilha", lista, "--banco", banco.Caminho()}, {"XDG_DATA_HOME=" + dados});
+  banco.Conexao().Conectar();
+  EXPECT_EQ(saida.codigo, 1);
+  EXPECT_EQ(saida.out, "");
+  EXPECT_EQ(saida.err,
+            "Houve um erro ao realizar a conversão. Motivo: \n"
+            "A planilha tem 3 valores que não podem ser gravados; nenhum produto foi apagado. Corrija-os na "
+            "planilha e converta de novo:\n"
+            "Linha 10, coluna F, 'R$ 2': o preço não é um número (escreva-o como 12,50).\n"
+            "Linha 12, coluna F, '4,5,6': o preço não é um número (escreva-o como 12,50).\n"
+            "Linha 13, coluna F, 'sete': o preço não é um número (escreva-o como 12,50).\n");
+  EXPECT_EQ(Tabela(banco.Conexao()), antes);
+  EXPECT_FALSE(std::filesystem::exists(dados + "/conversor-caldoria/copias") &&
+               !std::filesystem::is_empty(dados + "/conversor-caldoria/copias"));
 }
 
 // The code has six digits: a list of a million products is refused before anything is deleted, by

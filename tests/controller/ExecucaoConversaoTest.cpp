@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "controller/Controlador.h"
 #include "controller/ExecucaoConversao.h"
 #include "conversion/DestinoFirebird.h"
 #include "conversion/TConverteProduto.h"
@@ -92,14 +93,123 @@ TEST_F(RodadaTest, PrecoInvalidoNoPrimeiroProdutoDeixaATabelaComoEstava) {
   const auto antes = Produtos(banco.Conexao());
   const auto resultado = Rodar(Lista({{"A", "R$ 5"}, {"B", "1"}}));
   EXPECT_FALSE(resultado.sucesso);
-  EXPECT_EQ(resultado.mensagem,
-            Win1252("Houve um erro ao realizar a conversão. Motivo: \r'R$ 5' is not a valid "
-                    "floating point value\nLinha 9 da planilha."));
+  EXPECT_EQ(
+      resultado.mensagem,
+      Win1252("Houve um erro ao realizar a conversão. Motivo: \rA planilha tem 1 valor que não pode ser "
+              "gravado; nenhum produto foi apagado. Corrija-o na planilha e converta de novo:\n"
+              "Linha 9, coluna F, 'R$ 5': o preço não é um número (escreva-o como 12,50)."));
   EXPECT_EQ(tela.caixas, std::vector<std::string>{"Erro: " + resultado.mensagem});
   EXPECT_EQ(Produtos(banco.Conexao()), antes);
   EXPECT_FALSE(banco.Conexao().TransacaoAberta());
   EXPECT_EQ(tela.fase, "");
   EXPECT_EQ(tela.posicao, 0);
+}
+
+// The files a folder holds, however deep; none when it is not there.
+size_t ArquivosEm(const std::string& pasta) {
+  if (!std::filesystem::exists(pasta)) return 0;
+  size_t n = 0;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(pasta)) n += !e.is_directory();
+  return n;
+}
+
+// The run as the window and the command line make it, with the copy of the replaced products.
+class RodadaComCopiaTest : public RodadaTest {
+ protected:
+  ResultadoConversao Converter(const std::string& lista) {
+    Controlador controlador(tela);
+    controlador.DefinirPastaDeCopias(copias);
+    controlador.AbrirBanco(banco.Caminho());
+    controlador.ListarPlanilhas(lista);
+    return controlador.Converter(1, std::nullopt);
+  }
+  const std::string copias = banco.Pasta() + "/copias";
+};
+
+// Every value the mapping or its statement refuses is found in one run, row by row and in sheet
+// order, before anything is deleted: the table keeps its products exactly and no copy is kept. What
+// the record takes (a blank price, one that rounds to zero, a NUL its steps cut or trim away) passes.
+TEST_F(RodadaComCopiaTest, TodasAsRecusasNumaRodadaENadaApagado) {
+  Semear({"000007", "000008", "123456"});
+  const auto antes = Produtos(banco.Conexao());
+  const std::string nul("a\0b", 3);
+  const auto resultado = Converter(Lista({{"ok", "1,5"},
+                                          {"A", "abc"},
+                                          {"ok", ""},
+                                          {"B", "1.234,50"},
+                                          {std::string(55, 'x') + '\0', "1e-999"},
+                                          {nul, "2"},
+                                          {std::string("fim\0", 4), " 3.5 "},
+                                          {"C\\D", "R$\t5"},
+                                          {nul, "1e999"}}));
+  EXPECT_FALSE(resultado.sucesso);
+  EXPECT_EQ(resultado.mensagem,
+            Win1252("Houve um erro ao realizar a conversão. Motivo: \rA planilha tem 6 valores que não podem "
+                    "ser gravados; nenhum produto foi apagado. Corrija-os na planilha e converta de novo:\n"
+                    "Linha 10, coluna F, 'abc': o preço não é um número (escreva-o como 12,50).\n"
+                    "Linha 12, coluna F, '1.234,50': o preço não é um número (escreva-o como 12,50).\n"
+                    "Linha 14, coluna C, 'a\\0b': o texto tem o caractere nulo (código 0), que o banco de "
+                    "dados não grava.\n"
+                    "Linha 16, coluna F, 'R$\\t5': o preço não é um número (escreva-o como 12,50).\n"
+                    "Linha 17, coluna C, 'a\\0b': o texto tem o caractere nulo (código 0), que o banco de "
+                    "dados não grava.\n"
+                    "Linha 17, coluna F, '1e999': o preço não é um número (escreva-o como 12,50)."));
+  EXPECT_EQ(tela.caixas, std::vector<std::string>{"Erro: " + resultado.mensagem});
+  EXPECT_EQ(Produtos(banco.Conexao()), antes);
+  EXPECT_EQ(ArquivosEm(copias), 0u);
+  EXPECT_EQ(tela.fase, "");
+  EXPECT_EQ(tela.posicao, 0);
+
+  // The same list without the refused rows goes through, with the values the check let pass.
+  const auto aceita = Converter(Lista({{"ok", "1,5"},
+                                       {"ok", ""},
+                                       {std::string(55, 'x') + '\0', "1e-999"},
+                                       {std::string("fim\0", 4), " 3.5 "}}));
+  ASSERT_TRUE(aceita.sucesso) << aceita.mensagem;
+  EXPECT_EQ(Produtos(banco.Conexao()),
+            (std::vector<firebird::Banco::Linha>{L("000001", "ok", "1.5"), L("000002", "ok", "0"),
+                                                 L("000003", std::string(50, 'x'), "0"),
+                                                 L("000004", "fim", "3.5")}));
+  EXPECT_EQ(ArquivosEm(copias), 1u);
+}
+
+// However many rows are refused, the first hundred are listed and the rest counted.
+TEST_F(RodadaComCopiaTest, AsCemPrimeirasRecusasListadasEAsOutrasContadas) {
+  Semear({"000001"});
+  const auto antes = Produtos(banco.Conexao());
+  const struct {
+    int recusas;
+    const char* cabecalho;
+    std::optional<std::string> fim;  // the last line, after the hundredth refusal
+  } casos[] = {{150, "A planilha tem 150 valores que não podem ser gravados", "e mais 50 valores recusados."},
+               {101, "A planilha tem 101 valores que não podem ser gravados", "e mais 1 valor recusado."},
+               {100, "A planilha tem 100 valores que não podem ser gravados", std::nullopt}};
+  for (const auto& caso : casos) {
+    // Every 16th product has a good price.
+    std::vector<std::pair<std::string, std::string>> lista;
+    for (int i = 1, ruins = 0; ruins < caso.recusas; ++i) {
+      const bool bom = i % 16 == 0;
+      ruins += !bom;
+      lista.push_back({"P" + std::to_string(i), bom ? "1" : "x" + std::to_string(i)});
+    }
+    const auto resultado = Converter(Lista(lista));
+    EXPECT_FALSE(resultado.sucesso);
+    std::vector<std::string> linhas;
+    for (size_t inicio = resultado.mensagem.find('\r') + 1, fim; inicio != 0; inicio = fim + 1) {
+      fim = resultado.mensagem.find('\n', inicio);
+      linhas.push_back(resultado.mensagem.substr(inicio, fim - inicio));
+      if (fim == std::string::npos) break;
+    }
+    ASSERT_EQ(linhas.size(), caso.fim ? 102u : 101u) << caso.recusas;
+    EXPECT_EQ(linhas[0].substr(0, linhas[0].find(';')), Win1252(caso.cabecalho));
+    EXPECT_EQ(linhas[1], Win1252("Linha 9, coluna F, 'x1': o preço não é um número (escreva-o como 12,50)."));
+    // The 100th refusal is the 106th product: 6 of the first 106 have a good price.
+    EXPECT_EQ(linhas[100],
+              Win1252("Linha 114, coluna F, 'x106': o preço não é um número (escreva-o como 12,50)."));
+    if (caso.fim) EXPECT_EQ(linhas[101], *caso.fim);
+    EXPECT_EQ(Produtos(banco.Conexao()), antes);
+    EXPECT_EQ(ArquivosEm(copias), 0u);
+  }
 }
 
 TEST_F(RodadaTest, ErroDoBancoNumProdutoPosteriorDesfazTudo) {

@@ -1,4 +1,5 @@
 #include <xlsxwriter.h>
+#include <zip.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -18,10 +19,12 @@ const Caixa kSemBanco{
     Tipo::Erro,
     Q("Houve um erro ao realizar a conversão. Motivo: \rCannot perform operation -- DB is not open")};
 
-// A workbook of two worksheets, "Loja" with `primeira` products and "Deposito" with `segunda`.
-std::string PastaDeDuasAbas(const std::string& caminho, int primeira, int segunda) {
+// A workbook of two worksheets, `nomes` (by default "Loja" and "Deposito"), with `primeira` and
+// `segunda` products under eight heading rows.
+std::string PastaDeDuasAbas(const std::string& caminho, int primeira, int segunda,
+                            std::pair<const char*, const char*> nomes = {"Loja", "Deposito"}) {
   lxw_workbook* livro = workbook_new(caminho.c_str());
-  const std::pair<const char*, int> abas[] = {{"Loja", primeira}, {"Deposito", segunda}};
+  const std::pair<const char*, int> abas[] = {{nomes.first, primeira}, {nomes.second, segunda}};
   for (const auto& [nome, produtos] : abas) {
     lxw_worksheet* aba = workbook_add_worksheet(livro, nome);
     for (int linha = 0; linha < 8; ++linha) worksheet_write_string(aba, linha, 0, "Cabecalho", nullptr);
@@ -112,6 +115,48 @@ TEST_F(EscolhasTest, AbasEProposta) {
   EXPECT_EQ(abas->count(), 1);
   EXPECT_EQ(abas->currentIndex(), 0);
   EXPECT_EQ(Texto("NumLinha"), Q("10"));
+}
+
+// Choosing another worksheet proposes its own last used row, so the run writes that sheet's products.
+TEST_F(EscolhasTest, OutraAbaPropoeASuaUltimaLinha) {
+  EscolherBanco(banco.Caminho());
+  EscolherPlanilha(PastaDeDuasAbas(banco.Pasta() + "/resumo.xlsx", 7, 20, {"Resumo", "Produtos"}));
+  auto* abas = Achar<QComboBox>("MostraPlanilha");
+  EXPECT_EQ(Texto("NumLinha"), Q("15"));
+  QTest::keyClick(abas, Qt::Key_Down);  // as the operator moves through the list
+  EXPECT_EQ(abas->currentText(), Q("Produtos"));
+  EXPECT_EQ(Texto("NumLinha"), Q("28"));
+  Converter();
+  EXPECT_EQ(dialogos.caixas, std::vector<Caixa>{kSucesso});
+  const auto produtos = Produtos(banco.Conexao());
+  ASSERT_EQ(produtos.size(), 20u);
+  EXPECT_EQ(produtos.back(), (firebird::Banco::Linha{"000020", "Produtos 20"}));
+
+  abas->setCurrentIndex(0);
+  EXPECT_EQ(Texto("NumLinha"), Q("15"));
+}
+
+// A worksheet whose last row cannot be read is chosen as the workbook's first would be: the box
+// keeps its text and takes the focus, for the operator to type the row.
+TEST_F(EscolhasTest, AbaSemUltimaLinhaDeixaACaixaComoEstava) {
+  const std::string caminho = PastaDeDuasAbas(banco.Pasta() + "/quebrada.xlsx", 3, 5);
+  {
+    zip_t* pacote = zip_open(caminho.c_str(), 0, nullptr);
+    ASSERT_NE(pacote, nullptr);
+    static const char kQuebrada[] = "<worksheet><sheetData><row";
+    zip_source_t* fonte = zip_source_buffer(pacote, kQuebrada, sizeof kQuebrada - 1, 0);
+    ASSERT_GE(zip_file_add(pacote, "xl/worksheets/sheet2.xml", fonte, ZIP_FL_OVERWRITE), 0);
+    ASSERT_EQ(zip_close(pacote), 0);
+  }
+  EscolherPlanilha(caminho);
+  auto* abas = Achar<QComboBox>("MostraPlanilha");
+  ASSERT_EQ(abas->count(), 2);
+  EXPECT_EQ(Texto("NumLinha"), Q("11"));
+  Achar("btOK")->setFocus();
+  abas->setCurrentIndex(1);
+  EXPECT_EQ(Texto("NumLinha"), Q("11"));
+  EXPECT_EQ(Foco(), Q("NumLinha"));
+  EXPECT_TRUE(dialogos.caixas.empty());
 }
 
 // An error that escapes a handler is shown by the one top-level handler; the window goes on.

@@ -61,11 +61,14 @@ TEST_F(RodadaJanelaTest, ConverteComAsFasesVistasNaTela) {
   ASSERT_EQ(dialogos.caixas, (std::vector<DialogosRespondidos::Caixa>{{Tipo::Informacao, kSucesso}}));
   std::vector<Quadro> esperados;
   const QString carregando = Q("Carregando dados do Excel, aguarde!"),
+                verificando = Q("Verificando Produtos, Aguarde!"),
                 convertendo = Q("Convertendo Produtos, Aguarde!");
   for (int i = 1; i <= 28; ++i)
     esperados.push_back({carregando, QString("Processando Registro %1 de 28").arg(i),
                          QString("%1%").arg((i - 1) * 100 / 28), true});
   esperados.push_back({carregando, "Processando Registro 28 de 28", "100%", true});
+  // Every row is checked (the count moves every 256 rows), then converted.
+  esperados.push_back({verificando, "Processando Registro 1 de 28", "0%", true});
   for (int n = 1; n <= 20; ++n)
     esperados.push_back({convertendo, QString("Processando Registro %1 de 28").arg(n),
                          QString("%1%").arg((n - 1) * 100 / 28), true});
@@ -92,11 +95,12 @@ TEST_F(RodadaJanelaTest, ConverteComAsFasesVistasNaTela) {
   EXPECT_EQ(tabela.back(), (firebird::Banco::Linha{"000020", "Item 20"}));
 }
 
-// A refused row: the error box over the last pass, then cleared; the table as it was.
-TEST_F(RodadaJanelaTest, FalhaMostraOMotivoEDeixaATabelaComoEstava) {
+// Refused rows: all of them in one error box over the check's last row, then cleared; the table as
+// it was.
+TEST_F(RodadaJanelaTest, FalhaMostraTodasAsRecusasEDeixaATabelaComoEstava) {
   Semear({"000007", "000008"});
   const auto antes = Tabela();
-  Preparar(Lista({{"A", "R$ 5"}, {"B", "1"}}));
+  Preparar(Lista({{"A", "R$ 5"}, {"B", "1"}, {"C", "1,2,3"}, {"D", "2"}, {"E", "dez"}}));
   Quadro naCaixa;
   Pintura pintura(janela.get());
   dialogos.aoMostrar = [&](const DialogosRespondidos::Caixa&) { naCaixa = pintura.Agora(); };
@@ -104,10 +108,13 @@ TEST_F(RodadaJanelaTest, FalhaMostraOMotivoEDeixaATabelaComoEstava) {
   ASSERT_EQ(dialogos.caixas.size(), 1u);
   EXPECT_EQ(dialogos.caixas[0].tipo, Tipo::Erro);
   EXPECT_EQ(dialogos.caixas[0].texto,
-            Q("Houve um erro ao realizar a conversão. Motivo: \r'R$ 5' is not a valid "
-              "floating point value\nLinha 9 da planilha."));
+            Q("Houve um erro ao realizar a conversão. Motivo: \rA planilha tem 3 valores que não podem ser "
+              "gravados; nenhum produto foi apagado. Corrija-os na planilha e converta de novo:\n"
+              "Linha 9, coluna F, 'R$ 5': o preço não é um número (escreva-o como 12,50).\n"
+              "Linha 11, coluna F, '1,2,3': o preço não é um número (escreva-o como 12,50).\n"
+              "Linha 13, coluna F, 'dez': o preço não é um número (escreva-o como 12,50)."));
   EXPECT_EQ(naCaixa,
-            (Quadro{Q("Convertendo Produtos, Aguarde!"), "Processando Registro 1 de 10", "0%", true}));
+            (Quadro{Q("Verificando Produtos, Aguarde!"), "Processando Registro 5 de 13", "38%", true}));
   EXPECT_EQ(pintura.Agora(), (Quadro{"", "", "0%", false}));
   EXPECT_EQ(Tabela(), antes);
   EXPECT_FALSE(Ocupada());

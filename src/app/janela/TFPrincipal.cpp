@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSettings>
+#include <QSignalBlocker>
 #include <QStatusBar>
 #include <QStyle>
 #include <algorithm>
@@ -189,6 +190,8 @@ void TFPrincipal::CriarControles() {
   AoClicar(Btabrir, &TFPrincipal::BtabrirClick);
   AoClicar(btOK, &TFPrincipal::btOKClick);
   AoClicar(btSair, &TFPrincipal::btSairClick);
+  connect(MostraPlanilha, &QComboBox::currentIndexChanged, this,
+          [this](int indice) { Tratar([&] { MostraPlanilhaChange(indice); }); });
 }
 
 void TFPrincipal::Tratar(const std::function<void()>& manipulador) {
@@ -238,19 +241,33 @@ void TFPrincipal::EscolherPlanilha(const QString& caminho) {
     Caminho->setText(caminho);
     ListarPlanilhas();
     // The proposal is the first worksheet's, the one chosen; without one the operator types it.
-    try {
-      NumLinha->setText(QString::number(controlador_.UltimaLinha(1)));
-    } catch (const std::exception&) {
-      NumLinha->setFocus();
-    }
+    ProporUltimaLinha(1);
   });
 }
 
 void TFPrincipal::ListarPlanilhas() {
+  // The workbook's choice proposes the first sheet's row itself, once the list is complete.
+  const QSignalBlocker semProposta(MostraPlanilha);
   MostraPlanilha->clear();
   for (const std::string& aba : controlador_.ListarPlanilhas(CaminhoDoSistema(Caminho->text())))
     MostraPlanilha->addItem(NaTela(aba));
   MostraPlanilha->setCurrentIndex(MostraPlanilha->count() > 0 ? 0 : -1);
+}
+
+// Another sheet chosen: its own last used row is proposed, as the first sheet's is when the workbook
+// is chosen.
+void TFPrincipal::MostraPlanilhaChange(int indice) {
+  if (indice >= 0) ProporUltimaLinha(indice + 1);
+}
+
+// The last used row of worksheet `aba` in the row box; when it cannot be read, the box keeps its
+// text and takes the focus, for the operator to type it.
+void TFPrincipal::ProporUltimaLinha(int aba) {
+  try {
+    NumLinha->setText(QString::number(controlador_.UltimaLinha(aba)));
+  } catch (const std::exception&) {
+    NumLinha->setFocus();
+  }
 }
 
 // The run ----------------------------------------------------------------------------------------

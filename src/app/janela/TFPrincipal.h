@@ -72,6 +72,8 @@ class TFPrincipal : public QWidget, public Apresentacao {
   bool FormKeyDown(QKeyEvent* tecla);
   bool NumLinhaKeyPress(const QString& texto);
   void ListarPlanilhas();
+  void MostraPlanilhaChange(int indice);
+  void ProporUltimaLinha(int aba);
   void HabilitarControles();
   void DesabilitarControles();
   void Habilitar(bool habilitados);

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/apresentacao/Apresentacao.h"
+#include "platform/memtable/TabelaMemoria.h"
+
+namespace caldoria {
+
+// A value of a staged row that the product mapping or its statement refuses.
+struct Recusa {
+  int64_t linha = 0;   // the sheet's row
+  std::string coluna;  // the sheet's column letter: "C" the description, "F" the price
+  std::string texto;   // the cell's text as staged
+  std::string motivo;  // why, in Portuguese, Windows-1252
+  bool operator==(const Recusa&) const = default;
+};
+
+// What the check of the staged rows found.
+struct Verificacao {
+  int64_t produtos = 0;         // the products the rows make
+  std::vector<Recusa> recusas;  // the first kRecusasGuardadas, in sheet order
+  int64_t totalRecusas = 0;     // all of them
+  bool Aprovada() const { return totalRecusas == 0; }
+};
+
+// However many rows are refused, the first this many are kept and shown.
+inline constexpr size_t kRecusasGuardadas = 100;
+
+// Builds every product of the staged rows as the conversion does and finds every value it would
+// refuse, before anything is deleted. Touches no database; shows its own phase and progress, cleared
+// at the end unless something was refused. A list
+// of more products than the code has room for fails it (ConferirQuantidade).
+Verificacao VerificarProdutos(TabelaMemoria& tabela, Apresentacao& tela);
+
+// The reason a run gives for the refusals: what to do, then one line per refusal kept ("Linha 10,
+// coluna F, 'abc': ..."), then how many more. A text's line breaks, TAB, `\` and NUL are written
+// `\n`, `\r`, `\t`, `\\`, `\0`, so that each refusal stays one line.
+std::string MotivoDasRecusas(const Verificacao& verificacao);
+
+}  // namespace caldoria
