@@ -206,7 +206,9 @@ TEST_F(RodadaComCopiaTest, AsCemPrimeirasRecusasListadasEAsOutrasContadas) {
     // The 100th refusal is the 106th product: 6 of the first 106 have a good price.
     EXPECT_EQ(linhas[100],
               Win1252("Linha 114, coluna F, 'x106': o preço não é um número (escreva-o como 12,50)."));
-    if (caso.fim) EXPECT_EQ(linhas[101], *caso.fim);
+    if (caso.fim) {
+      EXPECT_EQ(linhas[101], *caso.fim);
+    }
     EXPECT_EQ(Produtos(banco.Conexao()), antes);
     EXPECT_EQ(ArquivosEm(copias), 0u);
   }
