@@ -3,12 +3,15 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "backup/PastaDeCopias.h"
 #include "controller/ExecucaoConversao.h"
+#include "controller/ResumoDaConversao.h"
 #include "conversion/DestinoFirebird.h"
 #include "conversion/DestinoSql.h"
 #include "excel/TDMCotrolaExcel.h"
@@ -60,6 +63,22 @@ class Controlador {
   // A failure of the selection travels on before anything changes. Once the run is busy, a failure
   // of the staging travels on too, after the busy state is cleared; the database is untouched then.
   ResultadoConversao Converter(int aba, const std::optional<std::string>& numLinha);
+
+  // Asked once every row is checked and before anything is deleted, with what the run is about to
+  // do; false cancels the run, which then changes nothing and keeps no copy. Unset, nothing is asked:
+  // the command line runs without questions.
+  void DefinirConfirmacao(std::function<bool(const ResumoDaConversao&)> confirmar);
+
+  // What a run of worksheet `aba` up to row `numLinha` would do (`converter --verificar`): stages and
+  // checks every row as the run does and counts the products the database holds, touching nothing.
+  ResumoDaConversao Verificar(int aba, const std::optional<std::string>& numLinha);
+
+  // The kept copies of the connected database, newest first; none when not connected.
+  std::vector<DescricaoCopia> CopiasDoBanco() const;
+  // Puts a kept copy back into the connected database through the same sequence as a run (check,
+  // reserve, copy what it replaces, delete, insert, commit; or roll back), with its progress and
+  // outcome box. A copy of another database is refused unless `outroBanco`.
+  ResultadoConversao Restaurar(const std::filesystem::path& copia, bool outroBanco = false);
 
   // True from the moment the run locks the window until it has shown its outcome.
   bool EmExecucao() const { return EmExecucao_; }
