@@ -153,7 +153,11 @@ int64_t RestaurarCopia(firebird::Banco& banco, const fs::path& copia) {
   EntradaDeCopia entrada;
   if (!entrada.Abrir(copia, descricao)) {
     const std::string caminho = copia.string();
-    throw Erro(Formatar("O arquivo %s não é uma cópia de produtos do Conversor Caldoria.",
+    std::error_code erro;
+    throw Erro(Formatar(fs::exists(fs::symlink_status(copia, erro))
+                            ? "O arquivo %s não é uma cópia de produtos do Conversor Caldoria."
+                            : "O arquivo %s não existe. Confira o nome da cópia (conversor-caldoria copias "
+                              "lista as cópias guardadas).",
                         {Utf8Valido(caminho) ? Utf8ParaWin1252(caminho) : caminho}));
   }
   // The whole copy is checked before anything is deleted: every column is the table's, every

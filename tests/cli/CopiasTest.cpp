@@ -334,6 +334,10 @@ TEST_F(ComandosDeCopias, RestaurarLeCadaLinhaComLimite) {
   const std::string motivo = "Houve um erro ao restaurar a cópia. Motivo: \n";
   const std::vector<std::pair<std::string, std::string>> casos = {
       {"/dev/zero", "O arquivo /dev/zero não é uma cópia de produtos do Conversor Caldoria."},
+      {dados + "/nenhuma.sql.gz",
+       "O arquivo " + dados +
+           "/nenhuma.sql.gz não existe. Confira o nome da cópia (conversor-caldoria "
+           "copias lista as cópias guardadas)."},
       {zeros, "O arquivo " + zeros + " não é uma cópia de produtos do Conversor Caldoria."},
       {depois, "A cópia está incompleta ou foi alterada: há um caractere que uma cópia não tem."},
       {longa, "A cópia está incompleta ou foi alterada: um comando passa de 64 MB."},
