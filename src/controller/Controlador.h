@@ -86,6 +86,12 @@ class Controlador {
   bool TransacaoAberta() const;
 
  private:
+  // What the run about to convert the staged worksheet would do, from the check's finding.
+  ResumoDaConversao Resumir(const Verificacao& verificacao);
+  // Busy from the moment the sheet is selected until the outcome is shown, whatever is thrown.
+  template <typename Trabalho>
+  auto Ocupado(Trabalho&& trabalho);
+
   ProgressoLimitado tela_;
   firebird::Banco dbVentora_;
   std::unique_ptr<DestinoSql> destino_;
@@ -95,6 +101,8 @@ class Controlador {
   DestinoFirebird* firebird_ = nullptr;  // the destination while it is the database
   std::optional<std::filesystem::path> pastaDeCopias_, ultimaCopia_;
   std::string avisoDaCopia_;
+  std::string script_;  // the script the statements go to, when they do
+  std::function<bool(const ResumoDaConversao&)> confirmar_;
 };
 
 }  // namespace caldoria

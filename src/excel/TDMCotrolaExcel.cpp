@@ -44,6 +44,11 @@ void TDMCotrolaExcel::SelecionarAba(int index) {
   aba_ = index;
 }
 
+const std::string& TDMCotrolaExcel::NomeDaAba() {
+  const int aba = AbaAnexada();
+  return PastaAberta().Abas()[aba - 1];
+}
+
 int32_t TDMCotrolaExcel::UltimaLinha() {
   const int aba = AbaAnexada();
   const int32_t ultima = PastaAberta().Ultima(aba).linha;

@@ -25,6 +25,9 @@ class TDMCotrolaExcel {
   // Attaches the link to worksheet `index` (1-based).
   void SelecionarAba(int index);
 
+  // The name of the attached worksheet.
+  const std::string& NomeDaAba();
+
   // The last used cell of the attached worksheet.
   int32_t UltimaLinha();
   int32_t UltimaColuna();
