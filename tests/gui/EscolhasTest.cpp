@@ -49,10 +49,7 @@ TEST(FiltroQt, UmaEntradaPorParDoFiltro) {
             Q("Banco Firebird (*.FB;*.FDB;*.GDB) (*.FB *.fb *.FDB *.fdb *.GDB *.gdb)"));
 }
 
-class EscolhasTest : public JanelaTest {
- protected:
-  void Converter() { Clicar("btOK"); }
-};
+class EscolhasTest : public JanelaTest {};
 
 // Another file while connected: the tool disconnects and connects to it, and the box names it. A
 // cancelled dialog changes nothing, and a file that is no database leaves the tool disconnected.

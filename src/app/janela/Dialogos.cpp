@@ -1,11 +1,26 @@
 #include "app/janela/Dialogos.h"
 
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QInputDialog>
+#include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMessageBox>
+#include <QPushButton>
+#include <QVBoxLayout>
 
 namespace caldoria::janela {
+
+namespace {
+
+// The tool's texts break their lines with a carriage return, as the shops' old tool did.
+QString Linhas(QString texto) {
+  return texto.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+}
+
+}  // namespace
 
 void DialogosQt::Mensagem(QWidget* pai, Tipo tipo, const QString& texto) {
   static const struct {
@@ -15,9 +30,8 @@ void DialogosQt::Mensagem(QWidget* pai, Tipo tipo, const QString& texto) {
                 {"Erro", QMessageBox::Critical},
                 {"Informação", QMessageBox::Information}};
   const auto& tipoCaixa = kTipos[static_cast<int>(tipo)];
-  QString linhas = texto;
-  linhas.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-  QMessageBox caixa(tipoCaixa.icone, QString::fromUtf8(tipoCaixa.titulo), linhas, QMessageBox::Ok, pai);
+  QMessageBox caixa(tipoCaixa.icone, QString::fromUtf8(tipoCaixa.titulo), Linhas(texto), QMessageBox::Ok,
+                    pai);
   caixa.setTextFormat(Qt::PlainText);
   caixa.exec();
 }
@@ -54,6 +68,43 @@ std::optional<QString> DialogosQt::PedirSenha(QWidget* pai, const QString& usuar
                             QLineEdit::Password, QString(), &confirmou);
   if (!confirmou) return std::nullopt;
   return senha;
+}
+
+bool DialogosQt::Confirmar(QWidget* pai, const QString& titulo, const QString& texto, const QString& sim,
+                           const QString& nao) {
+  QMessageBox caixa(QMessageBox::Question, titulo, Linhas(texto), QMessageBox::NoButton, pai);
+  caixa.setTextFormat(Qt::PlainText);
+  QPushButton* botaoSim = caixa.addButton(sim, QMessageBox::AcceptRole);
+  QPushButton* botaoNao = caixa.addButton(nao, QMessageBox::RejectRole);
+  caixa.setDefaultButton(botaoNao);
+  caixa.setEscapeButton(botaoNao);
+  caixa.exec();
+  return caixa.clickedButton() == botaoSim;
+}
+
+std::optional<int> DialogosQt::EscolherCopia(QWidget* pai, const QStringList& linhas) {
+  QDialog dialogo(pai);
+  dialogo.setWindowTitle(QStringLiteral("Restaurar"));
+  auto* layout = new QVBoxLayout(&dialogo);
+  layout->addWidget(new QLabel(QStringLiteral("Cópias guardadas deste banco de dados, a mais nova primeiro.\n"
+                                              "Escolha a que volta para a tabela de produtos:"),
+                               &dialogo));
+  auto* lista = new QListWidget(&dialogo);
+  lista->setObjectName(QStringLiteral("lstCopias"));
+  lista->addItems(linhas);
+  lista->setCurrentRow(0);
+  lista->setMinimumWidth(lista->sizeHintForColumn(0) + 2 * lista->frameWidth() + 24);
+  layout->addWidget(lista);
+  auto* botoes = new QDialogButtonBox(&dialogo);
+  QPushButton* restaurar = botoes->addButton(QStringLiteral("&Restaurar"), QDialogButtonBox::AcceptRole);
+  botoes->addButton(QStringLiteral("Cancelar"), QDialogButtonBox::RejectRole);
+  restaurar->setDefault(true);  // the confirmation that follows is where Cancelar is the default
+  layout->addWidget(botoes);
+  QObject::connect(botoes, &QDialogButtonBox::accepted, &dialogo, &QDialog::accept);
+  QObject::connect(botoes, &QDialogButtonBox::rejected, &dialogo, &QDialog::reject);
+  QObject::connect(lista, &QListWidget::itemActivated, &dialogo, &QDialog::accept);
+  if (dialogo.exec() != QDialog::Accepted || lista->currentRow() < 0) return std::nullopt;
+  return lista->currentRow();
 }
 
 }  // namespace caldoria::janela
