@@ -155,10 +155,6 @@ std::vector<DescricaoCopia> Controlador::CopiasDoBanco() const {
 
 namespace {
 
-std::string MensagemErroRestauracao(const std::string& motivo) {
-  return Win1252("Houve um erro ao restaurar a cópia. Motivo: ") + "\r" + motivo;
-}
-
 std::string Caminho(const std::string& caminho) {
   return Utf8Valido(caminho) ? Utf8ParaWin1252(caminho) : caminho;
 }

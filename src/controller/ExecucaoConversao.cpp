@@ -13,6 +13,14 @@ std::string MensagemErroConversao(const std::string& motivo) {
   return Win1252("Houve um erro ao realizar a conversão. Motivo: ") + "\r" + motivo;
 }
 
+std::string MensagemErroVerificacao(const std::string& motivo) {
+  return Win1252("Houve um erro ao verificar a planilha. Motivo: ") + "\r" + motivo;
+}
+
+std::string MensagemErroRestauracao(const std::string& motivo) {
+  return Win1252("Houve um erro ao restaurar a cópia. Motivo: ") + "\r" + motivo;
+}
+
 std::string MensagemSucessoConversao(int64_t produtos) {
   (void)produtos;
   return Win1252("Conversão concluída com sucesso!");

@@ -51,6 +51,10 @@ ResultadoConversao ExecutarRodada(TDMCotrolaExcel& excel, int aba, const std::op
 
 // The text of the error box of a failed run: the prefix, a carriage return and the reason.
 std::string MensagemErroConversao(const std::string& motivo);
+// The same for a check (`converter --verificar`) that could not be made.
+std::string MensagemErroVerificacao(const std::string& motivo);
+// The same for a restore that failed.
+std::string MensagemErroRestauracao(const std::string& motivo);
 // The text of the success box of a run that wrote `produtos`.
 std::string MensagemSucessoConversao(int64_t produtos);
 

@@ -40,8 +40,11 @@ int64_t ResumoDaConversao::ProdutosAlemDaUltimaLinha() const {
 std::string TextoDaConfirmacao(const ResumoDaConversao& resumo) {
   const Verificacao& v = resumo.verificacao;
   std::string texto = Formatar("Banco de dados: %s\nPlanilha: %s\n", {resumo.banco, resumo.aba});
-  if (resumo.produtosAtuais)
-    texto += Formatar("O banco tem hoje %s, que serão todos apagados.\n", {Produtos(*resumo.produtosAtuais)});
+  if (const auto atuais = resumo.produtosAtuais)
+    texto += *atuais == 0 ? Win1252("O banco não tem produtos hoje.\n")
+             : *atuais == 1
+                 ? Win1252("O banco tem hoje 1 produto, que será apagado.\n")
+                 : Formatar("O banco tem hoje %s, que serão todos apagados.\n", {Produtos(*atuais)});
   texto += Formatar("A planilha dá %s (linhas %d a %d; a última linha usada da planilha é a %d).\n",
                     {Produtos(v.produtos), std::to_string(kLinhasCabecalho + 1),
                      std::to_string(resumo.ultimaLinhaLida), std::to_string(resumo.ultimaLinhaUsada)});
@@ -60,13 +63,20 @@ std::string TextoDaConfirmacao(const ResumoDaConversao& resumo) {
     avisos += Formatar(resumo.semDescricao == 1 ? "Atenção: %s ficará sem descrição (coluna C vazia).\n"
                                                 : "Atenção: %s ficarão sem descrição (coluna C vazia).\n",
                        {Produtos(resumo.semDescricao)});
-  if (const int64_t alem = resumo.ProdutosAlemDaUltimaLinha(); alem > 0)
-    avisos += Formatar(
-        "Atenção: a última linha escolhida (%d) passa %d da última linha usada da planilha (%d): %s "
-        "ficariam em branco. Escolha a última linha %d para não gravá-los.\n",
-        {std::to_string(resumo.ultimaLinhaLida),
-         alem == 1 ? std::string("1 linha") : std::to_string(alem) + " linhas",
-         std::to_string(resumo.ultimaLinhaUsada), Produtos(alem), std::to_string(resumo.ultimaLinhaUsada)});
+  if (const int64_t alem = resumo.ProdutosAlemDaUltimaLinha(); alem > 0) {
+    const std::string lida = std::to_string(resumo.ultimaLinhaLida),
+                      usada = std::to_string(resumo.ultimaLinhaUsada), n = std::to_string(alem);
+    avisos += alem == 1 ? Formatar(
+                              "Atenção: a última linha escolhida (%d) passa 1 linha da última linha usada da "
+                              "planilha (%d): 1 produto ficaria em branco. Escolha a última linha %d para "
+                              "não gravá-lo.\n",
+                              {lida, usada, usada})
+                        : Formatar(
+                              "Atenção: a última linha escolhida (%d) passa %d linhas da última linha usada "
+                              "da planilha (%d): %d produtos ficariam em branco. Escolha a última linha %d "
+                              "para não gravá-los.\n",
+                              {lida, n, usada, n, usada});
+  }
   if (!v.Aprovada())
     avisos +=
         Formatar(v.totalRecusas == 1
