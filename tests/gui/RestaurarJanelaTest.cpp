@@ -116,6 +116,26 @@ TEST_F(RestaurarJanelaTest, CancelarNaoMudaNada) {
   EXPECT_EQ(Copias(), copias);
 }
 
+// A copy altered since it was kept is refused before anything is deleted, in one error box.
+TEST_F(RestaurarJanelaTest, CopiaAlteradaRecusadaNumaCaixa) {
+  SemearLoja(banco.Conexao());
+  ConversaoErrada(banco.Caminho(), 4);
+  const auto tabela = Foto(banco.Conexao());
+  const auto copias = Copias();
+  ASSERT_EQ(copias.size(), 1u);
+  const std::string copia = banco.Pasta() + "/dados/conversor-caldoria/copias/" + copias[0].first;
+  std::filesystem::resize_file(copia, copias[0].second - 9);
+  Restaurar(0);
+  ASSERT_EQ(dialogos.caixas.size(), 1u);
+  EXPECT_EQ(dialogos.caixas[0].tipo, Tipo::Erro);
+  EXPECT_TRUE(dialogos.caixas[0].texto.startsWith(Q("Houve um erro ao restaurar a cópia.")))
+      << dialogos.caixas[0].texto.toStdString();
+  EXPECT_EQ(Foto(banco.Conexao()), tabela);
+  EXPECT_EQ(Copias().size(), 1u);
+  EXPECT_TRUE(Achar("btRestaurar")->isEnabled());
+  EXPECT_FALSE(janela->EmExecucao());
+}
+
 // Without a database, or without a copy of it, the window says so and asks nothing.
 TEST_F(RestaurarJanelaTest, SemBancoOuSemCopiasDizPorQue) {
   Clicar("btRestaurar");
@@ -153,8 +173,13 @@ TEST_F(RestaurarJanelaTest, JanelaNaoFechaDuranteARestauracao) {
     janela->close();
   });
   tentar.start(0);
+  Pintura pintura(janela.get());
   Restaurar(0);
   tentar.stop();
+  // The restore's own phase and count, in the window's controls.
+  const Quadro meio{Q("Restaurando Produtos, Aguarde!"), Q("Restaurando Produto 30 de 60"), Q("48%"), true};
+  EXPECT_NE(std::find(pintura.quadros.begin(), pintura.quadros.end(), meio), pintura.quadros.end());
+  EXPECT_EQ(pintura.Agora(), (Quadro{"", "", "0%", false}));
   EXPECT_GT(tentativas, 10);
   EXPECT_FALSE(controlesLivres);
   EXPECT_TRUE(janela->isVisible());
