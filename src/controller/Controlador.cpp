@@ -210,7 +210,7 @@ ResultadoConversao Controlador::Restaurar(const std::filesystem::path& copia, bo
       barra.Zerar();
       return produtos;
     };
-    etapas.sucesso = [](int64_t produtos) {
+    etapas.sucesso = [](int64_t produtos, bool) {
       return Win1252("Produtos restaurados com sucesso!") + "\r" + Win1252("Produtos restaurados: ") +
              std::to_string(produtos);
     };

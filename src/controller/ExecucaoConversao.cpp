@@ -21,9 +21,15 @@ std::string MensagemErroRestauracao(const std::string& motivo) {
   return Win1252("Houve um erro ao restaurar a cópia. Motivo: ") + "\r" + motivo;
 }
 
-std::string MensagemSucessoConversao(int64_t produtos) {
-  (void)produtos;
-  return Win1252("Conversão concluída com sucesso!");
+std::string MensagemSucessoConversao(int64_t produtos, bool copiaGuardada) {
+  std::string texto =
+      Win1252("Conversão concluída com sucesso!") + "\r" +
+      (produtos == 1 ? std::string("1 produto gravado.") : std::to_string(produtos) + " produtos gravados.");
+  if (copiaGuardada)
+    texto += Win1252(
+        "\rOs produtos que havia antes ficaram guardados numa cópia: para devolvê-los, use "
+        "\"Restaurar…\" na janela ou \"conversor-caldoria restaurar\" na linha de comando.");
+  return texto;
 }
 
 void IniciarTransacao(DestinoSql& database) {

@@ -55,7 +55,9 @@ std::string MensagemErroConversao(const std::string& motivo);
 std::string MensagemErroVerificacao(const std::string& motivo);
 // The same for a restore that failed.
 std::string MensagemErroRestauracao(const std::string& motivo);
-// The text of the success box of a run that wrote `produtos`.
-std::string MensagemSucessoConversao(int64_t produtos);
+// The text of the success box of a run that wrote `produtos`: the title, then how many, then, when the
+// products it replaced were copied, how to get them back. Lines broken by carriage returns, as the
+// boxes break them; the command line prints the title alone and says the rest in its own lines.
+std::string MensagemSucessoConversao(int64_t produtos, bool copiaGuardada);
 
 }  // namespace caldoria

@@ -59,7 +59,7 @@ ResultadoConversao Sequencia::Executar(const Etapas& etapas) {
     if (!copia->Arquivo().empty()) copia_ = copia->Arquivo();
     aviso_ = copia->Aviso();
   }
-  resultado.mensagem = etapas.sucesso(resultado.produtos);
+  resultado.mensagem = etapas.sucesso(resultado.produtos, copia_.has_value());
   tela_.Informacao(resultado.mensagem);
   return resultado;
 }

@@ -20,7 +20,9 @@ struct Etapas {
   std::function<bool()> confirmar;   // asks the operator; false cancels. None asks nothing
   std::function<void()> apagar;      // deletes the products
   std::function<int64_t()> inserir;  // writes the new ones, and gives how many
-  std::function<std::string(int64_t produtos)> sucesso;         // the text of the success box
+  // The text of the success box, given how many products went in and whether a copy of the old ones
+  // was kept.
+  std::function<std::string(int64_t produtos, bool copiaGuardada)> sucesso;
   std::function<std::string(const std::string& motivo)> falha;  // the text of the error box
 };
 

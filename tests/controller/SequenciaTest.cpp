@@ -138,6 +138,17 @@ TEST_F(SequenciaTest, ConfirmacaoAceitaConverte) {
   EXPECT_EQ(TodaATabela(banco.Conexao()).size(), 2u);
   EXPECT_EQ(Copias(copias), 1u);
   ASSERT_TRUE(controlador.UltimaCopia());
+  // The box says what happened, and where the old products are.
+  EXPECT_EQ(resultado.mensagem,
+            Win1252("Conversão concluída com sucesso!\r2 produtos gravados.\rOs produtos que "
+                    "havia antes ficaram guardados numa cópia: para devolvê-los, use "
+                    "\"Restaurar…\" na janela ou \"conversor-caldoria restaurar\" na linha "
+                    "de comando."));
+  EXPECT_EQ(tela.caixas, std::vector<std::string>{"Informacao: " + resultado.mensagem});
+  // Without a copy, the box does not promise one.
+  controlador.GuardarCopias(false);
+  EXPECT_EQ(Converter(Lista({{"a", "1"}})).mensagem,
+            Win1252("Conversão concluída com sucesso!\r1 produto gravado."));
 }
 
 // A sheet of headings alone would empty the table: the text says so.

@@ -71,7 +71,9 @@ TEST_F(ConfirmacaoTest, PerguntaAntesDeApagar) {
   ASSERT_EQ(dialogos.caixas.size(), 1u);
   EXPECT_EQ(dialogos.caixas[0].tipo, Tipo::Informacao);
   // The controller's text as it is, which tells how many.
-  EXPECT_EQ(dialogos.caixas[0].texto, janela::NaTela(MensagemSucessoConversao(7)));
+  EXPECT_EQ(dialogos.caixas[0].texto, janela::NaTela(MensagemSucessoConversao(7, true)));
+  EXPECT_TRUE(dialogos.caixas[0].texto.contains(Q("\r7 produtos gravados.")))
+      << dialogos.caixas[0].texto.toStdString();
   EXPECT_EQ(Produtos(banco.Conexao()).back(), (firebird::Banco::Linha{"000007", "\xD3leo"}));
   EXPECT_EQ(Copias().size(), 2u);
   // The window reads its settings and writes none.

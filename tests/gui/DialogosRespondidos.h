@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QRegularExpression>
 #include <QString>
 #include <deque>
 #include <functional>
@@ -74,5 +75,13 @@ class DialogosRespondidos : public janela::Dialogos {
     return proxima;
   }
 };
+
+// The boxes with their first line only: what a test of the window's flow compares, the success box's
+// counts and hints being the controller's (tests/controller).
+inline std::vector<DialogosRespondidos::Caixa> Titulos(std::vector<DialogosRespondidos::Caixa> caixas) {
+  for (auto& caixa : caixas)
+    caixa.texto = caixa.texto.section(QRegularExpression(QStringLiteral("[\r\n]")), 0, 0);
+  return caixas;
+}
 
 }  // namespace caldoria::teste

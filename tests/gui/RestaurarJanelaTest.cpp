@@ -79,7 +79,7 @@ void RestaurarJanelaTest::EsperarRestauracao(firebird::Banco& conexao, const std
   EXPECT_EQ(dialogos.caixas[0].tipo, Tipo::Informacao);
   EXPECT_TRUE(dialogos.caixas[0].texto.startsWith(Q("Produtos restaurados com sucesso!")))
       << dialogos.caixas[0].texto.toStdString();
-  EXPECT_TRUE(dialogos.caixas[0].texto.contains(Q("3"))) << dialogos.caixas[0].texto.toStdString();
+  EXPECT_TRUE(dialogos.caixas[0].texto.contains(Q("restaurados: 3"))) << dialogos.caixas[0].texto.toStdString();
   EXPECT_TRUE(Achar("btOK")->isEnabled());
   EXPECT_TRUE(Achar("btRestaurar")->isEnabled());
 

@@ -46,7 +46,8 @@ TEST_F(RodadaJanelaTest, ConverteComAsFasesVistasNaTela) {
   };
   Converter();
 
-  ASSERT_EQ(dialogos.caixas, (std::vector<DialogosRespondidos::Caixa>{{Tipo::Informacao, kSucesso}}));
+  ASSERT_EQ(Titulos(dialogos.caixas),
+            (std::vector<DialogosRespondidos::Caixa>{{Tipo::Informacao, kSucesso}}));
   std::vector<Quadro> esperados;
   const QString carregando = Q("Carregando dados do Excel, aguarde!"),
                 verificando = Q("Verificando Produtos, Aguarde!"),
@@ -174,7 +175,8 @@ TEST_F(RodadaJanelaTest, FecharRecusadoDuranteARodada) {
   tentar.stop();
   EXPECT_GT(tentativas, 10);
   EXPECT_TRUE(janela->isVisible());
-  EXPECT_EQ(dialogos.caixas, (std::vector<DialogosRespondidos::Caixa>{{Tipo::Informacao, kSucesso}}));
+  EXPECT_EQ(Titulos(dialogos.caixas),
+            (std::vector<DialogosRespondidos::Caixa>{{Tipo::Informacao, kSucesso}}));
   EXPECT_EQ(Tabela().size(), 30u);
   QTest::keyClick(Achar("NumLinha"), Qt::Key_Escape);
   EXPECT_FALSE(janela->isVisible());
@@ -187,8 +189,8 @@ TEST_F(RodadaJanelaTest, SegundaRodadaDepoisDaPrimeira) {
   EscolherPlanilha(Lista({{"Outro", "2"}}, "outra.csv"));
   EXPECT_EQ(Texto("NumLinha"), Q("9"));
   Converter();
-  EXPECT_EQ(dialogos.caixas, (std::vector<DialogosRespondidos::Caixa>{{Tipo::Informacao, kSucesso},
-                                                                      {Tipo::Informacao, kSucesso}}));
+  EXPECT_EQ(Titulos(dialogos.caixas), (std::vector<DialogosRespondidos::Caixa>{
+                                          {Tipo::Informacao, kSucesso}, {Tipo::Informacao, kSucesso}}));
   EXPECT_EQ(Tabela(), (std::vector<firebird::Banco::Linha>{{"000001", "Outro"}}));
 }
 
@@ -208,7 +210,8 @@ TEST_F(RodadaJanelaTest, CadaRodadaGuardaUmaCopiaEmSilencio) {
   configuracoes.setValue("copias/guardar", false);
   Converter();
   EXPECT_EQ(quantas(), 2);
-  EXPECT_EQ(dialogos.caixas, (std::vector<DialogosRespondidos::Caixa>(3, {Tipo::Informacao, kSucesso})));
+  EXPECT_EQ(Titulos(dialogos.caixas),
+            (std::vector<DialogosRespondidos::Caixa>(3, {Tipo::Informacao, kSucesso})));
 }
 
 // A failure while the sheet is staged escapes the run: the error is shown, the window is usable
@@ -242,7 +245,7 @@ TEST_F(RodadaJanelaTest, ErroNaCopiaDaPlanilhaDevolveAJanela) {
     EXPECT_LT(barra->minimum(), barra->maximum());
   };
   Converter();
-  EXPECT_EQ(dialogos.caixas.back(), (DialogosRespondidos::Caixa{Tipo::Informacao, kSucesso}));
+  EXPECT_EQ(Titulos(dialogos.caixas).back(), (DialogosRespondidos::Caixa{Tipo::Informacao, kSucesso}));
   EXPECT_EQ(barraNaCaixa, Q("0%"));
   for (const Quadro& q : pintura.quadros) EXPECT_EQ(q.barra, Q("0%")) << q.status.toStdString();
   EXPECT_TRUE(Tabela().empty());
