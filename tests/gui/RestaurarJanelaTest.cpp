@@ -79,7 +79,8 @@ void RestaurarJanelaTest::EsperarRestauracao(firebird::Banco& conexao, const std
   EXPECT_EQ(dialogos.caixas[0].tipo, Tipo::Informacao);
   EXPECT_TRUE(dialogos.caixas[0].texto.startsWith(Q("Produtos restaurados com sucesso!")))
       << dialogos.caixas[0].texto.toStdString();
-  EXPECT_TRUE(dialogos.caixas[0].texto.contains(Q("restaurados: 3"))) << dialogos.caixas[0].texto.toStdString();
+  EXPECT_TRUE(dialogos.caixas[0].texto.contains(Q("restaurados: 3")))
+      << dialogos.caixas[0].texto.toStdString();
   EXPECT_TRUE(Achar("btOK")->isEnabled());
   EXPECT_TRUE(Achar("btRestaurar")->isEnabled());
 
@@ -114,6 +115,23 @@ TEST_F(RestaurarJanelaTest, CancelarNaoMudaNada) {
   EXPECT_TRUE(dialogos.caixas.empty());
   EXPECT_EQ(Foto(banco.Conexao()), tabela);
   EXPECT_EQ(Copias(), copias);
+}
+
+// With the copies turned off the kept ones are still listed and restored, and the restore keeps none.
+TEST_F(RestaurarJanelaTest, CopiasDesligadasRestauraSemGuardar) {
+  SemearLoja(banco.Conexao());
+  const auto loja = Foto(banco.Conexao());
+  ConversaoErrada(banco.Caminho(), 4);
+  configuracoes.setValue("copias/guardar", false);
+  Converter();  // a run that keeps nothing
+  dialogos.caixas.clear();
+  dialogos.perguntas.clear();
+  Restaurar(0);
+  ASSERT_EQ(dialogos.perguntas.size(), 1u);
+  EXPECT_TRUE(dialogos.perguntas[0].texto.contains(Q("nenhuma cópia deles será guardada")))
+      << dialogos.perguntas[0].texto.toStdString();
+  EXPECT_EQ(Foto(banco.Conexao()), loja);
+  EXPECT_EQ(Copias().size(), 1u);
 }
 
 // A copy altered since it was kept is refused before anything is deleted, in one error box.

@@ -324,6 +324,8 @@ void TFPrincipal::btRestaurarClick() {
     btAbrirVentora->setFocus();
     return;
   }
+  // The copies kept so far are listed whatever the setting says of the next ones.
+  controlador_.GuardarCopias(true);
   const std::vector<DescricaoCopia> copias = controlador_.CopiasDoBanco();
   if (copias.empty()) {
     Avisar(
