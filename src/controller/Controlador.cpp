@@ -1,5 +1,7 @@
 #include "controller/Controlador.h"
 
+#include <algorithm>
+
 #include "backup/CopiaDeProdutos.h"
 #include "backup/PastaDeCopias.h"
 #include "controller/Sequencia.h"
@@ -110,8 +112,28 @@ ResumoDaConversao Controlador::Resumir(const Verificacao& verificacao) {
   return resumo;
 }
 
-ResultadoConversao Controlador::Converter(int aba, const std::optional<std::string>& numLinha) {
+std::optional<int> Controlador::AbaAtual(int aba) {
   ControleExcel_.SelecionarAba(aba);  // a failure here changes nothing
+  if (!ControleExcel_.Mudou()) return aba;
+  const std::string nome = ControleExcel_.NomeDaAba();
+  ControleExcel_.AbrirPlanilha(ControleExcel_.Caminho());
+  const auto& abas = ControleExcel_.NomesDasAbas();
+  const auto achada = std::find(abas.begin(), abas.end(), nome);
+  if (achada == abas.end()) {
+    tela_.Alerta(
+        Formatar("A planilha mudou desde que foi escolhida e não tem mais a aba '%s'. Escolha a planilha "
+                 "e a aba de novo.",
+                 {nome}));
+    return std::nullopt;
+  }
+  return static_cast<int>(achada - abas.begin()) + 1;
+}
+
+ResultadoConversao Controlador::Converter(int abaEscolhida, const std::optional<std::string>& numLinha) {
+  const std::optional<int> atual = AbaAtual(abaEscolhida);
+  if (!atual) return {};
+  const int aba = *atual;
+  ControleExcel_.SelecionarAba(aba);
   const ResultadoConversao resultado = Ocupado([&] {
     ultimaCopia_.reset();
     avisoDaCopia_.clear();
@@ -130,8 +152,10 @@ ResultadoConversao Controlador::Converter(int aba, const std::optional<std::stri
   return resultado;
 }
 
-ResumoDaConversao Controlador::Verificar(int aba, const std::optional<std::string>& numLinha) {
-  ControleExcel_.SelecionarAba(aba);
+ResumoDaConversao Controlador::Verificar(int abaEscolhida, const std::optional<std::string>& numLinha) {
+  const std::optional<int> atual = AbaAtual(abaEscolhida);
+  if (!atual) throw Erro(Win1252("A aba escolhida não existe mais na planilha."));
+  const int aba = *atual;
   ResumoDaConversao resumo = Ocupado([&] {
     CarregarAba(ControleExcel_, aba, numLinha, cdsTabelaTemp_, tela_);
     const Verificacao verificacao = VerificarProdutos(cdsTabelaTemp_, tela_);

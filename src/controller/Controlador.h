@@ -86,6 +86,9 @@ class Controlador {
   bool TransacaoAberta() const;
 
  private:
+  // Worksheet `aba` of the workbook as it is now: a file changed since it was chosen is opened anew
+  // and the worksheet found there by its name. None, after a warning, when the name is gone.
+  std::optional<int> AbaAtual(int aba);
   // What the run about to convert the staged worksheet would do, from the check's finding.
   ResumoDaConversao Resumir(const Verificacao& verificacao);
   // Busy from the moment the sheet is selected until the outcome is shown, whatever is thrown.
