@@ -185,6 +185,17 @@ std::string Caminho(const std::string& caminho) {
 
 }  // namespace
 
+void ConferirBancoDaCopia(const std::filesystem::path& copia, const std::string& nomeBanco) {
+  DescricaoCopia descricao;
+  if (!LerCabecalho(copia, descricao)) return;  // no copy: its reading says so
+  const std::string banco = firebird::NomeCanonico(nomeBanco);
+  if (descricao.banco == banco) return;
+  throw Erro(
+      Formatar("A cópia %s é do banco %s, não de %s. Para restaurá-la neste banco assim mesmo, "
+               "use --outro-banco.",
+               {Caminho(copia.string()), descricao.banco, Caminho(banco)}));
+}
+
 ResultadoConversao Controlador::Restaurar(const std::filesystem::path& copia, bool outroBanco) {
   if (!dbVentora_.Conectado()) {
     ResultadoConversao resultado;
@@ -204,15 +215,7 @@ ResultadoConversao Controlador::Restaurar(const std::filesystem::path& copia, bo
     Etapas etapas;
     etapas.conferir = [&] {
       tela_.Fase(Win1252("Conferindo a cópia, Aguarde!"));
-      if (!outroBanco) {
-        DescricaoCopia descricao;
-        const std::string banco = firebird::NomeCanonico(dbVentora_.Nome());
-        if (LerCabecalho(copia, descricao) && descricao.banco != banco)
-          throw Erro(
-              Formatar("A cópia %s é do banco %s, não de %s. Para restaurá-la neste banco assim mesmo, "
-                       "use --outro-banco.",
-                       {Caminho(copia.string()), descricao.banco, Caminho(banco)}));
-      }
+      if (!outroBanco) ConferirBancoDaCopia(copia, dbVentora_.Nome());
       // The whole copy is read and checked before the transaction starts.
       conferida.emplace(dbVentora_, copia);
     };

@@ -108,4 +108,8 @@ class Controlador {
   std::function<bool(const ResumoDaConversao&)> confirmar_;
 };
 
+// A copy goes back into the database it was made of: fails, saying how to restore it all the same,
+// when `copia` is a copy of another database than `nomeBanco`. Needs no connection.
+void ConferirBancoDaCopia(const std::filesystem::path& copia, const std::string& nomeBanco);
+
 }  // namespace caldoria
