@@ -55,6 +55,8 @@ int ComandoRestaurar(const std::vector<std::string>& palavras) {
     ~Desligar() { i.AoInterromper(nullptr); }
   } desligar{interrupcao};
   try {
+    // Another database's copy is refused before connecting.
+    if (!args.Sinal("outro-banco")) ConferirBancoDaCopia(args.Posicionais()[0], *nomeBanco);
     if (const auto usuario = args.Opcao("usuario")) banco.DefinirUsuario(*usuario);
     banco.DefinirPedidoDeSenha([&banco] { return PedirSenha(banco.Usuario()); });
     controlador.AbrirBanco(*nomeBanco);

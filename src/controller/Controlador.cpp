@@ -1,5 +1,7 @@
 #include "controller/Controlador.h"
 
+#include <algorithm>
+
 #include "backup/CopiaDeProdutos.h"
 #include "backup/PastaDeCopias.h"
 #include "controller/Sequencia.h"
@@ -110,8 +112,28 @@ ResumoDaConversao Controlador::Resumir(const Verificacao& verificacao) {
   return resumo;
 }
 
-ResultadoConversao Controlador::Converter(int aba, const std::optional<std::string>& numLinha) {
+std::optional<int> Controlador::AbaAtual(int aba) {
   ControleExcel_.SelecionarAba(aba);  // a failure here changes nothing
+  if (!ControleExcel_.Mudou()) return aba;
+  const std::string nome = ControleExcel_.NomeDaAba();
+  ControleExcel_.AbrirPlanilha(ControleExcel_.Caminho());
+  const auto& abas = ControleExcel_.NomesDasAbas();
+  const auto achada = std::find(abas.begin(), abas.end(), nome);
+  if (achada == abas.end()) {
+    tela_.Alerta(
+        Formatar("A planilha mudou desde que foi escolhida e não tem mais a aba '%s'. Escolha a planilha "
+                 "e a aba de novo.",
+                 {nome}));
+    return std::nullopt;
+  }
+  return static_cast<int>(achada - abas.begin()) + 1;
+}
+
+ResultadoConversao Controlador::Converter(int abaEscolhida, const std::optional<std::string>& numLinha) {
+  const std::optional<int> atual = AbaAtual(abaEscolhida);
+  if (!atual) return {};
+  const int aba = *atual;
+  ControleExcel_.SelecionarAba(aba);
   const ResultadoConversao resultado = Ocupado([&] {
     ultimaCopia_.reset();
     avisoDaCopia_.clear();
@@ -130,8 +152,10 @@ ResultadoConversao Controlador::Converter(int aba, const std::optional<std::stri
   return resultado;
 }
 
-ResumoDaConversao Controlador::Verificar(int aba, const std::optional<std::string>& numLinha) {
-  ControleExcel_.SelecionarAba(aba);
+ResumoDaConversao Controlador::Verificar(int abaEscolhida, const std::optional<std::string>& numLinha) {
+  const std::optional<int> atual = AbaAtual(abaEscolhida);
+  if (!atual) throw Erro(Win1252("A aba escolhida não existe mais na planilha."));
+  const int aba = *atual;
   ResumoDaConversao resumo = Ocupado([&] {
     CarregarAba(ControleExcel_, aba, numLinha, cdsTabelaTemp_, tela_);
     const Verificacao verificacao = VerificarProdutos(cdsTabelaTemp_, tela_);
@@ -161,6 +185,17 @@ std::string Caminho(const std::string& caminho) {
 
 }  // namespace
 
+void ConferirBancoDaCopia(const std::filesystem::path& copia, const std::string& nomeBanco) {
+  DescricaoCopia descricao;
+  if (!LerCabecalho(copia, descricao)) return;  // no copy: its reading says so
+  const std::string banco = firebird::NomeCanonico(nomeBanco);
+  if (descricao.banco == banco) return;
+  throw Erro(
+      Formatar("A cópia %s é do banco %s, não de %s. Para restaurá-la neste banco assim mesmo, "
+               "use --outro-banco.",
+               {Caminho(copia.string()), descricao.banco, Caminho(banco)}));
+}
+
 ResultadoConversao Controlador::Restaurar(const std::filesystem::path& copia, bool outroBanco) {
   if (!dbVentora_.Conectado()) {
     ResultadoConversao resultado;
@@ -180,15 +215,7 @@ ResultadoConversao Controlador::Restaurar(const std::filesystem::path& copia, bo
     Etapas etapas;
     etapas.conferir = [&] {
       tela_.Fase(Win1252("Conferindo a cópia, Aguarde!"));
-      if (!outroBanco) {
-        DescricaoCopia descricao;
-        const std::string banco = firebird::NomeCanonico(dbVentora_.Nome());
-        if (LerCabecalho(copia, descricao) && descricao.banco != banco)
-          throw Erro(
-              Formatar("A cópia %s é do banco %s, não de %s. Para restaurá-la neste banco assim mesmo, "
-                       "use --outro-banco.",
-                       {Caminho(copia.string()), descricao.banco, Caminho(banco)}));
-      }
+      if (!outroBanco) ConferirBancoDaCopia(copia, dbVentora_.Nome());
       // The whole copy is read and checked before the transaction starts.
       conferida.emplace(dbVentora_, copia);
     };

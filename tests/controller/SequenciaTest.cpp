@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <xlsxwriter.h>
 
 #include <filesystem>
 #include <fstream>
@@ -303,6 +304,47 @@ TEST_F(SequenciaTest, RestaurarRecusaAntesDeApagar) {
   const auto aceita = controlador.Restaurar(copia, true);
   ASSERT_TRUE(aceita.sucesso) << aceita.mensagem;
   EXPECT_EQ(TodaATabela(banco.Conexao()).size(), 1u);
+}
+
+// A workbook of worksheets named `abas`, each with eight heading rows and one product, its description
+// the worksheet's name followed by `marca`.
+void GravarPasta(const std::string& caminho, const std::vector<std::string>& abas, const std::string& marca) {
+  lxw_workbook* livro = workbook_new(caminho.c_str());
+  for (const std::string& nome : abas) {
+    lxw_worksheet* aba = workbook_add_worksheet(livro, nome.c_str());
+    for (int linha = 0; linha < 8; ++linha) worksheet_write_string(aba, linha, 0, "Cabecalho", nullptr);
+    worksheet_write_string(aba, 8, 2, (nome + marca).c_str(), nullptr);
+    worksheet_write_number(aba, 8, 5, 2.5, nullptr);
+  }
+  ASSERT_EQ(workbook_close(livro), LXW_NO_ERROR);
+}
+
+// The workbook is read as it is when the run starts: changed since it was chosen, it is opened anew and
+// the chosen worksheet found by its name; a name gone is warned of before anything is read or deleted.
+TEST_F(SequenciaTest, PastaMudadaLidaDeNovo) {
+  Semear(banco.Conexao(), 2);
+  const std::string pasta = banco.Pasta() + "/lista.xlsx";
+  GravarPasta(pasta, {"Produtos", "Outra"}, " 1");
+  ASSERT_EQ(controlador.ListarPlanilhas(pasta), (std::vector<std::string>{"Produtos", "Outra"}));
+  // The chosen worksheet moved and its rows changed.
+  GravarPasta(pasta, {"Nova", "Outra", "Produtos"}, " mais longa 2");
+  ASSERT_TRUE(controlador.Converter(1, std::nullopt).sucesso) << tela.caixas.back();
+  auto linhas = banco.Conexao().Consultar("SELECT DESCRICAO FROM PRODUTO");
+  banco.Conexao().Confirmar();
+  EXPECT_EQ(linhas, (Tabela{{"Produtos mais longa 2"}}));
+
+  // Gone: a warning, and the table as it was.
+  const Tabela antes = TodaATabela(banco.Conexao());
+  GravarPasta(pasta, {"Renomeada"}, " 3");
+  tela.caixas.clear();
+  const auto resultado = controlador.Converter(3, std::nullopt);
+  EXPECT_FALSE(resultado.sucesso);
+  EXPECT_EQ(tela.caixas,
+            std::vector<std::string>{"Alerta: " + Win1252("A planilha mudou desde que foi escolhida e "
+                                                          "não tem mais a aba 'Produtos'. Escolha a "
+                                                          "planilha e a aba de novo.")});
+  EXPECT_EQ(TodaATabela(banco.Conexao()), antes);
+  EXPECT_FALSE(controlador.EmExecucao());
 }
 
 TEST(SequenciaSemBancoTest, RestaurarSemBancoDizQueFalta) {
