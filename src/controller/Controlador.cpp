@@ -131,7 +131,11 @@ std::optional<int> Controlador::AbaAtual(int aba) {
 
 ResultadoConversao Controlador::Converter(int abaEscolhida, const std::optional<std::string>& numLinha) {
   const std::optional<int> atual = AbaAtual(abaEscolhida);
-  if (!atual) return {};
+  if (!atual) {
+    ResultadoConversao alerta;
+    alerta.mensagem = alertaDaAba_;
+    return alerta;
+  }
   const int aba = *atual;
   ControleExcel_.SelecionarAba(aba);
   const ResultadoConversao resultado = Ocupado([&] {
@@ -154,7 +158,7 @@ ResultadoConversao Controlador::Converter(int abaEscolhida, const std::optional<
 
 ResumoDaConversao Controlador::Verificar(int abaEscolhida, const std::optional<std::string>& numLinha) {
   const std::optional<int> atual = AbaAtual(abaEscolhida);
-  if (!atual) throw Erro(Win1252("A aba escolhida não existe mais na planilha."));
+  if (!atual) throw Erro(alertaDaAba_);
   const int aba = *atual;
   ResumoDaConversao resumo = Ocupado([&] {
     CarregarAba(ControleExcel_, aba, numLinha, cdsTabelaTemp_, tela_);

@@ -104,7 +104,8 @@ class Controlador {
   DestinoFirebird* firebird_ = nullptr;  // the destination while it is the database
   std::optional<std::filesystem::path> pastaDeCopias_, ultimaCopia_;
   std::string avisoDaCopia_;
-  std::string script_;  // the script the statements go to, when they do
+  std::string script_;       // the script the statements go to, when they do
+  std::string alertaDaAba_;  // why the chosen worksheet is no longer there
   std::function<bool(const ResumoDaConversao&)> confirmar_;
 };
 

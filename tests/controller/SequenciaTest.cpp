@@ -196,6 +196,26 @@ TEST_F(SequenciaTest, CopiaQueFalhaNaoApagaNada) {
   EXPECT_TRUE(Converter(Lista({{"a", "1"}})).sucesso);
 }
 
+// An INSERT the engine refuses, after the deletion and with the copy under way: all rolled back, the
+// copy dropped, the connection ready for the next run.
+TEST_F(SequenciaTest, InsertRecusadoPeloBancoDesfazTudoESemCopia) {
+  Semear(banco.Conexao(), 3);
+  banco.Conexao().Executar("ALTER TABLE PRODUTO ADD CONSTRAINT SEM_X CHECK (DESCRICAO <> 'proibido')");
+  banco.Conexao().Confirmar();
+  const Tabela antes = TodaATabela(banco.Conexao());
+  std::vector<std::pair<std::string, std::string>> lista(20, {"ok", "1"});
+  lista[12] = {"proibido", "2"};
+  const auto resultado = Converter(Lista(lista));
+  EXPECT_FALSE(resultado.sucesso);
+  EXPECT_NE(resultado.mensagem.find("\nLinha 21 da planilha."), std::string::npos) << resultado.mensagem;
+  EXPECT_EQ(TodaATabela(banco.Conexao()), antes);
+  EXPECT_EQ(Copias(copias), 0u);
+  EXPECT_FALSE(controlador.UltimaCopia());
+  lista[12] = {"permitido", "2"};
+  EXPECT_TRUE(Converter(Lista(lista)).sucesso);
+  EXPECT_EQ(Copias(copias), 1u);
+}
+
 // The check alone: the summary of the run, and nothing touched.
 TEST_F(SequenciaTest, VerificarNaoTocaEmNada) {
   Semear(banco.Conexao(), 4);
