@@ -31,7 +31,7 @@ _conversor_caldoria() {
 
   local opcoes
   case $comando in
-    converter) opcoes='--planilha --banco --aba --ultima-linha --sql --usuario --sem-copia --help --version' ;;
+    converter) opcoes='--planilha --banco --aba --ultima-linha --sql --usuario --sem-copia --verificar --help --version' ;;
     planilha) opcoes='--aba --ultima-linha --help --version' ;;
     restaurar) opcoes='--banco --usuario --sem-copia --outro-banco --help --version' ;;
     copias) opcoes='--banco --help --version' ;;

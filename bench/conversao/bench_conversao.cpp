@@ -5,10 +5,12 @@
 // opened and converted), so whatever the program decides for a database it decides here too.
 //
 //   bench_conversao [PRODUCTS=50000] [ROUNDS=3] [--servidor HOST] [--sem-literais] [--so-rodada] [--copia]
+//                   [--confirmar]
 //
 // --servidor HOST  the databases on a server ("HOST:path"), the password from ISC_PASSWORD
 // --sem-literais   leaves the old floor out (it keeps every statement text in memory)
 // --so-rodada      only the run, once, then the process's peak memory: what a run takes
+// --confirmar      the runs ask for a confirmation, answered yes: the summary the window shows is built
 // --copia         what keeping the replaced products adds to a run over as many, and their restore
 
 #include <sys/resource.h>
@@ -115,7 +117,7 @@ double Mediana(std::vector<double> v) {
 struct Opcoes {
   int produtos = 50000, rodadas = 3;
   std::string servidor, senha;
-  bool literais = true, soRodada = false, copia = false;
+  bool literais = true, soRodada = false, copia = false, confirmar = false;
 };
 
 // A fresh database, on the engine or the server the options name; its name.
@@ -148,6 +150,8 @@ class ControladorNovo {
                   Apresentacao& tela)
       : nome(NovoBanco(opcoes, arquivo, esquema)), controlador_(tela) {
     controlador_.GuardarCopias(false);
+    // As the window asks: the summary is built and the operator says yes at once.
+    if (opcoes.confirmar) controlador_.DefinirConfirmacao([](const ResumoDaConversao&) { return true; });
     if (!opcoes.senha.empty()) controlador_.dbVentora().DefinirSenha(opcoes.senha);
     controlador_.AbrirBanco(nome);
   }
@@ -252,6 +256,8 @@ int main(int argc, char** argv) {
       opcoes.soRodada = true;
     else if (a == "--copia")
       opcoes.copia = true;
+    else if (a == "--confirmar")
+      opcoes.confirmar = true;
     else
       posicionais.push_back(a);
   }

@@ -133,6 +133,7 @@ bool PelaJanela(const fs::path& lista, const std::string& banco, const fs::path&
   QTimer descobrir;
   QObject::connect(&descobrir, &QTimer::timeout, janela.get(), [&] { janela->update(); });
   descobrir.start(10);
+  dialogos.confirmacoes = {true};  // the confirmation answered "Substituir" at once
   const auto clique = Relogio::now();
   QTest::mouseClick(btOK, Qt::LeftButton);
   const auto fim = Relogio::now();
@@ -150,10 +151,11 @@ bool PelaJanela(const fs::path& lista, const std::string& banco, const fs::path&
       medida.inicioDoMaior = Segundos(clique, t[i - 1]);
     }
 
-  const teste::DialogosRespondidos::Caixa sucesso{janela::Dialogos::Tipo::Informacao,
-                                                  QStringLiteral("Conversão concluída com sucesso!")};
-  const bool ok =
-      dialogos.caixas.size() == 1 && dialogos.caixas[0] == sucesso && dialogos.semResposta.empty();
+  // The success box, with whatever it adds (the number of products written).
+  const bool ok = dialogos.caixas.size() == 1 &&
+                  dialogos.caixas[0].tipo == janela::Dialogos::Tipo::Informacao &&
+                  dialogos.caixas[0].texto.startsWith(QStringLiteral("Conversão concluída com sucesso!")) &&
+                  dialogos.semResposta.empty();
   if (!ok)
     for (const auto& caixa : dialogos.caixas)
       std::fprintf(stderr, "window: %s\n", caixa.texto.toUtf8().constData());

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <exception>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -85,6 +86,26 @@ class CopiaDeProdutos {
   std::thread escritor_;
   std::exception_ptr falha_;
   std::atomic<bool> parar_ = false;
+};
+
+// A copy read whole and checked against the database's table, before anything is deleted: a file that
+// is no copy, a copy cut short or altered, and a copy with a column the table lacks (named) are refused
+// here. Reads the table's columns in the open transaction, or in a snapshot of its own ended at once.
+class CopiaConferida {
+ public:
+  CopiaConferida(firebird::Banco& banco, const std::filesystem::path& copia);
+  ~CopiaConferida();
+  CopiaConferida(const CopiaConferida&) = delete;
+  CopiaConferida& operator=(const CopiaConferida&) = delete;
+
+  int64_t Produtos() const;  // as its head says, and its body holds
+  // Inserts the copy's rows in the open transaction, after the deletion, reading and checking it
+  // again; `progresso` (if any) hears the count after each product. Gives their number.
+  int64_t Inserir(firebird::Banco& banco, const std::function<void(int64_t)>& progresso);
+
+ private:
+  struct Estado;
+  std::unique_ptr<Estado> estado_;
 };
 
 // Puts a copy back in the open transaction: deletes the products and inserts the copy's rows, and gives

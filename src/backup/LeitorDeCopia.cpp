@@ -148,9 +148,16 @@ void Percorrer(EntradaDeCopia& entrada, const DescricaoCopia& descricao,
 
 }  // namespace
 
-int64_t RestaurarCopia(firebird::Banco& banco, const fs::path& copia) {
+struct CopiaConferida::Estado {
   DescricaoCopia descricao;
   EntradaDeCopia entrada;
+  std::string insert;
+};
+
+CopiaConferida::CopiaConferida(firebird::Banco& banco, const fs::path& copia)
+    : estado_(std::make_unique<Estado>()) {
+  DescricaoCopia& descricao = estado_->descricao;
+  EntradaDeCopia& entrada = estado_->entrada;
   if (!entrada.Abrir(copia, descricao)) {
     const std::string caminho = copia.string();
     std::error_code erro;
@@ -160,11 +167,25 @@ int64_t RestaurarCopia(firebird::Banco& banco, const fs::path& copia) {
                               "lista as cópias guardadas).",
                         {Utf8Valido(caminho) ? Utf8ParaWin1252(caminho) : caminho}));
   }
+  // The table's columns are read in a snapshot of their own when no transaction is open, so the one
+  // that deletes and inserts starts afresh.
+  const bool propria = !banco.TransacaoAberta();
+  struct Fim {
+    firebird::Banco& banco;
+    bool propria;
+    ~Fim() {
+      if (propria && banco.TransacaoAberta()) try {
+          banco.Desfazer();
+        } catch (...) {
+        }
+    }
+  } fim{banco, propria};
   // The whole copy is checked before anything is deleted: every column is the table's, every
-  // statement as the tool writes it, the checksum holds. Then it is read again, and run.
-  std::string insert;
+  // statement as the tool writes it, the checksum holds.
+  std::string& insert = estado_->insert;
   Percorrer(entrada, descricao, [&](std::string_view colunas, const Valores&) {
     if (!insert.empty()) return;
+    if (propria) banco.IniciarLeitura();
     const auto daTabela = ColunasDaTabela(banco);
     std::string marcadores;
     for (size_t p = 0; p <= colunas.size();) {
@@ -177,12 +198,29 @@ int64_t RestaurarCopia(firebird::Banco& banco, const fs::path& copia) {
     }
     insert = std::string(kInicioInsert) + std::string(colunas) + ") VALUES (" + marcadores + ")";
   });
-  entrada.Voltar();
-  banco.Executar("Delete from PRODUTO");
+}
+
+CopiaConferida::~CopiaConferida() = default;
+
+int64_t CopiaConferida::Produtos() const {
+  return estado_->descricao.produtos;
+}
+
+int64_t CopiaConferida::Inserir(firebird::Banco& banco, const std::function<void(int64_t)>& progresso) {
+  estado_->entrada.Voltar();
   // Read again, the copy is checked again: a file changed meanwhile fails, and the caller rolls back.
-  Percorrer(entrada, descricao,
-            [&](std::string_view, const Valores& valores) { banco.ExecutarExato(insert, valores); });
-  return descricao.produtos;
+  int64_t n = 0;
+  Percorrer(estado_->entrada, estado_->descricao, [&](std::string_view, const Valores& valores) {
+    banco.ExecutarExato(estado_->insert, valores);
+    if (progresso) progresso(++n);
+  });
+  return estado_->descricao.produtos;
+}
+
+int64_t RestaurarCopia(firebird::Banco& banco, const fs::path& copia) {
+  CopiaConferida conferida(banco, copia);
+  banco.Executar("Delete from PRODUTO");
+  return conferida.Inserir(banco, nullptr);
 }
 
 }  // namespace caldoria

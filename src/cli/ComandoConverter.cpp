@@ -6,16 +6,18 @@
 #include "cli/LinhaDeComando.h"
 #include "cli/Terminal.h"
 #include "controller/Controlador.h"
+#include "platform/text/Texto.h"
 #include "platform/text/Windows1252.h"
 #include "platform/workbook/Pasta.h"
 
 namespace caldoria::cli {
 
 // conversor-caldoria converter --planilha FILE [--banco DB] [--aba N] [--ultima-linha N] [--sql SCRIPT]
-//                              [--usuario USER] [--sem-copia]
+//                              [--usuario USER] [--sem-copia] [--verificar]
 int ComandoConverter(const std::vector<std::string>& palavras) {
   const Argumentos args(palavras, {"planilha", "banco", "aba", "ultima-linha", "sql", "usuario"},
-                        {"sem-copia"});
+                        {"sem-copia", "verificar"});
+  const bool verificar = args.Sinal("verificar");
   if (!args.Posicionais().empty()) throw ErroDeUso{"argumento inesperado: " + args.Posicionais()[0]};
   const auto caminho = args.Opcao("planilha");
   if (!caminho) throw ErroDeUso{"falta --planilha"};
@@ -40,8 +42,9 @@ int ComandoConverter(const std::vector<std::string>& palavras) {
       ~Desligar() { i.AoInterromper(nullptr); }
     } desligar{interrupcao};
     // The database first: a refused login should not wait for a long sheet to be read.
+    // The check writes no script: it says what the run into one would do.
     if (script) {
-      if (controlador.GravarEmScript(*script)) tela.MensagensNoErroPadrao();
+      if (!verificar && controlador.GravarEmScript(*script)) tela.MensagensNoErroPadrao();
     } else {
       if (const auto usuario = args.Opcao("usuario")) dbVentora.DefinirUsuario(*usuario);
       dbVentora.DefinirPedidoDeSenha([&dbVentora] { return PedirSenha(dbVentora.Usuario()); });
@@ -51,6 +54,15 @@ int ComandoConverter(const std::vector<std::string>& palavras) {
     // Without a last row the staging finds the sheet's last used row in its one reading.
     std::optional<std::string> numLinha;
     if (ultimaLinha) numLinha = std::to_string(*ultimaLinha);
+    if (verificar) {
+      ResumoDaConversao resumo = controlador.Verificar(aba, numLinha);
+      if (script) resumo.banco = Utf8Valido(*script) ? Utf8ParaWin1252(*script) : *script;
+      std::string texto = TextoDaConfirmacao(resumo) + "\n";
+      if (!resumo.verificacao.Aprovada()) texto += "\n" + MotivoDasRecusas(resumo.verificacao) + "\n";
+      Escrever(stdout, texto);
+      if (std::fflush(stdout) != 0) return 1;
+      return resumo.verificacao.Aprovada() ? 0 : 1;
+    }
     const ResultadoConversao resultado = controlador.Converter(aba, numLinha);
     if (!resultado.sucesso) return Interrupcao::Sinal() ? Interrupcao::Codigo() : 1;
     Escrever(tela.Saida(), Win1252("Produtos gravados: ") + std::to_string(resultado.produtos) + "\n");
@@ -61,7 +73,7 @@ int ComandoConverter(const std::vector<std::string>& palavras) {
                                "a conversão foi concluída e gravada.\n"));
     return 0;
   } catch (const std::exception& e) {
-    tela.MostrarErro(MensagemErroConversao(e.what()));
+    tela.MostrarErro(verificar ? MensagemErroVerificacao(e.what()) : MensagemErroConversao(e.what()));
     return Interrupcao::Sinal() ? Interrupcao::Codigo() : 1;
   }
 }

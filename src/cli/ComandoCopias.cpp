@@ -10,6 +10,7 @@
 #include "cli/Interrupcao.h"
 #include "cli/LinhaDeComando.h"
 #include "cli/Terminal.h"
+#include "controller/Controlador.h"
 #include "platform/firebird/Banco.h"
 #include "platform/firebird/NomeDoBanco.h"
 #include "platform/text/Erro.h"
@@ -29,29 +30,9 @@ void ContarCopia(const fs::path& arquivo, const std::string& aviso) {
   if (!aviso.empty()) Escrever(stderr, "conversor-caldoria: " + aviso + "\n");
 }
 
-namespace {
-
-std::string Caminho(const std::string& caminho) {
-  return Utf8Valido(caminho) ? Utf8ParaWin1252(caminho) : caminho;
-}
-
-// A copy goes back into the database it was made of; into another only when told.
-void ConferirBanco(const fs::path& copia, const std::string& nomeBanco) {
-  DescricaoCopia descricao;
-  if (!LerCabecalho(copia, descricao)) return;  // no copy: RestaurarCopia says so
-  const std::string banco = firebird::NomeCanonico(nomeBanco);
-  if (descricao.banco == banco) return;
-  throw Erro(
-      Formatar("A cópia %s é do banco %s, não de %s. Para restaurá-la neste banco assim mesmo, "
-               "use --outro-banco.",
-               {Caminho(copia.string()), descricao.banco, Caminho(banco)}));
-}
-
-}  // namespace
-
 // conversor-caldoria restaurar COPIA --banco DB [--usuario USER] [--sem-copia] [--outro-banco]
-// Puts a copy back in one transaction, as atomic as a run; the products it replaces are copied first,
-// as a run's are, so a restore can be undone too.
+// Puts a copy back through the controller's sequence, as atomic as a run; the products it replaces
+// are copied first, as a run's are, so a restore can be undone too.
 int ComandoRestaurar(const std::vector<std::string>& palavras) {
   const Argumentos args(palavras, {"banco", "usuario"}, {"sem-copia", "outro-banco"});
   if (args.Posicionais().empty()) throw ErroDeUso{"falta a cópia a restaurar"};
@@ -61,38 +42,34 @@ int ComandoRestaurar(const std::vector<std::string>& palavras) {
 
   std::signal(SIGPIPE, SIG_IGN);
   Interrupcao interrupcao;
-  firebird::Banco banco;
+  ApresentacaoTerminal tela;
+  tela.Vigiar(interrupcao);
+  // The command says what it restored in its own line, as scripts read it.
+  tela.SemCaixaDeInformacao();
+  Controlador controlador(tela);
+  controlador.GuardarCopias(!args.Sinal("sem-copia"));
+  firebird::Banco& banco = controlador.dbVentora();
   interrupcao.AoInterromper([&banco] { banco.CancelarOperacao(); });
   struct Desligar {
     Interrupcao& i;
     ~Desligar() { i.AoInterromper(nullptr); }
   } desligar{interrupcao};
   try {
-    if (!args.Sinal("outro-banco")) ConferirBanco(args.Posicionais()[0], *nomeBanco);
+    // Another database's copy is refused before connecting.
+    if (!args.Sinal("outro-banco")) ConferirBancoDaCopia(args.Posicionais()[0], *nomeBanco);
     if (const auto usuario = args.Opcao("usuario")) banco.DefinirUsuario(*usuario);
     banco.DefinirPedidoDeSenha([&banco] { return PedirSenha(banco.Usuario()); });
-    banco.DefinirNome(*nomeBanco);
-    banco.Conectar();
-    banco.IniciarTransacao();
-    std::optional<CopiaDeProdutos> antes;
-    if (!args.Sinal("sem-copia")) {
-      antes.emplace(PastaDeCopias());
-      antes->Gravar(banco);
-    }
-    const int64_t produtos = RestaurarCopia(banco, args.Posicionais()[0]);
-    banco.Confirmar();
-    if (antes) antes->Manter();
-    Escrever(stdout, Win1252("Produtos restaurados: ") + std::to_string(produtos) + "\n");
-    if (antes) ContarCopia(antes->Arquivo(), antes->Aviso());
-    return 0;
+    controlador.AbrirBanco(*nomeBanco);
   } catch (const std::exception& e) {
-    try {
-      if (banco.TransacaoAberta()) banco.Desfazer();
-    } catch (...) {
-    }
-    Escrever(stderr, Win1252("Houve um erro ao restaurar a cópia. Motivo: ") + "\n" + e.what() + "\n");
+    tela.MostrarErro(MensagemErroRestauracao(e.what()));
     return Interrupcao::Sinal() ? Interrupcao::Codigo() : 1;
   }
+  const ResultadoConversao resultado =
+      controlador.Restaurar(args.Posicionais()[0], args.Sinal("outro-banco"));
+  if (!resultado.sucesso) return Interrupcao::Sinal() ? Interrupcao::Codigo() : 1;
+  Escrever(stdout, Win1252("Produtos restaurados: ") + std::to_string(resultado.produtos) + "\n");
+  ContarCopia(controlador.UltimaCopia().value_or(fs::path()), controlador.AvisoDaCopia());
+  return 0;
 }
 
 // conversor-caldoria copias [--banco DB]

@@ -73,7 +73,8 @@ void ApresentacaoTerminal::MostrarErro(const std::string& texto) {
 void ApresentacaoTerminal::Informacao(const std::string& texto) {
   if (interrupcao_ != nullptr) interrupcao_->Gravado();
   Apagar();
-  Escrever(saida_, texto + "\n");
+  if (semInformacao_) return;
+  Escrever(saida_, texto.substr(0, texto.find('\r')) + "\n");
 }
 
 std::optional<std::string> PedirSenha(const std::string& usuario) {

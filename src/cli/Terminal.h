@@ -35,6 +35,9 @@ class ApresentacaoTerminal : public Apresentacao {
   // Where the outcome goes: standard output, or standard error when standard output carries a script.
   std::FILE* Saida() const { return saida_; }
   void MensagensNoErroPadrao() { saida_ = stderr; }
+  // The success box is the window's: a command that says what it did in lines of its own shows none.
+  // Otherwise the box's first line goes out; the rest is what the command prints itself.
+  void SemCaixaDeInformacao() { semInformacao_ = true; }
 
  private:
   void Apagar();
@@ -45,6 +48,7 @@ class ApresentacaoTerminal : public Apresentacao {
   std::string fase_, status_;
   int32_t maximo_ = 0, posicao_ = 0;
   bool linhaNaTela_ = false;
+  bool semInformacao_ = false;
 };
 
 // Asks for a password on the terminal without echoing it; nothing when there is no terminal.

@@ -1,11 +1,17 @@
 #include "controller/Controlador.h"
 
+#include <algorithm>
+
 #include "backup/CopiaDeProdutos.h"
 #include "backup/PastaDeCopias.h"
-#include "controller/CopiaAoLado.h"
+#include "controller/Sequencia.h"
 #include "conversion/DestinoFirebird.h"
 #include "conversion/ScriptSql.h"
+#include "platform/firebird/NomeDoBanco.h"
 #include "platform/processes/FinalizarProcesso.h"
+#include "platform/text/Erro.h"
+#include "platform/text/Texto.h"
+#include "platform/text/Windows1252.h"
 
 namespace caldoria {
 
@@ -39,6 +45,7 @@ bool Controlador::GravarEmScript(const std::string& caminho) {
   const bool naSaidaPadrao = script->NaSaidaPadrao();
   firebird_ = nullptr;
   destino_ = std::move(script);
+  script_ = caminho;
   return naSaidaPadrao;
 }
 
@@ -58,41 +65,192 @@ int32_t Controlador::UltimaLinha(int aba) {
   return ControleExcel_.UltimaLinha();
 }
 
-// Busy from the moment the sheet is selected until the outcome is shown; a failure of the staging
-// that travels on clears it too, so the window comes back usable and whoever catches it shows it.
-ResultadoConversao Controlador::Converter(int aba, const std::optional<std::string>& numLinha) {
-  ControleExcel_.SelecionarAba(aba);  // a failure here changes nothing
-  ResultadoConversao resultado;
-  {
-    struct Ocupacao {
-      Controlador& c;
-      explicit Ocupacao(Controlador& controlador) : c(controlador) {
-        c.EmExecucao_ = true;
-        c.tela_.Ocupado(true);
-      }
-      ~Ocupacao() {
-        c.EmExecucao_ = false;
-        c.tela_.Ocupado(false);
-      }
-    } ocupacao(*this);
-    // The products the run replaces are copied beside it; the copy stays only if the run commits.
-    ultimaCopia_.reset();
-    avisoDaCopia_.clear();
-    std::optional<CopiaDeProdutos> copia;
-    std::optional<CopiaAoLado> aoLado;
-    if (firebird_ && pastaDeCopias_) {
-      copia.emplace(*pastaDeCopias_);
-      aoLado.emplace(*firebird_, dbVentora_, *copia);
+void Controlador::DefinirConfirmacao(std::function<bool(const ResumoDaConversao&)> confirmar) {
+  confirmar_ = std::move(confirmar);
+}
+
+// A failure that travels on clears the busy state too, so the window comes back usable and whoever
+// catches it shows it.
+template <typename Trabalho>
+auto Controlador::Ocupado(Trabalho&& trabalho) {
+  struct Ocupacao {
+    Controlador& c;
+    explicit Ocupacao(Controlador& controlador) : c(controlador) {
+      c.EmExecucao_ = true;
+      c.tela_.Ocupado(true);
     }
-    resultado = ExecutarRodada(ControleExcel_, aba, numLinha, cdsTabelaTemp_, *destino_, tela_);
-    if (copia && resultado.sucesso && copia->Escrita()) {
-      copia->Manter();
-      if (!copia->Arquivo().empty()) ultimaCopia_ = copia->Arquivo();
-      avisoDaCopia_ = copia->Aviso();
+    ~Ocupacao() {
+      c.EmExecucao_ = false;
+      c.tela_.Ocupado(false);
+    }
+  } ocupacao(*this);
+  return trabalho();
+}
+
+ResumoDaConversao Controlador::Resumir(const Verificacao& verificacao) {
+  ResumoDaConversao resumo;
+  resumo.banco = firebird_ ? dbVentora_.Nome() : script_;
+  resumo.aba = ControleExcel_.NomeDaAba();
+  if (firebird_ && dbVentora_.Conectado() && !dbVentora_.TransacaoAberta()) {
+    // Counted in a snapshot of its own, ended before the run's transaction starts with its reservation.
+    dbVentora_.IniciarLeitura();
+    try {
+      const auto linhas = dbVentora_.Consultar("SELECT COUNT(*) FROM PRODUTO");
+      dbVentora_.Desfazer();
+      resumo.produtosAtuais = std::stoll(linhas.at(0).at(0).value_or("0"));
+    } catch (...) {
+      if (dbVentora_.TransacaoAberta()) dbVentora_.Desfazer();
+      throw;
     }
   }
+  resumo.ultimaLinhaUsada = ControleExcel_.UltimaLinha();
+  resumo.ultimaLinhaLida = cdsTabelaTemp_.QuantidadeRegistros();
+  resumo.verificacao = verificacao;
+  resumo.primeiros = verificacao.primeiros;
+  resumo.ultimo = verificacao.ultimo;
+  resumo.semDescricao = verificacao.semDescricao;
+  return resumo;
+}
+
+std::optional<int> Controlador::AbaAtual(int aba) {
+  ControleExcel_.SelecionarAba(aba);  // a failure here changes nothing
+  if (!ControleExcel_.Mudou()) return aba;
+  const std::string nome = ControleExcel_.NomeDaAba();
+  ControleExcel_.AbrirPlanilha(ControleExcel_.Caminho());
+  const auto& abas = ControleExcel_.NomesDasAbas();
+  const auto achada = std::find(abas.begin(), abas.end(), nome);
+  if (achada == abas.end()) {
+    tela_.Alerta(
+        Formatar("A planilha mudou desde que foi escolhida e não tem mais a aba '%s'. Escolha a planilha "
+                 "e a aba de novo.",
+                 {nome}));
+    return std::nullopt;
+  }
+  return static_cast<int>(achada - abas.begin()) + 1;
+}
+
+ResultadoConversao Controlador::Converter(int abaEscolhida, const std::optional<std::string>& numLinha) {
+  const std::optional<int> atual = AbaAtual(abaEscolhida);
+  if (!atual) {
+    ResultadoConversao alerta;
+    alerta.mensagem = alertaDaAba_;
+    return alerta;
+  }
+  const int aba = *atual;
+  ControleExcel_.SelecionarAba(aba);
+  const ResultadoConversao resultado = Ocupado([&] {
+    ultimaCopia_.reset();
+    avisoDaCopia_.clear();
+    CarregarAba(ControleExcel_, aba, numLinha, cdsTabelaTemp_, tela_);
+    Sequencia sequencia(*destino_, tela_);
+    if (firebird_ && pastaDeCopias_) sequencia.CopiarPara(dbVentora_, *pastaDeCopias_);
+    Verificacao verificacao;
+    Etapas etapas = EtapasDaConversao(*destino_, cdsTabelaTemp_, tela_, &verificacao);
+    if (confirmar_) etapas.confirmar = [&] { return confirmar_(Resumir(verificacao)); };
+    ResultadoConversao r = sequencia.Executar(etapas);
+    ultimaCopia_ = sequencia.Copia();
+    avisoDaCopia_ = sequencia.Aviso();
+    return r;
+  });
   FinalizarProcesso(NomeDoExcel());
   return resultado;
+}
+
+ResumoDaConversao Controlador::Verificar(int abaEscolhida, const std::optional<std::string>& numLinha) {
+  const std::optional<int> atual = AbaAtual(abaEscolhida);
+  if (!atual) throw Erro(alertaDaAba_);
+  const int aba = *atual;
+  ResumoDaConversao resumo = Ocupado([&] {
+    CarregarAba(ControleExcel_, aba, numLinha, cdsTabelaTemp_, tela_);
+    const Verificacao verificacao = VerificarProdutos(cdsTabelaTemp_, tela_);
+    tela_.Fase("");
+    tela_.Status("");
+    tela_.PosicaoBarra(0);
+    return Resumir(verificacao);
+  });
+  FinalizarProcesso(NomeDoExcel());
+  return resumo;
+}
+
+std::vector<DescricaoCopia> Controlador::CopiasDoBanco() const {
+  std::vector<DescricaoCopia> copias;
+  if (!dbVentora_.Conectado() || !pastaDeCopias_) return copias;
+  const std::string banco = firebird::NomeCanonico(dbVentora_.Nome());
+  for (DescricaoCopia& copia : ListarCopias(*pastaDeCopias_))
+    if (copia.banco == banco) copias.push_back(std::move(copia));
+  return copias;
+}
+
+namespace {
+
+std::string Caminho(const std::string& caminho) {
+  return Utf8Valido(caminho) ? Utf8ParaWin1252(caminho) : caminho;
+}
+
+}  // namespace
+
+void ConferirBancoDaCopia(const std::filesystem::path& copia, const std::string& nomeBanco) {
+  DescricaoCopia descricao;
+  if (!LerCabecalho(copia, descricao)) return;  // no copy: its reading says so
+  const std::string banco = firebird::NomeCanonico(nomeBanco);
+  if (descricao.banco == banco) return;
+  throw Erro(
+      Formatar("A cópia %s é do banco %s, não de %s. Para restaurá-la neste banco assim mesmo, "
+               "use --outro-banco.",
+               {Caminho(copia.string()), descricao.banco, Caminho(banco)}));
+}
+
+ResultadoConversao Controlador::Restaurar(const std::filesystem::path& copia, bool outroBanco) {
+  if (!dbVentora_.Conectado()) {
+    ResultadoConversao resultado;
+    resultado.mensagem = MensagemErroRestauracao(Win1252(
+        "Nenhum banco de dados está conectado. Escolha o banco de dados do Ventora e restaure de novo."));
+    tela_.MostrarErro(resultado.mensagem);
+    return resultado;
+  }
+  return Ocupado([&] {
+    ultimaCopia_.reset();
+    avisoDaCopia_.clear();
+    // The restore writes to the connected database itself, whatever the runs write to.
+    DestinoFirebird destino(dbVentora_);
+    Sequencia sequencia(destino, tela_);
+    if (pastaDeCopias_) sequencia.CopiarPara(dbVentora_, *pastaDeCopias_);
+    std::optional<CopiaConferida> conferida;
+    Etapas etapas;
+    etapas.conferir = [&] {
+      tela_.Fase(Win1252("Conferindo a cópia, Aguarde!"));
+      if (!outroBanco) ConferirBancoDaCopia(copia, dbVentora_.Nome());
+      // The whole copy is read and checked before the transaction starts.
+      conferida.emplace(dbVentora_, copia);
+    };
+    etapas.apagar = [&] {
+      tela_.Fase(Win1252("Restaurando Produtos, Aguarde!"));
+      tela_.Aguardar([&] { dbVentora_.Executar("Delete from PRODUTO"); });
+    };
+    etapas.inserir = [&] {
+      Barra barra(tela_);
+      const int64_t total = conferida->Produtos();
+      barra.Iniciar(static_cast<int32_t>(total));
+      const int64_t produtos = conferida->Inserir(dbVentora_, [&](int64_t n) {
+        tela_.Status(Formatar("Restaurando Produto %d de %d", {std::to_string(n), std::to_string(total)}));
+        tela_.ProcessarMensagens();
+        barra.Avancar();
+      });
+      tela_.Fase("");
+      tela_.Status("");
+      barra.Zerar();
+      return produtos;
+    };
+    etapas.sucesso = [](int64_t produtos, bool) {
+      return Win1252("Produtos restaurados com sucesso!") + "\r" + Win1252("Produtos restaurados: ") +
+             std::to_string(produtos);
+    };
+    etapas.falha = MensagemErroRestauracao;
+    ResultadoConversao resultado = sequencia.Executar(etapas);
+    ultimaCopia_ = sequencia.Copia();
+    avisoDaCopia_ = sequencia.Aviso();
+    return resultado;
+  });
 }
 
 }  // namespace caldoria

@@ -86,6 +86,15 @@ class Controlador {
   bool TransacaoAberta() const;
 
  private:
+  // Worksheet `aba` of the workbook as it is now: a file changed since it was chosen is opened anew
+  // and the worksheet found there by its name. None, after a warning, when the name is gone.
+  std::optional<int> AbaAtual(int aba);
+  // What the run about to convert the staged worksheet would do, from the check's finding.
+  ResumoDaConversao Resumir(const Verificacao& verificacao);
+  // Busy from the moment the sheet is selected until the outcome is shown, whatever is thrown.
+  template <typename Trabalho>
+  auto Ocupado(Trabalho&& trabalho);
+
   ProgressoLimitado tela_;
   firebird::Banco dbVentora_;
   std::unique_ptr<DestinoSql> destino_;
@@ -95,6 +104,13 @@ class Controlador {
   DestinoFirebird* firebird_ = nullptr;  // the destination while it is the database
   std::optional<std::filesystem::path> pastaDeCopias_, ultimaCopia_;
   std::string avisoDaCopia_;
+  std::string script_;       // the script the statements go to, when they do
+  std::string alertaDaAba_;  // why the chosen worksheet is no longer there
+  std::function<bool(const ResumoDaConversao&)> confirmar_;
 };
+
+// A copy goes back into the database it was made of: fails, saying how to restore it all the same,
+// when `copia` is a copy of another database than `nomeBanco`. Needs no connection.
+void ConferirBancoDaCopia(const std::filesystem::path& copia, const std::string& nomeBanco);
 
 }  // namespace caldoria

@@ -1,5 +1,6 @@
 #include "controller/ExecucaoConversao.h"
 
+#include "controller/Sequencia.h"
 #include "conversion/ConverterProdutos.h"
 #include "conversion/VerificacaoProdutos.h"
 #include "excel/CopiaPlanilha.h"
@@ -10,6 +11,25 @@ namespace caldoria {
 
 std::string MensagemErroConversao(const std::string& motivo) {
   return Win1252("Houve um erro ao realizar a conversão. Motivo: ") + "\r" + motivo;
+}
+
+std::string MensagemErroVerificacao(const std::string& motivo) {
+  return Win1252("Houve um erro ao verificar a planilha. Motivo: ") + "\r" + motivo;
+}
+
+std::string MensagemErroRestauracao(const std::string& motivo) {
+  return Win1252("Houve um erro ao restaurar a cópia. Motivo: ") + "\r" + motivo;
+}
+
+std::string MensagemSucessoConversao(int64_t produtos, bool copiaGuardada) {
+  std::string texto =
+      Win1252("Conversão concluída com sucesso!") + "\r" +
+      (produtos == 1 ? std::string("1 produto gravado.") : std::to_string(produtos) + " produtos gravados.");
+  if (copiaGuardada)
+    texto += Win1252(
+        "\rOs produtos que havia antes ficaram guardados numa cópia: para devolvê-los, use "
+        "\"Restaurar…\" na janela ou \"conversor-caldoria restaurar\" na linha de comando.");
+  return texto;
 }
 
 void IniciarTransacao(DestinoSql& database) {
@@ -24,37 +44,41 @@ void DesfazerTransacao(DestinoSql& database) {
   if (database.TransacaoAberta()) database.Desfazer();
 }
 
-ResultadoConversao ExecutarConversao(DestinoSql& database, TabelaMemoria& tabela, Apresentacao& tela) {
-  ResultadoConversao resultado;
-  try {
-    // Every row is checked before the transaction starts: a refused value leaves the database alone.
-    if (const Verificacao verificacao = VerificarProdutos(tabela, tela); !verificacao.Aprovada())
-      throw Erro(MotivoDasRecusas(verificacao));
-    IniciarTransacao(database);
-    resultado.produtos = ConverterProdutos(tabela, database, tela);
-    tela.Aguardar([&] { ConfirmarTransacao(database); });
-    resultado.sucesso = true;
-    resultado.mensagem = Win1252("Conversão concluída com sucesso!");
-    tela.Informacao(resultado.mensagem);
-  } catch (const std::exception& e) {
-    tela.Aguardar([&] { DesfazerTransacao(database); });
-    resultado = {};
-    resultado.mensagem = MensagemErroConversao(e.what());
-    tela.MostrarErro(resultado.mensagem);
-    tela.Fase("");
-    tela.Status("");
-    tela.PosicaoBarra(0);
-  }
-  return resultado;
+Etapas EtapasDaConversao(DestinoSql& database, TabelaMemoria& tabela, Apresentacao& tela,
+                         Verificacao* achado) {
+  Etapas etapas;
+  etapas.conferir = [&database, &tabela, &tela, achado] {
+    (void)database;
+    Verificacao verificacao = VerificarProdutos(tabela, tela);
+    const bool aprovada = verificacao.Aprovada();
+    std::string motivo = aprovada ? std::string() : MotivoDasRecusas(verificacao);
+    if (achado) *achado = std::move(verificacao);
+    if (!aprovada) throw Erro(motivo);
+  };
+  etapas.apagar = [&database, &tela] { ApagarProdutos(database, tela); };
+  etapas.inserir = [&database, &tabela, &tela] { return ConverterProdutos(tabela, database, tela); };
+  etapas.sucesso = MensagemSucessoConversao;
+  etapas.falha = MensagemErroConversao;
+  return etapas;
 }
 
-ResultadoConversao ExecutarRodada(TDMCotrolaExcel& excel, int aba, const std::optional<std::string>& numLinha,
-                                  TabelaMemoria& tabela, DestinoSql& database, Apresentacao& tela) {
+ResultadoConversao ExecutarConversao(DestinoSql& database, TabelaMemoria& tabela, Apresentacao& tela) {
+  Sequencia sequencia(database, tela);
+  return sequencia.Executar(EtapasDaConversao(database, tabela, tela, nullptr));
+}
+
+void CarregarAba(TDMCotrolaExcel& excel, int aba, const std::optional<std::string>& numLinha,
+                 TabelaMemoria& tabela, Apresentacao& tela) {
   excel.SelecionarAba(aba);
   if (numLinha)
     CarregarDadosExcel(excel, *numLinha, tabela, tela);
   else
     CarregarPlanilhaInteira(excel, tabela, tela);
+}
+
+ResultadoConversao ExecutarRodada(TDMCotrolaExcel& excel, int aba, const std::optional<std::string>& numLinha,
+                                  TabelaMemoria& tabela, DestinoSql& database, Apresentacao& tela) {
+  CarregarAba(excel, aba, numLinha, tabela, tela);
   return ExecutarConversao(database, tabela, tela);
 }
 

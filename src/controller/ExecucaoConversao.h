@@ -21,9 +21,22 @@ void DesfazerTransacao(DestinoSql& database);   // if one is open
 
 struct ResultadoConversao {
   bool sucesso = false;
+  bool cancelada = false;  // the operator said no to the confirmation: nothing changed, nothing shown
   int64_t produtos = 0;
   std::string mensagem;  // the text of the outcome box
 };
+
+struct Etapas;
+struct Verificacao;
+
+// The steps of a conversion of the staged rows into `database` (see Sequencia): the check
+// (VerificarProdutos, whose finding goes to `achado` when given), the deletion, the mapping.
+Etapas EtapasDaConversao(DestinoSql& database, TabelaMemoria& tabela, Apresentacao& tela,
+                         Verificacao* achado);
+
+// Selects worksheet `aba` and stages it up to row `numLinha` (without one, up to its last used row).
+void CarregarAba(TDMCotrolaExcel& excel, int aba, const std::optional<std::string>& numLinha,
+                 TabelaMemoria& tabela, Apresentacao& tela);
 
 // Checks every staged row (VerificarProdutos), then converts them inside the transaction and shows
 // the outcome box. Refused values fail the run before its transaction starts, all of them in one
@@ -38,5 +51,13 @@ ResultadoConversao ExecutarRodada(TDMCotrolaExcel& excel, int aba, const std::op
 
 // The text of the error box of a failed run: the prefix, a carriage return and the reason.
 std::string MensagemErroConversao(const std::string& motivo);
+// The same for a check (`converter --verificar`) that could not be made.
+std::string MensagemErroVerificacao(const std::string& motivo);
+// The same for a restore that failed.
+std::string MensagemErroRestauracao(const std::string& motivo);
+// The text of the success box of a run that wrote `produtos`: the title, then how many, then, when the
+// products it replaced were copied, how to get them back. Lines broken by carriage returns, as the
+// boxes break them; the command line prints the title alone and says the rest in its own lines.
+std::string MensagemSucessoConversao(int64_t produtos, bool copiaGuardada);
 
 }  // namespace caldoria

@@ -9,14 +9,6 @@
 
 namespace caldoria {
 
-// A product as the run will write it, for the operator to recognise the list.
-struct ProdutoPrevisto {
-  std::string codigo;     // "000001"
-  std::string descricao;  // as the record stores it (Windows-1252)
-  double preco = 0;
-  bool operator==(const ProdutoPrevisto&) const = default;
-};
-
 // What a run is about to do, known once the sheet is staged and every row checked, before anything
 // is deleted: what the window's "Confirmação" asks about and `converter --verificar` prints.
 struct ResumoDaConversao {

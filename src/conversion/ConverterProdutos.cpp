@@ -28,6 +28,11 @@ void ConferirQuantidade(int32_t registros) {
                  {std::to_string(registros - kLinhasCabecalho)}));
 }
 
+void ApagarProdutos(DestinoSql& database, Apresentacao& tela) {
+  tela.Fase(Win1252("Convertendo Produtos, Aguarde!"));
+  tela.Aguardar([&] { TConverteProduto(database).ApagarProdutos(); });
+}
+
 int64_t ConverterProdutos(TabelaMemoria& tabela, DestinoSql& database, Apresentacao& tela) {
   TConverteProduto produto(database);
   tela.Fase(Win1252("Convertendo Produtos, Aguarde!"));
@@ -35,10 +40,6 @@ int64_t ConverterProdutos(TabelaMemoria& tabela, DestinoSql& database, Apresenta
   ConferirQuantidade(total);
   Barra barra(tela);
   barra.Iniciar(total);
-  tela.Aguardar([&] {
-    database.GuardarProdutos();
-    produto.ApagarProdutos();
-  });
 
   // A refusal names the sheet's row of its product; one held back to travel with later products is
   // told when they go, counting back from the last one sent.

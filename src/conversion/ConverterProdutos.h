@@ -11,9 +11,12 @@
 
 namespace caldoria {
 
-// Deletes every product, then turns each staged row from the ninth on into one product: a running
-// six-digit code, the description from column 3, the price from column 6. Runs inside the run's
-// transaction and returns the number of products written. A failure that comes from a staged row
+// Deletes every product, in the run's transaction, under the conversion's phase.
+void ApagarProdutos(DestinoSql& database, Apresentacao& tela);
+
+// Turns each staged row from the ninth on into one product: a running six-digit code, the
+// description from column 3, the price from column 6. Runs inside the run's transaction, after
+// ApagarProdutos, and returns the number of products written. A failure that comes from a staged row
 // names the sheet row on a second line of its message.
 int64_t ConverterProdutos(TabelaMemoria& tabela, DestinoSql& database, Apresentacao& tela);
 

@@ -36,12 +36,10 @@ void DestinoFirebird::IniciarTransacao() {
 
 void DestinoFirebird::Confirmar() {
   Descarregar();
-  if (guarda_) guarda_->concluir();
   banco_.Confirmar();
 }
 
 void DestinoFirebird::Desfazer() {
-  if (guarda_) guarda_->abandonar();
   linhas_ = 0;
   valores_.clear();
   banco_.Desfazer();

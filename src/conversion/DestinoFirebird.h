@@ -1,6 +1,5 @@
 #pragma once
 
-#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -30,16 +29,6 @@ class DestinoFirebird : public DestinoSql {
   void ExecutarComParametros(std::string_view sql, std::span<const std::string> valores) override;
   void Descarregar() override;
 
-  // A way back the run keeps: `iniciar` runs in the run's transaction right before the products are
-  // deleted (GuardarProdutos), `concluir` right before the commit, and `abandonar`, which never
-  // throws, when the run is rolled back. A failure of the first two fails the run. None unless set.
-  struct Guarda {
-    std::function<void()> iniciar, concluir, abandonar;
-  };
-  void DefinirGuarda(std::optional<Guarda> guarda) { guarda_ = std::move(guarda); }
-  void GuardarProdutos() override {
-    if (guarda_) guarda_->iniciar();
-  }
   // Products per block: 1 sends each alone. Unless set, the kind of database the connection names
   // when the products are sent decides, so a destination made before the database is chosen (the
   // controller's) follows whichever it is connected to.
@@ -50,7 +39,6 @@ class DestinoFirebird : public DestinoSql {
   const std::string& TextoDoBloco(size_t linhas);
 
   firebird::Banco& banco_;
-  std::optional<Guarda> guarda_;
   std::optional<size_t> linhasPorBloco_;
   // The products held back: their statement, each one's values in turn, and the text each value is
   // declared as in the block (grown to fit, so that the block's text rarely changes).

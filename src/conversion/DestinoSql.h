@@ -32,9 +32,6 @@ class DestinoSql {
   virtual bool TransacaoAberta() const = 0;
   // Runs the text as it stands in the open transaction, opening one when none is.
   virtual void Executar(std::string_view sql) = 0;
-  // Called in the run's transaction right before the products are deleted: a destination that keeps
-  // a way back copies them here, and a failure stops the run before anything is deleted.
-  virtual void GuardarProdutos() {}
   // Whether statements with '?' markers may come with their values apart. A destination that keeps
   // statement texts (a script) takes the whole texts only.
   virtual bool AceitaParametros() const { return false; }

@@ -43,6 +43,11 @@ std::string Valores(int64_t n) {
   return std::to_string(n) + (n == 1 ? " valor" : " valores");
 }
 
+// The product's code as the mapping makes it.
+std::string Codigo(int64_t n) {
+  return Primeiros(ZerosEsquerda(std::to_string(n), 6), 6);
+}
+
 }  // namespace
 
 Verificacao VerificarProdutos(TabelaMemoria& tabela, Apresentacao& tela) {
@@ -66,7 +71,8 @@ Verificacao VerificarProdutos(TabelaMemoria& tabela, Apresentacao& tela) {
   for (int i = 0; i < kLinhasCabecalho; ++i) tabela.Proximo();
   // The record's own rules, value by value: what its setters make of a cell and what its statement
   // takes. Only the cells the mapping reads can be refused; its other values are fixed.
-  std::string descricao;
+  std::string descricao, ultimaDescricao;
+  double ultimoPreco = 0;
   int64_t n = 1;
   for (; !tabela.Fim(); tabela.Proximo(), ++n) {
     // A row is checked in a fraction of the time it takes to write: the count moves every
@@ -81,15 +87,27 @@ Verificacao VerificarProdutos(TabelaMemoria& tabela, Apresentacao& tela) {
     if (!TConverteProduto::TextoGravavel(descricao))
       recusar(linha, kColunaDescricao, textoDescricao,
               "o texto tem o caractere nulo (código 0), que o banco de dados não grava");
+    if (descricao.empty()) ++verificacao.semDescricao;
     const std::string_view textoPreco = tabela.Texto(campoPreco);
+    double preco = 0;
     try {
-      LerPreco(textoPreco);
+      preco = LerPreco(textoPreco).value_or(0);
     } catch (const std::exception&) {
       recusar(linha, kColunaPreco, textoPreco, "o preço não é um número (escreva-o como 12,50)");
+    }
+    // The last product is only known at the end: each one past the first few is held until the next.
+    if (n <= static_cast<int64_t>(kPrimeirosPrevistos)) {
+      verificacao.primeiros.push_back({Codigo(n), descricao, preco});
+    } else {
+      ultimaDescricao.swap(descricao);
+      ultimoPreco = preco;
     }
     barra.Avancar();
   }
   verificacao.produtos = n - 1;
+  if (verificacao.produtos > static_cast<int64_t>(kPrimeirosPrevistos))
+    verificacao.ultimo =
+        ProdutoPrevisto{Codigo(verificacao.produtos), std::move(ultimaDescricao), ultimoPreco};
   // Refusals stop the run, whose error box shows over the last row checked; else the conversion's
   // phase starts from a clear line.
   if (verificacao.Aprovada()) {

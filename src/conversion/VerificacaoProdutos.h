@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,13 +20,28 @@ struct Recusa {
   bool operator==(const Recusa&) const = default;
 };
 
+// A product as the run will write it, for the operator to recognise the list.
+struct ProdutoPrevisto {
+  std::string codigo;     // "000001"
+  std::string descricao;  // as the record stores it (Windows-1252)
+  double preco = 0;
+  bool operator==(const ProdutoPrevisto&) const = default;
+};
+
 // What the check of the staged rows found.
 struct Verificacao {
   int64_t produtos = 0;         // the products the rows make
   std::vector<Recusa> recusas;  // the first kRecusasGuardadas, in sheet order
   int64_t totalRecusas = 0;     // all of them
+  // Learnt on the same pass, for the confirmation: the first kPrimeirosPrevistos products, the last
+  // one when there are more, and how many would have no description.
+  std::vector<ProdutoPrevisto> primeiros;
+  std::optional<ProdutoPrevisto> ultimo;
+  int64_t semDescricao = 0;
   bool Aprovada() const { return totalRecusas == 0; }
 };
+
+inline constexpr size_t kPrimeirosPrevistos = 5;
 
 // However many rows are refused, the first this many are kept and shown.
 inline constexpr size_t kRecusasGuardadas = 100;

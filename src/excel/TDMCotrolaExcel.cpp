@@ -1,5 +1,7 @@
 #include "excel/TDMCotrolaExcel.h"
 
+#include <sys/stat.h>
+
 #include "excel/TextoCelula.h"
 #include "platform/text/ConfiguracaoRegional.h"
 #include "platform/text/Erro.h"
@@ -9,9 +11,25 @@
 
 namespace caldoria {
 
+TDMCotrolaExcel::Identidade TDMCotrolaExcel::IdentidadeDe(const std::string& caminho) {
+  Identidade identidade;
+  struct stat estado {};
+  if (stat(caminho.c_str(), &estado) != 0) return identidade;
+  identidade.tamanho = estado.st_size;
+  identidade.segundos = estado.st_mtim.tv_sec;
+  identidade.nanos = estado.st_mtim.tv_nsec;
+  identidade.inode = estado.st_ino;
+  identidade.dispositivo = estado.st_dev;
+  return identidade;
+}
+
 void TDMCotrolaExcel::AbrirPlanilha(const std::string& path) {
+  // Taken before the reading: a change made while it reads is seen at the next run.
+  const Identidade identidade = IdentidadeDe(path);
   auto nova = planilha::AbrirPasta(path);
   pasta_ = std::move(nova);
+  caminho_ = path;
+  identidade_ = identidade;
   aba_ = 0;
   ultimaConhecida_.assign(pasta_->Abas().size() + 1, false);
 }
@@ -19,6 +37,14 @@ void TDMCotrolaExcel::AbrirPlanilha(const std::string& path) {
 int TDMCotrolaExcel::AbaAnexada() {
   if (aba_ == 0) SelecionarAba(0);
   return aba_;
+}
+
+bool TDMCotrolaExcel::Mudou() const {
+  return pasta_ && !(IdentidadeDe(caminho_) == identidade_);
+}
+
+const std::vector<std::string>& TDMCotrolaExcel::NomesDasAbas() const {
+  return PastaAberta().Abas();
 }
 
 planilha::Pasta& TDMCotrolaExcel::PastaAberta() const {
@@ -42,6 +68,11 @@ void TDMCotrolaExcel::SelecionarAba(int index) {
     throw Erro(Formatar("A planilha número %d não existe: a pasta tem %d planilha(s).",
                         {std::to_string(index), std::to_string(quantidade)}));
   aba_ = index;
+}
+
+const std::string& TDMCotrolaExcel::NomeDaAba() {
+  const int aba = AbaAnexada();
+  return PastaAberta().Abas()[aba - 1];
 }
 
 int32_t TDMCotrolaExcel::UltimaLinha() {

@@ -19,11 +19,21 @@ class TDMCotrolaExcel {
  public:
   // Opens the workbook anew on every call. On failure the workbook opened before stays open.
   void AbrirPlanilha(const std::string& path);
+  // Whether the file opened is no longer what was read (its size, time of change or inode differ,
+  // or it is gone): the workbook then is to be opened anew before it is read again.
+  bool Mudou() const;
+  // The file opened, as it was named.
+  const std::string& Caminho() const { return caminho_; }
+  // The worksheet names of the workbook open, in workbook order.
+  const std::vector<std::string>& NomesDasAbas() const;
   // The worksheet names in workbook order. Attaches the link to the first worksheet.
   const std::vector<std::string>& ObterAbas();
   void LiberarAbas();
   // Attaches the link to worksheet `index` (1-based).
   void SelecionarAba(int index);
+
+  // The name of the attached worksheet.
+  const std::string& NomeDaAba();
 
   // The last used cell of the attached worksheet.
   int32_t UltimaLinha();
@@ -62,6 +72,13 @@ class TDMCotrolaExcel {
   int AbaAnexada();
 
   std::unique_ptr<planilha::Pasta> pasta_;
+  std::string caminho_;
+  struct Identidade {
+    long long tamanho = -1, segundos = 0, nanos = 0;
+    unsigned long long inode = 0, dispositivo = 0;
+    bool operator==(const Identidade&) const = default;
+  } identidade_;
+  static Identidade IdentidadeDe(const std::string& caminho);
   std::vector<std::string> abas_;
   int aba_ = 0;                        // the attached worksheet, 1-based; 0 when none
   std::vector<bool> ultimaConhecida_;  // per worksheet: its last cell was asked for or read

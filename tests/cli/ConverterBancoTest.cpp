@@ -205,6 +205,74 @@ TEST(ConverterBanco, TresPrecosRuinsNumaRodadaUmPorLinha) {
                !std::filesystem::is_empty(dados + "/conversor-caldoria/copias"));
 }
 
+// --verificar says what the run would do and every refusal, on standard output, and touches nothing:
+// no product deleted, no copy kept, no script written. Its exit says whether the run would go through.
+TEST(ConverterBanco, VerificarDizOQueFariaENaoTocaEmNada) {
+  BancoDeTeste banco;
+  banco.Conexao().Executar("INSERT INTO PRODUTO (CODPROD, DESCRICAO, PRECO) VALUES ('900000', 'antigo', 7)");
+  banco.Conexao().Confirmar();
+  const auto antes = Tabela(banco.Conexao());
+  const std::string dados = banco.Pasta() + "/dados", script = banco.Pasta() + "/script.sql";
+  const std::string ruim =
+      GravarListaDeProdutos(banco.Pasta() + "/ruim.csv", {{"A", "1,5"}, {"B", "R$ 2"}, {"", "3"}});
+  const struct {
+    std::vector<std::string> palavras;
+    int codigo;
+    std::string saida;
+  } casos[] = {
+      {{"--planilha", kLista, "--banco", banco.Caminho()},
+       0,
+       "Banco de dados: " + banco.Caminho() +
+           "\nPlanilha: produtos\nO banco tem hoje 1 produto, que será apagado.\n"
+           "A planilha dá 12 produtos (linhas 9 a 20; a última linha usada da planilha é a 20).\n"
+           "Os primeiros produtos que serão gravados:\n"
+           "  000001  Parafuso sextavado 1/4\" x 2\"  0,35\n"
+           "  000002  Porca sextavada 1/4\"  0,12\n"
+           "  000003  Arruela lisa 1/4\"  0,05\n"
+           "  000004  Tinta acrílica branca 18L  289,90\n"
+           "  000005  Pincel nº 2 cerdas macias  7,50\n"
+           "O último produto:\n"
+           "  000012  Lixa d'água grão 220  1,80\n"},
+      {{"--planilha", ruim, "--banco", banco.Caminho(), "--ultima-linha", "12"},
+       1,
+       "Banco de dados: " + banco.Caminho() +
+           "\nPlanilha: ruim\nO banco tem hoje 1 produto, que será apagado.\n"
+           "A planilha dá 4 produtos (linhas 9 a 12; a última linha usada da planilha é a 11).\n"
+           "Os primeiros produtos que serão gravados:\n"
+           "  000001  A  1,50\n"
+           "  000002  B  0,00\n"
+           "  000003  (sem descrição)  3,00\n"
+           "  000004  (sem descrição)  0,00\n"
+           "\n"
+           "Atenção: 2 produtos ficarão sem descrição (coluna C vazia).\n"
+           "Atenção: a última linha escolhida (12) passa 1 linha da última linha usada da planilha (11): 1 "
+           "produto ficaria em branco. Escolha a última linha 11 para não gravá-lo.\n"
+           "A planilha tem 1 valor que não pode ser gravado: a conversão não será feita.\n"
+           "\n"
+           "A planilha tem 1 valor que não pode ser gravado; nenhum produto foi apagado. Corrija-o na "
+           "planilha e converta de novo:\n"
+           "Linha 10, coluna F, 'R$ 2': o preço não é um número (escreva-o como 12,50).\n"},
+      // Into a script: no database to count, and no script written.
+      {{"--planilha", kLista, "--sql", script},
+       0,
+       "Banco de dados: " + script + "\nPlanilha: produtos\nA planilha dá 12 produtos"},
+  };
+  for (const auto& caso : casos) {
+    std::vector<std::string> palavras = {"converter", "--verificar"};
+    palavras.insert(palavras.end(), caso.palavras.begin(), caso.palavras.end());
+    banco.Conexao().Desconectar();
+    const Saida saida = Executar(palavras, {"XDG_DATA_HOME=" + dados});
+    banco.Conexao().Conectar();
+    EXPECT_EQ(saida.codigo, caso.codigo) << saida.err;
+    EXPECT_EQ(saida.out.substr(0, caso.saida.size()), caso.saida);
+    EXPECT_EQ(saida.err, "");
+    EXPECT_EQ(Tabela(banco.Conexao()), antes);
+    EXPECT_FALSE(std::filesystem::exists(dados + "/conversor-caldoria/copias") &&
+                 !std::filesystem::is_empty(dados + "/conversor-caldoria/copias"));
+    EXPECT_FALSE(std::filesystem::exists(script));
+  }
+}
+
 // The code has six digits: a list of a million products is refused before anything is deleted, by
 // the run and by the script alike.
 TEST(ConverterBanco, ListaAlemDe999999ProdutosERecusadaAntes) {

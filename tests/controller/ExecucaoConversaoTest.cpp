@@ -68,7 +68,8 @@ TEST_F(RodadaTest, GravaExatamenteOsProdutosDaLista) {
   ASSERT_TRUE(resultado.sucesso) << resultado.mensagem;
   EXPECT_EQ(resultado.produtos, 4);
   EXPECT_EQ(tela.caixas,
-            std::vector<std::string>{"Informacao: " + Win1252("Conversão concluída com sucesso!")});
+            std::vector<std::string>{"Informacao: " +
+                                     Win1252("Conversão concluída com sucesso!\r4 produtos gravados.")});
   EXPECT_EQ(Produtos(banco.Conexao()),
             (std::vector<firebird::Banco::Linha>{
                 L("000001", "Parafuso", "12.5"), L("000002", Win1252("Água D'ÁGUA"), "1.5"),

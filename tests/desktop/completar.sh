@@ -34,7 +34,7 @@ confere "conversor-caldoria co" converter copias
 confere "conversor-caldoria --" --banco --planilha --help --version
 confere "conversor-caldoria --planilha " "${planilhas[@]}"
 confere "conversor-caldoria --banco g.fdb " "${planilhas[@]}"
-confere "conversor-caldoria converter --" --planilha --banco --aba --ultima-linha --sql --usuario --sem-copia \
+confere "conversor-caldoria converter --" --planilha --banco --aba --ultima-linha --sql --usuario --sem-copia --verificar \
   --help --version
 confere "conversor-caldoria converter --u" --ultima-linha --usuario
 confere "conversor-caldoria converter --planilha " "${planilhas[@]}"

@@ -49,10 +49,7 @@ TEST(FiltroQt, UmaEntradaPorParDoFiltro) {
             Q("Banco Firebird (*.FB;*.FDB;*.GDB) (*.FB *.fb *.FDB *.fdb *.GDB *.gdb)"));
 }
 
-class EscolhasTest : public JanelaTest {
- protected:
-  void Converter() { Clicar("btOK"); }
-};
+class EscolhasTest : public JanelaTest {};
 
 // Another file while connected: the tool disconnects and connects to it, and the box names it. A
 // cancelled dialog changes nothing, and a file that is no database leaves the tool disconnected.
@@ -106,7 +103,7 @@ TEST_F(EscolhasTest, AbasEProposta) {
   abas->setCurrentIndex(1);
   Achar<QLineEdit>("NumLinha")->setText("13");
   Converter();
-  EXPECT_EQ(dialogos.caixas, std::vector<Caixa>{kSucesso});
+  EXPECT_EQ(Titulos(dialogos.caixas), std::vector<Caixa>{kSucesso});
   const auto produtos = Produtos(banco.Conexao());
   ASSERT_EQ(produtos.size(), 5u);
   EXPECT_EQ(produtos[4], (firebird::Banco::Linha{"000005", "Deposito 5"}));
@@ -127,7 +124,7 @@ TEST_F(EscolhasTest, OutraAbaPropoeASuaUltimaLinha) {
   EXPECT_EQ(abas->currentText(), Q("Produtos"));
   EXPECT_EQ(Texto("NumLinha"), Q("28"));
   Converter();
-  EXPECT_EQ(dialogos.caixas, std::vector<Caixa>{kSucesso});
+  EXPECT_EQ(Titulos(dialogos.caixas), std::vector<Caixa>{kSucesso});
   const auto produtos = Produtos(banco.Conexao());
   ASSERT_EQ(produtos.size(), 20u);
   EXPECT_EQ(produtos.back(), (firebird::Banco::Linha{"000020", "Produtos 20"}));
@@ -169,7 +166,7 @@ TEST_F(EscolhasTest, ErroDeUmaPlanilhaNaoDerrubaAJanela) {
       << dialogos.caixas[0].texto.toStdString();
   EscolherPlanilha(Lista({{"A", "1"}}));
   Converter();
-  EXPECT_EQ(dialogos.caixas.back(), kSucesso);
+  EXPECT_EQ(Titulos(dialogos.caixas).back(), kSucesso);
 }
 
 // The window opens the names the command line opens, a folder with accents among them, and tells the
@@ -183,7 +180,7 @@ TEST_F(EscolhasTest, NomesDoBancoComoNaLinhaDeComando) {
   EscolherBanco(comAcentos);
   EscolherPlanilha(Lista({{"Novo", "1"}}));
   Converter();
-  EXPECT_EQ(dialogos.caixas, std::vector<Caixa>{kSucesso});
+  EXPECT_EQ(Titulos(dialogos.caixas), std::vector<Caixa>{kSucesso});
   firebird::Banco acentos;
   acentos.DefinirNome(comAcentos);
   acentos.Conectar();
@@ -240,7 +237,7 @@ TEST_F(ServidorJanelaTest, PedeASenhaENaoAGuarda) {
   EscolherBanco(nome_);
   EscolherPlanilha(Lista({{"Remoto", "3"}}));
   Converter();
-  EXPECT_EQ(dialogos.caixas.back(), kSucesso);
+  EXPECT_EQ(Titulos(dialogos.caixas).back(), kSucesso);
   EXPECT_EQ(dialogos.usuariosDaSenha, (std::vector<QString>{"SYSDBA", "SYSDBA", "SYSDBA"}));
 
   configuracoes.sync();

@@ -1,11 +1,19 @@
 #include "gui/JanelaDeTeste.h"
 
 #include <QStyle>
+#include <algorithm>
+#include <filesystem>
 
 namespace caldoria::teste {
 
 QString Q(const char* utf8) {
   return QString::fromUtf8(utf8);
+}
+
+std::vector<std::pair<std::string, std::string>> Itens(int n) {
+  std::vector<std::pair<std::string, std::string>> itens;
+  for (int i = 1; i <= n; ++i) itens.push_back({"Item " + std::to_string(i), std::to_string(i) + ".5"});
+  return itens;
 }
 
 Pintura::Pintura(QWidget* janela) : janela_(janela) {
@@ -53,6 +61,18 @@ QString JanelaTest::Foco() const {
   return foco ? foco->objectName() : QString();
 }
 
+void JanelaTest::Preparar(const std::string& lista) {
+  EscolherBanco(banco.Caminho());
+  EscolherPlanilha(lista);
+  ASSERT_TRUE(dialogos.caixas.empty()) << dialogos.caixas.front().texto.toStdString();
+}
+
+void JanelaTest::Converter(bool substituir) {
+  dialogos.confirmacoes = {substituir};
+  Clicar("btOK");
+  dialogos.confirmacoes.clear();  // a run refused before the question asks nothing
+}
+
 void JanelaTest::EscolherBanco(const std::string& caminho) {
   dialogos.arquivos.push_back(QString::fromStdString(caminho));
   Clicar("btAbrirVentora");
@@ -72,6 +92,27 @@ std::vector<firebird::Banco::Linha> JanelaTest::Produtos(firebird::Banco& conexa
   auto linhas = conexao.Consultar("SELECT CODPROD, DESCRICAO FROM PRODUTO ORDER BY CODPROD");
   conexao.Confirmar();
   return linhas;
+}
+
+std::vector<std::string> JanelaTest::Foto(firebird::Banco& conexao) {
+  std::vector<std::string> linhas;
+  conexao.ConsultarLiterais(
+      "SELECT * FROM PRODUTO ORDER BY CODPROD", [](const auto&) {},
+      [&](std::string_view linha) { linhas.emplace_back(linha); });
+  conexao.Confirmar();
+  return linhas;
+}
+
+std::vector<std::pair<std::string, uintmax_t>> JanelaTest::Copias() const {
+  namespace fs = std::filesystem;
+  std::vector<std::pair<std::string, uintmax_t>> copias;
+  const fs::path pasta = banco.Pasta() + "/dados/conversor-caldoria/copias";
+  if (!fs::exists(pasta)) return copias;
+  for (const auto& entrada : fs::directory_iterator(pasta))
+    copias.emplace_back(entrada.path().filename().string(),
+                        entrada.is_regular_file() ? entrada.file_size() : 0);
+  std::sort(copias.begin(), copias.end());
+  return copias;
 }
 
 void JanelaTest::Semear(const std::vector<std::string>& codigos) {

@@ -69,6 +69,12 @@ class JanelaTest : public ::testing::Test {
   QString Texto(const char* edicao) { return Achar<QLineEdit>(edicao)->text(); }
   QString Foco() const;
 
+  // Ready to convert: the database and the list chosen through their dialogs, without a word.
+  void Preparar(const std::string& lista);
+  // "Efetuar Conversão" clicked, the confirmation, if the run asks it, answered "&Substituir" (true)
+  // or "Cancelar".
+  void Converter(bool substituir = true);
+
   // Both files chosen through their dialogs, as the operator does.
   void EscolherBanco(const std::string& caminho);
   void EscolherPlanilha(const std::string& caminho);
@@ -77,6 +83,11 @@ class JanelaTest : public ::testing::Test {
 
   // CODPROD and DESCRICAO of every product of a database, in code order.
   static std::vector<firebird::Banco::Linha> Produtos(firebird::Banco& conexao);
+  // Every column of every product, as literals that read back exactly: two tables are equal when
+  // these are.
+  static std::vector<std::string> Foto(firebird::Banco& conexao);
+  // The files of the test's copies folder, each with its size.
+  std::vector<std::pair<std::string, uintmax_t>> Copias() const;
   void Semear(const std::vector<std::string>& codigos);
 
   BancoDeTeste banco;
@@ -86,5 +97,8 @@ class JanelaTest : public ::testing::Test {
 };
 
 QString Q(const char* utf8);
+
+// "Item 1" at 1.5, "Item 2" at 2.5...
+std::vector<std::pair<std::string, std::string>> Itens(int n);
 
 }  // namespace caldoria::teste

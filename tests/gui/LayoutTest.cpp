@@ -25,6 +25,7 @@ const Lugar kLugares[] = {
     {"chkProdutos", 24, 200, 97, 17},   {"btOK", 493, 194, 142, 30},
     {"btSair", 646, 194, 78, 30},       {"lblAguarde", 3, 238, 0, 0},
     {"Barra", 3, 255, 721, 17},         {"stbStatus", 0, 285, 731, 19},
+    {"btRestaurar", 615, 23, 110, 30},
 };
 
 QRect NaJanela(QWidget* janela, QWidget* controle) {
@@ -69,7 +70,7 @@ TEST_F(JanelaTest, NadaCortadoNemSobreposto) {
           << controle->objectName().toStdString() << " sobre " << outro->objectName().toStdString();
     }
   }
-  for (const char* nome : {"btAbrirVentora", "Btabrir", "btOK", "btSair"}) {
+  for (const char* nome : {"btAbrirVentora", "Btabrir", "btOK", "btSair", "btRestaurar"}) {
     auto* botao = Achar<QPushButton>(nome);
     QStyleOptionButton opcao;
     opcao.initFrom(botao);
@@ -89,7 +90,8 @@ TEST_F(JanelaTest, EstadoInicialELegendas) {
   const std::pair<const char*, const char*> legendas[] = {{"btAbrirVentora", "&Abrir"},
                                                           {"Btabrir", "&Abrir"},
                                                           {"btOK", "&Efetuar Conversão"},
-                                                          {"btSair", "&Sair"}};
+                                                          {"btSair", "&Sair"},
+                                                          {"btRestaurar", "&Restaurar…"}};
   for (const auto& [nome, legenda] : legendas) {
     EXPECT_EQ(Achar<QPushButton>(nome)->text(), Q(legenda));
     EXPECT_TRUE(Achar(nome)->isEnabled()) << nome;

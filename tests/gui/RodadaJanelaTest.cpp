@@ -19,21 +19,9 @@ const QString kSucesso = Q("Conversão concluída com sucesso!");
 
 class RodadaJanelaTest : public JanelaTest {
  protected:
-  // Ready to convert: the database and the list chosen through their dialogs.
-  void Preparar(const std::string& lista) {
-    EscolherBanco(banco.Caminho());
-    EscolherPlanilha(lista);
-    ASSERT_TRUE(dialogos.caixas.empty()) << dialogos.caixas.front().texto.toStdString();
-  }
   std::vector<firebird::Banco::Linha> Tabela() { return Produtos(banco.Conexao()); }
   bool Ocupada() { return janela->EmExecucao(); }
 };
-
-std::vector<std::pair<std::string, std::string>> Itens(int n) {
-  std::vector<std::pair<std::string, std::string>> itens;
-  for (int i = 1; i <= n; ++i) itens.push_back({"Item " + std::to_string(i), std::to_string(i) + ".5"});
-  return itens;
-}
 
 // The whole job through the window: every phase and every row count seen on the screen in order,
 // the success box over cleared progress, the controls back, the Excel processes ended after the box.
@@ -56,9 +44,10 @@ TEST_F(RodadaJanelaTest, ConverteComAsFasesVistasNaTela) {
     ocupadaNaCaixa = Ocupada();
     excelVivoNaCaixa = excel->EmExecucao();
   };
-  Clicar("btOK");
+  Converter();
 
-  ASSERT_EQ(dialogos.caixas, (std::vector<DialogosRespondidos::Caixa>{{Tipo::Informacao, kSucesso}}));
+  ASSERT_EQ(Titulos(dialogos.caixas),
+            (std::vector<DialogosRespondidos::Caixa>{{Tipo::Informacao, kSucesso}}));
   std::vector<Quadro> esperados;
   const QString carregando = Q("Carregando dados do Excel, aguarde!"),
                 verificando = Q("Verificando Produtos, Aguarde!"),
@@ -104,7 +93,7 @@ TEST_F(RodadaJanelaTest, FalhaMostraTodasAsRecusasEDeixaATabelaComoEstava) {
   Quadro naCaixa;
   Pintura pintura(janela.get());
   dialogos.aoMostrar = [&](const DialogosRespondidos::Caixa&) { naCaixa = pintura.Agora(); };
-  Clicar("btOK");
+  Converter();
   ASSERT_EQ(dialogos.caixas.size(), 1u);
   EXPECT_EQ(dialogos.caixas[0].tipo, Tipo::Erro);
   EXPECT_EQ(dialogos.caixas[0].texto,
@@ -122,7 +111,7 @@ TEST_F(RodadaJanelaTest, FalhaMostraTodasAsRecusasEDeixaATabelaComoEstava) {
 
 TEST_F(RodadaJanelaTest, SemBancoEscolhidoOBancoNaoEstaAberto) {
   EscolherPlanilha(Lista(Itens(3)));
-  Clicar("btOK");
+  Converter();
   ASSERT_EQ(dialogos.caixas.size(), 1u);
   EXPECT_EQ(dialogos.caixas[0].tipo, Tipo::Erro);
   EXPECT_EQ(dialogos.caixas[0].texto,
@@ -135,14 +124,14 @@ TEST_F(RodadaJanelaTest, SemBancoEscolhidoOBancoNaoEstaAberto) {
 TEST_F(RodadaJanelaTest, AvisosAntesDeConverter) {
   Semear({"000001"});
   EscolherBanco(banco.Caminho());
-  Clicar("btOK");
+  Converter();
   Achar<QLineEdit>("NumLinha")->setText("12");
-  Clicar("btOK");
+  Converter();
   // A workbook that cannot be opened leaves its path shown and no sheet chosen.
   const std::string estragada = banco.Pasta() + "/estragada.xlsx";
   std::ofstream(estragada) << "PK\x03\x04 nada";
   EscolherPlanilha(estragada);
-  Clicar("btOK");
+  Converter();
   ASSERT_EQ(dialogos.caixas.size(), 4u);
   EXPECT_EQ(dialogos.caixas[0],
             (DialogosRespondidos::Caixa{
@@ -160,10 +149,10 @@ TEST_F(RodadaJanelaTest, AvisosAntesDeConverter) {
 }
 
 TEST_F(RodadaJanelaTest, FocoDeCadaAviso) {
-  Clicar("btOK");
+  Converter();
   EXPECT_EQ(Foco(), Q("NumLinha"));
   Achar<QLineEdit>("NumLinha")->setText("12");
-  Clicar("btOK");
+  Converter();
   EXPECT_EQ(Foco(), Q("Btabrir"));
   EXPECT_EQ(dialogos.caixas.size(), 2u);
 }
@@ -182,11 +171,12 @@ TEST_F(RodadaJanelaTest, FecharRecusadoDuranteARodada) {
     janela->close();
   });
   tentar.start(0);
-  Clicar("btOK");
+  Converter();
   tentar.stop();
   EXPECT_GT(tentativas, 10);
   EXPECT_TRUE(janela->isVisible());
-  EXPECT_EQ(dialogos.caixas, (std::vector<DialogosRespondidos::Caixa>{{Tipo::Informacao, kSucesso}}));
+  EXPECT_EQ(Titulos(dialogos.caixas),
+            (std::vector<DialogosRespondidos::Caixa>{{Tipo::Informacao, kSucesso}}));
   EXPECT_EQ(Tabela().size(), 30u);
   QTest::keyClick(Achar("NumLinha"), Qt::Key_Escape);
   EXPECT_FALSE(janela->isVisible());
@@ -195,12 +185,12 @@ TEST_F(RodadaJanelaTest, FecharRecusadoDuranteARodada) {
 // A second run replaces the first's products; the window needs nothing in between.
 TEST_F(RodadaJanelaTest, SegundaRodadaDepoisDaPrimeira) {
   Preparar(Lista(Itens(5)));
-  Clicar("btOK");
+  Converter();
   EscolherPlanilha(Lista({{"Outro", "2"}}, "outra.csv"));
   EXPECT_EQ(Texto("NumLinha"), Q("9"));
-  Clicar("btOK");
-  EXPECT_EQ(dialogos.caixas, (std::vector<DialogosRespondidos::Caixa>{{Tipo::Informacao, kSucesso},
-                                                                      {Tipo::Informacao, kSucesso}}));
+  Converter();
+  EXPECT_EQ(Titulos(dialogos.caixas), (std::vector<DialogosRespondidos::Caixa>{
+                                          {Tipo::Informacao, kSucesso}, {Tipo::Informacao, kSucesso}}));
   EXPECT_EQ(Tabela(), (std::vector<firebird::Banco::Linha>{{"000001", "Outro"}}));
 }
 
@@ -214,13 +204,14 @@ TEST_F(RodadaJanelaTest, CadaRodadaGuardaUmaCopiaEmSilencio) {
                                            : 0;
   };
   Preparar(Lista(Itens(5)));
-  Clicar("btOK");
-  Clicar("btOK");
+  Converter();
+  Converter();
   EXPECT_EQ(quantas(), 2);
   configuracoes.setValue("copias/guardar", false);
-  Clicar("btOK");
+  Converter();
   EXPECT_EQ(quantas(), 2);
-  EXPECT_EQ(dialogos.caixas, (std::vector<DialogosRespondidos::Caixa>(3, {Tipo::Informacao, kSucesso})));
+  EXPECT_EQ(Titulos(dialogos.caixas),
+            (std::vector<DialogosRespondidos::Caixa>(3, {Tipo::Informacao, kSucesso})));
 }
 
 // A failure while the sheet is staged escapes the run: the error is shown, the window is usable
@@ -234,7 +225,7 @@ TEST_F(RodadaJanelaTest, ErroNaCopiaDaPlanilhaDevolveAJanela) {
     QApplication::clipboard()->setText(linha);
     numLinha->selectAll();
     numLinha->paste();
-    Clicar("btOK");
+    Converter();
     ASSERT_FALSE(dialogos.caixas.empty());
     EXPECT_EQ(dialogos.caixas.back().tipo, Tipo::Erro);
     EXPECT_TRUE(dialogos.caixas.back().texto.contains(linha)) << dialogos.caixas.back().texto.toStdString();
@@ -253,8 +244,8 @@ TEST_F(RodadaJanelaTest, ErroNaCopiaDaPlanilhaDevolveAJanela) {
     barraNaCaixa = barra->text();
     EXPECT_LT(barra->minimum(), barra->maximum());
   };
-  Clicar("btOK");
-  EXPECT_EQ(dialogos.caixas.back(), (DialogosRespondidos::Caixa{Tipo::Informacao, kSucesso}));
+  Converter();
+  EXPECT_EQ(Titulos(dialogos.caixas).back(), (DialogosRespondidos::Caixa{Tipo::Informacao, kSucesso}));
   EXPECT_EQ(barraNaCaixa, Q("0%"));
   for (const Quadro& q : pintura.quadros) EXPECT_EQ(q.barra, Q("0%")) << q.status.toStdString();
   EXPECT_TRUE(Tabela().empty());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 class QWidget;
@@ -22,6 +23,13 @@ class Dialogos {
   virtual QString AbrirArquivo(QWidget* pai, const QString& filtro) = 0;
   // Asks for the password of `usuario`, its text hidden; nothing when cancelled.
   virtual std::optional<QString> PedirSenha(QWidget* pai, const QString& usuario) = 0;
+  // A question with two buttons, `sim` and `nao`; `nao` is the default and Esc's, so that only a
+  // deliberate choice goes on. True when `sim` was chosen. A carriage return breaks the line.
+  virtual bool Confirmar(QWidget* pai, const QString& titulo, const QString& texto, const QString& sim,
+                         const QString& nao) = 0;
+  // A list of the kept copies, one a line, the first chosen, with "&Restaurar" and "Cancelar": the
+  // chosen line's index, or nothing when cancelled.
+  virtual std::optional<int> EscolherCopia(QWidget* pai, const QStringList& linhas) = 0;
 };
 
 // The real dialogs of Qt.
@@ -30,6 +38,9 @@ class DialogosQt final : public Dialogos {
   void Mensagem(QWidget* pai, Tipo tipo, const QString& texto) override;
   QString AbrirArquivo(QWidget* pai, const QString& filtro) override;
   std::optional<QString> PedirSenha(QWidget* pai, const QString& usuario) override;
+  bool Confirmar(QWidget* pai, const QString& titulo, const QString& texto, const QString& sim,
+                 const QString& nao) override;
+  std::optional<int> EscolherCopia(QWidget* pai, const QStringList& linhas) override;
 };
 
 // A filter of the form above as Qt's name filters, one an entry: the description as the operator

@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDateTime>
 #include <QFile>
 #include <QFrame>
 #include <QGroupBox>
@@ -36,6 +37,9 @@ const char* const kFiltroBanco = "Banco Firebird (*.FB;*.FDB;*.GDB)|*.FB; *.FDB;
 const char* const kChaveUsuario = "banco/usuario";
 // Whether each run copies the products it replaces (true unless set to false).
 const char* const kChaveCopias = "copias/guardar";
+// Whether each run asks before it deletes the products (true unless set to false: a shop that
+// converts unattended).
+const char* const kChaveConfirmar = "conversao/confirmar";
 
 // The system's own font, at the size at which every caption fits its place.
 constexpr qreal kTamanhoFonte = 8;
@@ -86,6 +90,23 @@ QPushButton* Botao(QWidget* pai, const char* nome, const char* texto, QStyle::St
 
 std::string CaminhoDoSistema(const QString& caminho) {
   return QFile::encodeName(caminho).toStdString();
+}
+
+QString Produtos(int64_t quantos) {
+  return QString::number(quantos) + (quantos == 1 ? QStringLiteral(" produto") : QStringLiteral(" produtos"));
+}
+
+// "21/12/2026 05:19:44" of a copy's "2026-12-21 05:19:44", as the operators write a date.
+QString DataDaCopia(const std::string& data) {
+  const QDateTime quando =
+      QDateTime::fromString(QString::fromStdString(data), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+  return quando.isValid() ? quando.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")) : NaTela(data);
+}
+
+QString DescreverCopia(const DescricaoCopia& copia) {
+  QString linha = DataDaCopia(copia.data);
+  if (copia.produtos >= 0) linha += QStringLiteral("   ") + Produtos(copia.produtos);
+  return linha;
 }
 
 }  // namespace
@@ -141,6 +162,8 @@ void TFPrincipal::CriarControles() {
   fonteTitulo.setPointSizeF(10);
   titulo->setFont(fonteTitulo);
   Encaixar(titulo, 726);
+  // The way back, in the header's free right part: the controls below keep their places.
+  btRestaurar = Botao(cabecalho, "btRestaurar", "&Restaurar…", QStyle::SP_BrowserReload, 615, 23, 110, 30);
 
   Label4 = Rotulo(this, "Label4", "Caminho do banco Ventora:", 9, 76, 726);
   CaminhoVentora = Colocar(new QLineEdit(this), "CaminhoVentora", 5, 92, 663, 19);
@@ -190,6 +213,7 @@ void TFPrincipal::CriarControles() {
   AoClicar(Btabrir, &TFPrincipal::BtabrirClick);
   AoClicar(btOK, &TFPrincipal::btOKClick);
   AoClicar(btSair, &TFPrincipal::btSairClick);
+  AoClicar(btRestaurar, &TFPrincipal::btRestaurarClick);
   connect(MostraPlanilha, &QComboBox::currentIndexChanged, this,
           [this](int indice) { Tratar([&] { MostraPlanilhaChange(indice); }); });
 }
@@ -280,7 +304,77 @@ void TFPrincipal::btOKClick() {
   }
   if (CamposInvalidos()) return;
   controlador_.GuardarCopias(configuracoes_.value(kChaveCopias, true).toBool());
+  if (configuracoes_.value(kChaveConfirmar, true).toBool())
+    controlador_.DefinirConfirmacao([this](const ResumoDaConversao& resumo) {
+      return dialogos_.Confirmar(this, QStringLiteral("Confirmação"), NaTela(TextoDaConfirmacao(resumo)),
+                                 QStringLiteral("&Substituir"), QStringLiteral("Cancelar"));
+    });
+  else
+    controlador_.DefinirConfirmacao(nullptr);
   controlador_.Converter(MostraPlanilha->currentIndex() + 1, DaTela(NumLinha->text()));
+}
+
+// The way back ------------------------------------------------------------------------------------
+
+// A kept copy of the connected database, chosen from the list and confirmed, goes back into the
+// table through the controller, which shows its progress and outcome as a run's.
+void TFPrincipal::btRestaurarClick() {
+  if (!controlador_.dbVentora().Conectado()) {
+    Avisar(QStringLiteral("Favor escolher o banco de dados do Ventora!"));
+    btAbrirVentora->setFocus();
+    return;
+  }
+  // The copies kept so far are listed whatever the setting says of the next ones.
+  controlador_.GuardarCopias(true);
+  const std::vector<DescricaoCopia> copias = controlador_.CopiasDoBanco();
+  if (copias.empty()) {
+    Avisar(
+        QStringLiteral("Não há cópias deste banco de dados para restaurar. Cada conversão guarda uma "
+                       "cópia dos produtos que substitui; uma conversão feita com as cópias desligadas "
+                       "(copias/guardar=false nas configurações) não guarda nenhuma."));
+    return;
+  }
+  QStringList linhas;
+  for (const DescricaoCopia& copia : copias) linhas << DescreverCopia(copia);
+  const std::optional<int> escolhida = dialogos_.EscolherCopia(this, linhas);
+  if (!escolhida || *escolhida < 0 || *escolhida >= static_cast<int>(copias.size())) return;
+  const DescricaoCopia& copia = copias[*escolhida];
+  const bool guardar = configuracoes_.value(kChaveCopias, true).toBool();
+  QString texto = QStringLiteral("Restaurar os produtos do banco de dados\r%1\rcom a cópia de %2")
+                      .arg(CaminhoVentora->text(), DataDaCopia(copia.data));
+  if (copia.produtos >= 0) texto += QStringLiteral(" (%1)").arg(Produtos(copia.produtos));
+  texto += QStringLiteral("?\r\rA tabela tem agora %1, que serão apagados e substituídos pelos da cópia.")
+               .arg(Produtos(ProdutosNoBanco()));
+  texto += guardar ? QStringLiteral(
+                         "\rAntes, uma cópia deles será guardada: esta restauração também pode ser "
+                         "desfeita.")
+                   : QStringLiteral(
+                         "\rAs cópias estão desligadas (copias/guardar=false): nenhuma cópia "
+                         "deles será guardada.");
+  if (!dialogos_.Confirmar(this, QStringLiteral("Confirmação"), texto, QStringLiteral("&Restaurar"),
+                           QStringLiteral("Cancelar")))
+    return;
+  controlador_.GuardarCopias(guardar);
+  controlador_.Restaurar(copia.arquivo);
+}
+
+// What PRODUTO holds now, read in a snapshot of its own, for the restore's question.
+int64_t TFPrincipal::ProdutosNoBanco() {
+  firebird::Banco& banco = controlador_.dbVentora();
+  banco.IniciarLeitura();
+  std::vector<firebird::Banco::Linha> linhas;
+  try {
+    linhas = banco.Consultar("SELECT COUNT(*) FROM PRODUTO");
+  } catch (...) {
+    // The snapshot goes with the failure: the restore must start a transaction of its own.
+    try {
+      banco.Desfazer();
+    } catch (...) {
+    }
+    throw;
+  }
+  banco.Confirmar();
+  return linhas.empty() || !linhas[0][0] ? 0 : std::stoll(*linhas[0][0]);
 }
 
 bool TFPrincipal::CamposInvalidos() {
@@ -305,10 +399,11 @@ void TFPrincipal::DesabilitarControles() {
   Habilitar(false);
 }
 
-// The six input controls, in this order; the row number and the two paths are not touched.
+// The six input controls, in this order, and the restore; the row number and the two paths are not
+// touched.
 void TFPrincipal::Habilitar(bool habilitados) {
-  for (QWidget* controle :
-       std::initializer_list<QWidget*>{Btabrir, btAbrirVentora, btOK, btSair, gbxAdicionais, MostraPlanilha})
+  for (QWidget* controle : std::initializer_list<QWidget*>{Btabrir, btAbrirVentora, btOK, btSair,
+                                                           gbxAdicionais, MostraPlanilha, btRestaurar})
     controle->setEnabled(habilitados);
 }
 

@@ -26,15 +26,18 @@ namespace caldoria::janela {
 class Dialogos;
 
 // The tool's one window. The operator chooses the database file (the tool connects at once) and
-// the workbook (its sheets are listed and its last row proposed), then starts the conversion and
-// watches it. The work itself is the Controlador's; the window owns its controls and shows what the
-// run reports. Every control carries its name as its object name.
+// the workbook (its sheets are listed and its last row proposed), then starts the conversion,
+// confirms what it is about to replace and watches it; a kept copy of the products puts them back.
+// The work itself is the Controlador's; the window owns its controls and shows what the run reports.
+// Every control carries its name as its object name.
 class TFPrincipal : public QWidget, public Apresentacao {
   Q_OBJECT
 
  public:
   // The user name of the connection comes from `configuracoes` ("banco/usuario", "SYSDBA" unless
   // set); a server that wants a password has it asked through `dialogos`, and it is never stored.
+  // Each run asks "Confirmação" before it deletes anything unless "conversao/confirmar" is false, and
+  // copies what it replaces unless "copias/guardar" is false; the restore follows the latter too.
   TFPrincipal(Dialogos& dialogos, QSettings& configuracoes,
               std::chrono::milliseconds intervaloProgresso = kIntervaloProgresso);
   ~TFPrincipal() override;
@@ -69,6 +72,8 @@ class TFPrincipal : public QWidget, public Apresentacao {
   void btAbrirVentoraClick();
   void btSairClick();
   void btOKClick();
+  void btRestaurarClick();
+  int64_t ProdutosNoBanco();
   bool FormKeyDown(QKeyEvent* tecla);
   bool NumLinhaKeyPress(const QString& texto);
   void ListarPlanilhas();
@@ -99,7 +104,7 @@ class TFPrincipal : public QWidget, public Apresentacao {
   QLabel *Label2, *Label3, *Label4, *Label5, *lblAguarde;
   QLineEdit *CaminhoVentora, *Caminho, *NumLinha;
   QComboBox* MostraPlanilha;
-  QPushButton *btAbrirVentora, *Btabrir, *btOK, *btSair;
+  QPushButton *btAbrirVentora, *Btabrir, *btOK, *btSair, *btRestaurar;
   QGroupBox* gbxAdicionais;
   QCheckBox* chkProdutos;
   QProgressBar* Barra;
