@@ -133,6 +133,20 @@ TEST_F(EscolhasTest, OutraAbaPropoeASuaUltimaLinha) {
   EXPECT_EQ(Texto("NumLinha"), Q("15"));
 }
 
+// The operator fixes the workbook in a spreadsheet program and presses the button again: the run
+// reads the file as it is now, not as it was when it was chosen.
+TEST_F(EscolhasTest, PlanilhaCorrigidaDepoisDeEscolhidaLidaDeNovo) {
+  EscolherBanco(banco.Caminho());
+  const std::string caminho = PastaDeDuasAbas(banco.Pasta() + "/lista.xlsx", 3, 5);
+  EscolherPlanilha(caminho);
+  EXPECT_EQ(Texto("NumLinha"), Q("11"));
+  PastaDeDuasAbas(caminho, 2, 5);  // the third product taken out, the row box as it was
+  Converter();
+  EXPECT_EQ(Titulos(dialogos.caixas), std::vector<Caixa>{kSucesso});
+  EXPECT_EQ(Produtos(banco.Conexao()), (std::vector<firebird::Banco::Linha>{
+                                           {"000001", "Loja 1"}, {"000002", "Loja 2"}, {"000003", ""}}));
+}
+
 // A worksheet whose last row cannot be read is chosen as the workbook's first would be: the box
 // keeps its text and takes the focus, for the operator to type the row.
 TEST_F(EscolhasTest, AbaSemUltimaLinhaDeixaACaixaComoEstava) {
