@@ -87,28 +87,28 @@ auto Controlador::Ocupado(Trabalho&& trabalho) {
   return trabalho();
 }
 
+// Counted in a snapshot of its own, ended before a run's transaction starts with its reservation.
+int64_t Controlador::ProdutosNoBanco() {
+  dbVentora_.IniciarLeitura();
+  try {
+    const auto linhas = dbVentora_.Consultar("SELECT COUNT(*) FROM PRODUTO");
+    dbVentora_.Desfazer();
+    return std::stoll(linhas.at(0).at(0).value_or("0"));
+  } catch (...) {
+    if (dbVentora_.TransacaoAberta()) dbVentora_.Desfazer();
+    throw;
+  }
+}
+
 ResumoDaConversao Controlador::Resumir(const Verificacao& verificacao) {
   ResumoDaConversao resumo;
   resumo.banco = firebird_ ? dbVentora_.Nome() : script_;
   resumo.aba = ControleExcel_.NomeDaAba();
-  if (firebird_ && dbVentora_.Conectado() && !dbVentora_.TransacaoAberta()) {
-    // Counted in a snapshot of its own, ended before the run's transaction starts with its reservation.
-    dbVentora_.IniciarLeitura();
-    try {
-      const auto linhas = dbVentora_.Consultar("SELECT COUNT(*) FROM PRODUTO");
-      dbVentora_.Desfazer();
-      resumo.produtosAtuais = std::stoll(linhas.at(0).at(0).value_or("0"));
-    } catch (...) {
-      if (dbVentora_.TransacaoAberta()) dbVentora_.Desfazer();
-      throw;
-    }
-  }
+  if (firebird_ && dbVentora_.Conectado() && !dbVentora_.TransacaoAberta())
+    resumo.produtosAtuais = ProdutosNoBanco();
   resumo.ultimaLinhaUsada = ControleExcel_.UltimaLinha();
   resumo.ultimaLinhaLida = cdsTabelaTemp_.QuantidadeRegistros();
   resumo.verificacao = verificacao;
-  resumo.primeiros = verificacao.primeiros;
-  resumo.ultimo = verificacao.ultimo;
-  resumo.semDescricao = verificacao.semDescricao;
   return resumo;
 }
 
@@ -120,10 +120,11 @@ std::optional<int> Controlador::AbaAtual(int aba) {
   const auto& abas = ControleExcel_.NomesDasAbas();
   const auto achada = std::find(abas.begin(), abas.end(), nome);
   if (achada == abas.end()) {
-    tela_.Alerta(
-        Formatar("A planilha mudou desde que foi escolhida e não tem mais a aba '%s'. Escolha a planilha "
-                 "e a aba de novo.",
-                 {nome}));
+    alertaDaAba_ = Formatar(
+        "A planilha mudou desde que foi escolhida e não tem mais a aba '%s'. Escolha a planilha "
+        "e a aba de novo.",
+        {nome});
+    tela_.Alerta(alertaDaAba_);
     return std::nullopt;
   }
   return static_cast<int>(achada - abas.begin()) + 1;

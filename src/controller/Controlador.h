@@ -75,6 +75,8 @@ class Controlador {
 
   // The kept copies of the connected database, newest first; none when not connected.
   std::vector<DescricaoCopia> CopiasDoBanco() const;
+  // How many products the connected database holds now, read in a snapshot of its own.
+  int64_t ProdutosNoBanco();
   // Puts a kept copy back into the connected database through the same sequence as a run (check,
   // reserve, copy what it replaces, delete, insert, commit; or roll back), with its progress and
   // outcome box. A copy of another database is refused unless `outroBanco`.

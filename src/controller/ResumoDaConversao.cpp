@@ -48,21 +48,23 @@ std::string TextoDaConfirmacao(const ResumoDaConversao& resumo) {
   texto += Formatar("A planilha dá %s (linhas %d a %d; a última linha usada da planilha é a %d).\n",
                     {Produtos(v.produtos), std::to_string(kLinhasCabecalho + 1),
                      std::to_string(resumo.ultimaLinhaLida), std::to_string(resumo.ultimaLinhaUsada)});
-  if (!resumo.primeiros.empty()) {
-    texto += Win1252(resumo.primeiros.size() == 1 ? "O produto que será gravado:\n"
-                                                  : "Os primeiros produtos que serão gravados:\n");
-    for (const ProdutoPrevisto& p : resumo.primeiros) texto += Linha(p);
+  if (!resumo.verificacao.primeiros.empty()) {
+    texto +=
+        Win1252(resumo.verificacao.primeiros.size() == 1 ? "O produto que será gravado:\n"
+                                                         : "Os primeiros produtos que serão gravados:\n");
+    for (const ProdutoPrevisto& p : resumo.verificacao.primeiros) texto += Linha(p);
   }
-  if (resumo.ultimo) texto += Win1252("O último produto:\n") + Linha(*resumo.ultimo);
+  if (resumo.verificacao.ultimo) texto += Win1252("O último produto:\n") + Linha(*resumo.verificacao.ultimo);
   std::string avisos;
   if (v.produtos == 0)
     avisos += Win1252(
         "Atenção: a planilha não dá nenhum produto: todos os produtos do banco serão apagados e "
         "nenhum será gravado. Confira a planilha e a última linha escolhida.\n");
-  if (resumo.semDescricao > 0)
-    avisos += Formatar(resumo.semDescricao == 1 ? "Atenção: %s ficará sem descrição (coluna C vazia).\n"
-                                                : "Atenção: %s ficarão sem descrição (coluna C vazia).\n",
-                       {Produtos(resumo.semDescricao)});
+  if (resumo.verificacao.semDescricao > 0)
+    avisos += Formatar(resumo.verificacao.semDescricao == 1
+                           ? "Atenção: %s ficará sem descrição (coluna C vazia).\n"
+                           : "Atenção: %s ficarão sem descrição (coluna C vazia).\n",
+                       {Produtos(resumo.verificacao.semDescricao)});
   if (const int64_t alem = resumo.ProdutosAlemDaUltimaLinha(); alem > 0) {
     const std::string lida = std::to_string(resumo.ultimaLinhaLida),
                       usada = std::to_string(resumo.ultimaLinhaUsada), n = std::to_string(alem);

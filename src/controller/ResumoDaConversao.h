@@ -12,15 +12,14 @@ namespace caldoria {
 // What a run is about to do, known once the sheet is staged and every row checked, before anything
 // is deleted: what the window's "Confirmação" asks about and `converter --verificar` prints.
 struct ResumoDaConversao {
-  std::string banco;                       // the database's name as connected, or the script's path
-  std::string aba;                         // the worksheet's name (Windows-1252)
-  std::optional<int64_t> produtosAtuais;   // what PRODUTO holds now; none when writing a script
-  int32_t ultimaLinhaUsada = 0;            // the worksheet's last used row
-  int32_t ultimaLinhaLida = 0;             // the last row the run reads
-  Verificacao verificacao;                 // how many products the sheet gives, and the refusals
-  std::vector<ProdutoPrevisto> primeiros;  // the first five products
-  std::optional<ProdutoPrevisto> ultimo;   // the last product, when there are more than five
-  int64_t semDescricao = 0;                // products whose description would be empty
+  std::string banco;                      // the database's name as connected, or the script's path
+  std::string aba;                        // the worksheet's name (Windows-1252)
+  std::optional<int64_t> produtosAtuais;  // what PRODUTO holds now; none when writing a script
+  int32_t ultimaLinhaUsada = 0;           // the worksheet's last used row
+  int32_t ultimaLinhaLida = 0;            // the last row the run reads
+  // How many products the sheet gives, the first five and the last, those without a description,
+  // and the refusals.
+  Verificacao verificacao;
 
   // Products made of rows past the last used one: blank, since the operator typed too far.
   int64_t ProdutosAlemDaUltimaLinha() const;

@@ -106,13 +106,13 @@ TEST_F(SequenciaTest, ConfirmacaoRecusadaNaoTocaEmNada) {
   EXPECT_EQ(visto->ultimaLinhaLida, 18);
   EXPECT_EQ(visto->verificacao.produtos, 10);
   EXPECT_TRUE(visto->verificacao.Aprovada());
-  EXPECT_EQ(visto->primeiros, (std::vector<ProdutoPrevisto>{{"000001", "Parafuso", 12.5},
-                                                            {"000002", "", 1},
-                                                            {"000003", "Prego", 0},
-                                                            {"000004", "d4", 4},
-                                                            {"000005", "d5", 5}}));
-  EXPECT_EQ(visto->ultimo, (ProdutoPrevisto{"000010", "", 0}));
-  EXPECT_EQ(visto->semDescricao, 4);
+  EXPECT_EQ(visto->verificacao.primeiros, (std::vector<ProdutoPrevisto>{{"000001", "Parafuso", 12.5},
+                                                                        {"000002", "", 1},
+                                                                        {"000003", "Prego", 0},
+                                                                        {"000004", "d4", 4},
+                                                                        {"000005", "d5", 5}}));
+  EXPECT_EQ(visto->verificacao.ultimo, (ProdutoPrevisto{"000010", "", 0}));
+  EXPECT_EQ(visto->verificacao.semDescricao, 4);
   EXPECT_EQ(visto->ProdutosAlemDaUltimaLinha(), 3);
 
   const std::string texto = TextoDaConfirmacao(*visto);
@@ -129,7 +129,7 @@ TEST_F(SequenciaTest, ConfirmacaoAceitaConverte) {
   int perguntas = 0;
   controlador.DefinirConfirmacao([&](const ResumoDaConversao& resumo) {
     ++perguntas;
-    EXPECT_EQ(resumo.ultimo, std::nullopt);  // no more than five
+    EXPECT_EQ(resumo.verificacao.ultimo, std::nullopt);  // no more than five
     return true;
   });
   const auto resultado = Converter(Lista({{"a", "1"}, {"b", "2"}}));
@@ -162,7 +162,7 @@ TEST_F(SequenciaTest, PlanilhaSemProdutosAvisada) {
   Converter(Lista({}));
   ASSERT_TRUE(visto);
   EXPECT_EQ(visto->verificacao.produtos, 0);
-  EXPECT_TRUE(visto->primeiros.empty());
+  EXPECT_TRUE(visto->verificacao.primeiros.empty());
   EXPECT_NE(TextoDaConfirmacao(*visto).find(
                 Win1252("todos os produtos do banco serão apagados e nenhum será gravado")),
             std::string::npos);

@@ -344,7 +344,7 @@ void TFPrincipal::btRestaurarClick() {
                       .arg(CaminhoVentora->text(), DataDaCopia(copia.data));
   if (copia.produtos >= 0) texto += QStringLiteral(" (%1)").arg(Produtos(copia.produtos));
   texto += QStringLiteral("?\r\rA tabela tem agora %1, que serão apagados e substituídos pelos da cópia.")
-               .arg(Produtos(ProdutosNoBanco()));
+               .arg(Produtos(controlador_.ProdutosNoBanco()));
   texto += guardar ? QStringLiteral(
                          "\rAntes, uma cópia deles será guardada: esta restauração também pode ser "
                          "desfeita.")
@@ -356,25 +356,6 @@ void TFPrincipal::btRestaurarClick() {
     return;
   controlador_.GuardarCopias(guardar);
   controlador_.Restaurar(copia.arquivo);
-}
-
-// What PRODUTO holds now, read in a snapshot of its own, for the restore's question.
-int64_t TFPrincipal::ProdutosNoBanco() {
-  firebird::Banco& banco = controlador_.dbVentora();
-  banco.IniciarLeitura();
-  std::vector<firebird::Banco::Linha> linhas;
-  try {
-    linhas = banco.Consultar("SELECT COUNT(*) FROM PRODUTO");
-  } catch (...) {
-    // The snapshot goes with the failure: the restore must start a transaction of its own.
-    try {
-      banco.Desfazer();
-    } catch (...) {
-    }
-    throw;
-  }
-  banco.Confirmar();
-  return linhas.empty() || !linhas[0][0] ? 0 : std::stoll(*linhas[0][0]);
 }
 
 bool TFPrincipal::CamposInvalidos() {

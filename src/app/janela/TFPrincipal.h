@@ -73,7 +73,6 @@ class TFPrincipal : public QWidget, public Apresentacao {
   void btSairClick();
   void btOKClick();
   void btRestaurarClick();
-  int64_t ProdutosNoBanco();
   bool FormKeyDown(QKeyEvent* tecla);
   bool NumLinhaKeyPress(const QString& texto);
   void ListarPlanilhas();
