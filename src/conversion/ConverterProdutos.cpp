@@ -21,7 +21,7 @@ std::optional<double> LerPreco(std::string_view texto) {
     return TextoParaDouble(PontoParaVirgula(texto), ',');
   } catch (const Erro&) {
     // The reader's text quotes the price with its dots made commas: the operator's is the sheet's.
-    throw Erro(Formatar("Coluna %s, '%s': %s.", {kColunaPreco.letra, texto, kPrecoNaoENumero}));
+    throw Erro(Formatar("Coluna %s, '%s': %s.", {kColunaPreco.letra, texto, Win1252(kPrecoNaoENumero)}));
   }
 }
 
