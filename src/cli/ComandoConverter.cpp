@@ -28,11 +28,13 @@ int ComandoConverter(const std::vector<std::string>& palavras) {
   const int aba = args.Numero("aba", 1).value_or(1);
   // The window's own check of the row, with its words: a usage error here.
   std::optional<int32_t> ultimaLinha;
-  if (const auto texto = args.Opcao("ultima-linha")) try {
+  if (const auto texto = args.Opcao("ultima-linha")) {
+    try {
       ultimaLinha = LerUltimaLinha(Utf8Valido(*texto) ? Utf8ParaWin1252(*texto) : *texto);
     } catch (const Erro& erro) {
       throw ErroDeUso{Win1252ParaUtf8(erro.what())};
     }
+  }
 
   // A closed reader of the script or of the messages is an error to report, not a signal to die of.
   std::signal(SIGPIPE, SIG_IGN);
