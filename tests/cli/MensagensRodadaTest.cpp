@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 
 #include "cli/Processo.h"
@@ -127,6 +129,48 @@ TEST_F(MensagensRodadaTest, PastaDeCopiasQueNaoEPasta) {
                            "nas configurações; --sem-copia na linha de comando).\n"
                            "Not a directory\n");
   EXPECT_EQ(Produtos(), 1u);
+}
+
+// A copies' folder the user may not write to. Root may write anywhere: it runs the program as nobody,
+// as the manual's examples run (tests/desktop/exemplos.sh), in a folder and a database nobody may use.
+TEST_F(MensagensRodadaTest, PastaDeCopiasSemPermissao) {
+  Semear();
+  const std::string lista = GravarListaDeProdutos(pasta + "/lista.csv", {{"A", "1"}});
+  const std::string copias = pasta + "/dados/conversor-caldoria/copias";
+  fs::create_directories(copias);
+  fs::create_directories(pasta + "/run");
+  fs::permissions(copias, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                              fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+  std::string comoOutro;
+  if (geteuid() == 0) {
+    fs::permissions(pasta, fs::perms::all);
+    fs::permissions(banco.Caminho(), fs::perms::all & ~(fs::perms::owner_exec | fs::perms::group_exec |
+                                                        fs::perms::others_exec));
+    ASSERT_EQ(chown((pasta + "/run").c_str(), 65534, 65534), 0);
+    comoOutro = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
+  }
+  fs::permissions(pasta + "/run", fs::perms::owner_all);
+  banco.Conexao().Desconectar();
+  // Only the messages are read back; the list was written where nobody may read it too.
+  const std::string comando = "env HOME='" + pasta + "' XDG_RUNTIME_DIR='" + pasta + "/run' XDG_DATA_HOME='" +
+                              pasta + "/dados' " + comoOutro + "'" + CALDORIA_EXECUTAVEL +
+                              "' converter --planilha '" + lista + "' --banco '" + banco.Caminho() +
+                              "' 2>&1 >/dev/null";
+  FILE* programa = popen(comando.c_str(), "r");
+  ASSERT_NE(programa, nullptr);
+  std::string err;
+  for (char bloco[512]; std::fgets(bloco, sizeof bloco, programa);) err += bloco;
+  const int estado = pclose(programa);
+  banco.Conexao().Conectar();
+  EXPECT_EQ(WEXITSTATUS(estado), 1) << err;
+  EXPECT_EQ(err, kMotivo +
+                     "Não foi possível gravar a cópia dos produtos; nenhum produto foi apagado. Este usuário "
+                     "não tem permissão de gravar na pasta de cópias " +
+                     copias +
+                     ". Dê a ele essa permissão, ou desligue as cópias (copias/guardar=false nas "
+                     "configurações; --sem-copia na linha de comando).\nPermission denied\n");
+  EXPECT_EQ(Produtos(), 1u);
+  fs::permissions(copias, fs::perms::owner_all);
 }
 
 // A pipe or a device given as the database is refused before the engine, which would fail on it with
