@@ -26,10 +26,6 @@ namespace caldoria {
 
 namespace {
 
-std::string Motivo(int erro) {
-  return Utf8ParaWin1252(std::strerror(erro));
-}
-
 std::string Caminho(const fs::path& caminho) {
   const std::string texto = caminho.string();
   return Utf8Valido(texto) ? Utf8ParaWin1252(texto) : texto;
@@ -77,6 +73,42 @@ int CriarSemNome(const fs::path& pasta, std::string& temporario) {
 }
 
 }  // namespace
+
+std::string MotivoDaCopia(const fs::path& pasta, int erro) {
+  const char* oQueHouve;
+  switch (erro) {
+    case ENOTDIR:
+    case EEXIST:
+      oQueHouve =
+          "O caminho da pasta de cópias, %s, passa por um arquivo que não é uma pasta. Renomeie ou "
+          "remova esse arquivo";
+      break;
+    case EACCES:
+    case EPERM:
+      oQueHouve = "Este usuário não tem permissão de gravar na pasta de cópias %s. Dê a ele essa permissão";
+      break;
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+      oQueHouve = "Não há espaço no disco da pasta de cópias %s. Libere espaço nesse disco";
+      break;
+    case ENOENT:
+      oQueHouve = "A pasta de cópias %s foi apagada ou movida durante a conversão. Crie-a de novo";
+      break;
+    case EROFS:
+      oQueHouve = "A pasta de cópias %s está num disco somente para leitura. Torne-o gravável";
+      break;
+    default:
+      oQueHouve = "Houve uma falha do sistema na pasta de cópias %s. Confira a pasta e o disco";
+  }
+  // The system's words as it has them, whatever the locale: for IT staff.
+  const char* descricao = strerrordesc_np(erro);
+  return Formatar(oQueHouve, {Caminho(pasta)}) +
+         Win1252(
+             ", ou desligue as cópias (copias/guardar=false nas configurações; --sem-copia na linha "
+             "de comando).\n") +
+         (descricao ? descricao : "erro " + std::to_string(erro));
+}
 
 // The copy's file: its head written at once and again at the end, when the count and the checksum
 // are known; the body compressed a megabyte at a time.
@@ -145,8 +177,8 @@ CopiaDeProdutos::~CopiaDeProdutos() {
 }
 
 Erro CopiaDeProdutos::Falha(int erro) const {
-  return Erro(Formatar("Não foi possível gravar a cópia dos produtos em %s: %s",
-                       {Caminho(arquivo_.empty() ? pasta_ : arquivo_), Motivo(erro)}));
+  return Erro(Win1252("Não foi possível gravar a cópia dos produtos; nenhum produto foi apagado. ") +
+              MotivoDaCopia(pasta_, erro));
 }
 
 void CopiaDeProdutos::Gravar(firebird::Banco& banco) {
@@ -289,14 +321,13 @@ void CopiaDeProdutos::Manter() noexcept {
     ::fdatasync(fd_);
     Nomear();
   } catch (int erro) {
-    motivo = Motivo(erro);
+    motivo = MotivoDaCopia(pasta_, erro);
   } catch (const std::exception& e) {
     motivo = e.what();
   }
   if (!motivo.empty())
     aviso_ = Formatar(
-        "Os produtos novos foram gravados, mas a cópia dos substituídos não pôde ser guardada em %s: %s",
-        {Caminho(pasta_), motivo});
+        "Os produtos novos foram gravados, mas a cópia dos substituídos não pôde ser guardada. %s", {motivo});
   ::close(std::exchange(fd_, -1));
   if (arquivo_.empty()) return;
   try {

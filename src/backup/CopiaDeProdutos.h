@@ -114,4 +114,8 @@ class CopiaConferida {
 // before anything is deleted. The caller commits, or rolls back on failure.
 int64_t RestaurarCopia(firebird::Banco& banco, const std::filesystem::path& copia);
 
+// Why a copy could not be written to or kept in `pasta`, for the operator: what happened to the
+// folder and what to do, then the system's own text (`erro`, an errno) as the last line.
+std::string MotivoDaCopia(const std::filesystem::path& pasta, int erro);
+
 }  // namespace caldoria

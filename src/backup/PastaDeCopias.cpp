@@ -3,15 +3,17 @@
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <charconv>
 #include <cstdlib>
-#include <fstream>
 #include <map>
 #include <optional>
+#include <sstream>
 #include <utility>
 
 #include "CabecalhoDeCopia.h"
@@ -102,6 +104,25 @@ std::optional<uint64_t> LerTamanho(std::string_view texto) {
   return valor << deslocamento;
 }
 
+// The settings file's text when it is a regular file: a FIFO put in its place would hold the run
+// forever after its commit, and a device would never end.
+std::string TextoDasConfiguracoes(const fs::path& arquivo) {
+  std::string texto;
+  const int fd = ::open(arquivo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return texto;
+  struct stat info {};
+  if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
+    char bloco[4096];
+    for (ssize_t n; texto.size() < (1u << 20) && (n = ::read(fd, bloco, sizeof bloco)) != 0;) {
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) break;
+      texto.append(bloco, static_cast<size_t>(n));
+    }
+  }
+  ::close(fd);
+  return texto;
+}
+
 // Removes the partial copies no writer holds any more: each writer holds its own locked until it ends.
 void RemoverParciais(const fs::path& pasta) {
   std::error_code erro;
@@ -143,7 +164,7 @@ fs::path ArquivoDeConfiguracoes() {
 LimitesDeCopias LimitesConfigurados(std::string* aviso) {
   LimitesDeCopias limites;
   const fs::path arquivo = ArquivoDeConfiguracoes();
-  std::ifstream entrada(arquivo);
+  std::istringstream entrada(TextoDasConfiguracoes(arquivo));
   std::string secao;
   for (std::string linha; std::getline(entrada, linha);) {
     linha = Aparar(linha);

@@ -6,9 +6,10 @@
 #include "cli/LinhaDeComando.h"
 #include "cli/Terminal.h"
 #include "controller/Controlador.h"
+#include "excel/CopiaPlanilha.h"
+#include "platform/text/Erro.h"
 #include "platform/text/Texto.h"
 #include "platform/text/Windows1252.h"
-#include "platform/workbook/Pasta.h"
 
 namespace caldoria::cli {
 
@@ -25,7 +26,15 @@ int ComandoConverter(const std::vector<std::string>& palavras) {
   const auto nomeBanco = args.Opcao("banco");
   if (!script && !nomeBanco) throw ErroDeUso{"falta --banco (ou --sql)"};
   const int aba = args.Numero("aba", 1).value_or(1);
-  const auto ultimaLinha = args.Numero("ultima-linha", 0, planilha::kMaxLinhas);
+  // The window's own check of the row, with its words: a usage error here.
+  std::optional<int32_t> ultimaLinha;
+  if (const auto texto = args.Opcao("ultima-linha")) {
+    try {
+      ultimaLinha = LerUltimaLinha(Utf8Valido(*texto) ? Utf8ParaWin1252(*texto) : *texto);
+    } catch (const Erro& erro) {
+      throw ErroDeUso{Win1252ParaUtf8(erro.what())};
+    }
+  }
 
   // A closed reader of the script or of the messages is an error to report, not a signal to die of.
   std::signal(SIGPIPE, SIG_IGN);

@@ -1,5 +1,7 @@
 #include "controller/Controlador.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 
 #include "backup/CopiaDeProdutos.h"
@@ -14,6 +16,14 @@
 #include "platform/text/Windows1252.h"
 
 namespace caldoria {
+
+namespace {
+
+std::string Caminho(const std::string& caminho) {
+  return Utf8Valido(caminho) ? Utf8ParaWin1252(caminho) : caminho;
+}
+
+}  // namespace
 
 Controlador::Controlador(Apresentacao& tela, std::chrono::milliseconds intervaloProgresso)
     : tela_(tela, intervaloProgresso), pastaDeCopias_(PastaDeCopias()) {
@@ -31,6 +41,15 @@ void Controlador::AbrirBanco(const std::string& nome) {
   } catch (...) {
     // A lost connection is dropped all the same; the new file is what the operator asked for.
   }
+  // A pipe, a device or a socket is no database: the engine would wait on it or fail with "Illegal
+  // seek". A block device stays the engine's to judge (a database may live on one).
+  struct stat info {};
+  if (!firebird::NoServidor(nome) && ::stat(nome.c_str(), &info) == 0 &&
+      (S_ISFIFO(info.st_mode) || S_ISCHR(info.st_mode) || S_ISSOCK(info.st_mode)))
+    throw Erro(Formatar(
+        "'%s' não é um arquivo comum, mas um dispositivo, um pipe ou um socket: escolha o arquivo do "
+        "banco de dados do Ventora (.fdb).",
+        {Caminho(nome)}));
   dbVentora_.DefinirNome(nome);
   dbVentora_.Conectar();
 }
@@ -131,6 +150,13 @@ std::optional<int> Controlador::AbaAtual(int aba) {
 }
 
 ResultadoConversao Controlador::Converter(int abaEscolhida, const std::optional<std::string>& numLinha) {
+  // Nothing to write to: said before the workbook is read.
+  if (firebird_ && !dbVentora_.Conectado()) {
+    ResultadoConversao alerta;
+    alerta.mensagem = MensagemSemBanco();
+    tela_.Alerta(alerta.mensagem);
+    return alerta;
+  }
   const std::optional<int> atual = AbaAtual(abaEscolhida);
   if (!atual) {
     ResultadoConversao alerta;
@@ -146,7 +172,8 @@ ResultadoConversao Controlador::Converter(int abaEscolhida, const std::optional<
     Sequencia sequencia(*destino_, tela_);
     if (firebird_ && pastaDeCopias_) sequencia.CopiarPara(dbVentora_, *pastaDeCopias_);
     Verificacao verificacao;
-    Etapas etapas = EtapasDaConversao(*destino_, cdsTabelaTemp_, tela_, &verificacao);
+    Etapas etapas =
+        EtapasDaConversao(*destino_, cdsTabelaTemp_, tela_, &verificacao, ControleExcel_.NomeDaAba());
     if (confirmar_) etapas.confirmar = [&] { return confirmar_(Resumir(verificacao)); };
     ResultadoConversao r = sequencia.Executar(etapas);
     ultimaCopia_ = sequencia.Copia();
@@ -163,7 +190,7 @@ ResumoDaConversao Controlador::Verificar(int abaEscolhida, const std::optional<s
   const int aba = *atual;
   ResumoDaConversao resumo = Ocupado([&] {
     CarregarAba(ControleExcel_, aba, numLinha, cdsTabelaTemp_, tela_);
-    const Verificacao verificacao = VerificarProdutos(cdsTabelaTemp_, tela_);
+    const Verificacao verificacao = VerificarProdutos(cdsTabelaTemp_, tela_, ControleExcel_.NomeDaAba());
     tela_.Fase("");
     tela_.Status("");
     tela_.PosicaoBarra(0);
@@ -181,14 +208,6 @@ std::vector<DescricaoCopia> Controlador::CopiasDoBanco() const {
     if (copia.banco == banco) copias.push_back(std::move(copia));
   return copias;
 }
-
-namespace {
-
-std::string Caminho(const std::string& caminho) {
-  return Utf8Valido(caminho) ? Utf8ParaWin1252(caminho) : caminho;
-}
-
-}  // namespace
 
 void ConferirBancoDaCopia(const std::filesystem::path& copia, const std::string& nomeBanco) {
   DescricaoCopia descricao;

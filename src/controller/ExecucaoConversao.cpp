@@ -21,6 +21,10 @@ std::string MensagemErroRestauracao(const std::string& motivo) {
   return Win1252("Houve um erro ao restaurar a cópia. Motivo: ") + "\r" + motivo;
 }
 
+std::string MensagemSemBanco() {
+  return "Favor escolher o banco de dados do Ventora!";
+}
+
 std::string MensagemSucessoConversao(int64_t produtos, bool copiaGuardada) {
   std::string texto =
       Win1252("Conversão concluída com sucesso!") + "\r" +
@@ -44,12 +48,12 @@ void DesfazerTransacao(DestinoSql& database) {
   if (database.TransacaoAberta()) database.Desfazer();
 }
 
-Etapas EtapasDaConversao(DestinoSql& database, TabelaMemoria& tabela, Apresentacao& tela,
-                         Verificacao* achado) {
+Etapas EtapasDaConversao(DestinoSql& database, TabelaMemoria& tabela, Apresentacao& tela, Verificacao* achado,
+                         std::string aba) {
   Etapas etapas;
-  etapas.conferir = [&database, &tabela, &tela, achado] {
+  etapas.conferir = [&database, &tabela, &tela, achado, aba = std::move(aba)] {
     (void)database;
-    Verificacao verificacao = VerificarProdutos(tabela, tela);
+    Verificacao verificacao = VerificarProdutos(tabela, tela, aba);
     const bool aprovada = verificacao.Aprovada();
     std::string motivo = aprovada ? std::string() : MotivoDasRecusas(verificacao);
     if (achado) *achado = std::move(verificacao);
@@ -62,9 +66,10 @@ Etapas EtapasDaConversao(DestinoSql& database, TabelaMemoria& tabela, Apresentac
   return etapas;
 }
 
-ResultadoConversao ExecutarConversao(DestinoSql& database, TabelaMemoria& tabela, Apresentacao& tela) {
+ResultadoConversao ExecutarConversao(DestinoSql& database, TabelaMemoria& tabela, Apresentacao& tela,
+                                     std::string aba) {
   Sequencia sequencia(database, tela);
-  return sequencia.Executar(EtapasDaConversao(database, tabela, tela, nullptr));
+  return sequencia.Executar(EtapasDaConversao(database, tabela, tela, nullptr, std::move(aba)));
 }
 
 void CarregarAba(TDMCotrolaExcel& excel, int aba, const std::optional<std::string>& numLinha,
@@ -79,7 +84,7 @@ void CarregarAba(TDMCotrolaExcel& excel, int aba, const std::optional<std::strin
 ResultadoConversao ExecutarRodada(TDMCotrolaExcel& excel, int aba, const std::optional<std::string>& numLinha,
                                   TabelaMemoria& tabela, DestinoSql& database, Apresentacao& tela) {
   CarregarAba(excel, aba, numLinha, tabela, tela);
-  return ExecutarConversao(database, tabela, tela);
+  return ExecutarConversao(database, tabela, tela, excel.NomeDaAba());
 }
 
 }  // namespace caldoria

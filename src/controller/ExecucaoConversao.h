@@ -29,10 +29,10 @@ struct ResultadoConversao {
 struct Etapas;
 struct Verificacao;
 
-// The steps of a conversion of the staged rows into `database` (see Sequencia): the check
-// (VerificarProdutos, whose finding goes to `achado` when given), the deletion, the mapping.
-Etapas EtapasDaConversao(DestinoSql& database, TabelaMemoria& tabela, Apresentacao& tela,
-                         Verificacao* achado);
+// The steps of a conversion of the staged rows of worksheet `aba` into `database` (see Sequencia):
+// the check (VerificarProdutos, whose finding goes to `achado` when given), the deletion, the mapping.
+Etapas EtapasDaConversao(DestinoSql& database, TabelaMemoria& tabela, Apresentacao& tela, Verificacao* achado,
+                         std::string aba = {});
 
 // Selects worksheet `aba` and stages it up to row `numLinha` (without one, up to its last used row).
 void CarregarAba(TDMCotrolaExcel& excel, int aba, const std::optional<std::string>& numLinha,
@@ -41,7 +41,8 @@ void CarregarAba(TDMCotrolaExcel& excel, int aba, const std::optional<std::strin
 // Checks every staged row (VerificarProdutos), then converts them inside the transaction and shows
 // the outcome box. Refused values fail the run before its transaction starts, all of them in one
 // error box. Consumes the conversion's errors: they are rolled back and shown.
-ResultadoConversao ExecutarConversao(DestinoSql& database, TabelaMemoria& tabela, Apresentacao& tela);
+ResultadoConversao ExecutarConversao(DestinoSql& database, TabelaMemoria& tabela, Apresentacao& tela,
+                                     std::string aba = {});
 
 // Selects worksheet `aba`, stages it up to row `numLinha` (without one, up to its last used row)
 // and converts it. Errors of the selection and of the staging travel on; the database has not been
@@ -55,6 +56,9 @@ std::string MensagemErroConversao(const std::string& motivo);
 std::string MensagemErroVerificacao(const std::string& motivo);
 // The same for a restore that failed.
 std::string MensagemErroRestauracao(const std::string& motivo);
+// What a run without a database to write to says, in the window's warning box, before anything is
+// read: choose one.
+std::string MensagemSemBanco();
 // The text of the success box of a run that wrote `produtos`: the title, then how many, then, when the
 // products it replaced were copied, how to get them back. Lines broken by carriage returns, as the
 // boxes break them; the command line prints the title alone and says the rest in its own lines.

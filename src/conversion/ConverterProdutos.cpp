@@ -17,7 +17,26 @@ std::string PontoParaVirgula(std::string_view entrada) {
 
 std::optional<double> LerPreco(std::string_view texto) {
   if (ApararVista(texto).empty()) return std::nullopt;
-  return TextoParaDouble(PontoParaVirgula(texto), ',');
+  try {
+    return TextoParaDouble(PontoParaVirgula(texto), ',');
+  } catch (const Erro&) {
+    // The reader's text quotes the price with its dots made commas: the operator's is the sheet's.
+    throw Erro(Formatar("Coluna %s, '%s': %s.", {kColunaPreco.letra, texto, Win1252(kPrecoNaoENumero)}));
+  }
+}
+
+void ConferirColunas(const TabelaMemoria& tabela, std::string_view aba) {
+  if (tabela.QuantidadeRegistros() <= kLinhasCabecalho) return;  // no product, no column read
+  const size_t colunas = tabela.QuantidadeCampos();
+  if (colunas >= 6) return;  // column F, the price, the last one read
+  const std::string quantas = colunas == 0   ? std::string("nenhuma coluna")
+                              : colunas == 1 ? Win1252("só 1 coluna")
+                                             : Win1252("só ") + std::to_string(colunas) + " colunas";
+  throw Erro(Formatar(
+      "A aba '%s' tem %s, mas a lista de produtos precisa de pelo menos seis: a descrição na coluna C e o "
+      "preço na coluna F. Escolha a aba da lista de produtos, ou complete as colunas na planilha, e "
+      "converta de novo.",
+      {aba, quantas}));
 }
 
 void ConferirQuantidade(int32_t registros) {

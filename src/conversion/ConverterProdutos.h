@@ -24,8 +24,11 @@ int64_t ConverterProdutos(TabelaMemoria& tabela, DestinoSql& database, Apresenta
 std::string PontoParaVirgula(std::string_view texto);
 
 // The price a product gets from its cell's staged text: none from a blank cell (the record keeps
-// 0). Fails with the reader's message when the text is no number.
+// 0). Fails when the text is no number, quoting it as the sheet has it and giving kPrecoNaoENumero.
 std::optional<double> LerPreco(std::string_view texto);
+
+// Why a price cell is refused (UTF-8), the same in the check's list and in the mapping's failure.
+inline constexpr char kPrecoNaoENumero[] = "o preço não é um número (escreva-o como 12,50)";
 
 // The sheet's columns the mapping reads: the staged field and the column's letter.
 struct ColunaLida {
@@ -33,6 +36,10 @@ struct ColunaLida {
   const char* letra;
 };
 inline constexpr ColunaLida kColunaDescricao{"3", "C"}, kColunaPreco{"6", "F"};
+
+// A sheet with product rows has the columns the mapping reads: fails, naming worksheet `aba` and how
+// many columns it has, when the price's column F is not there.
+void ConferirColunas(const TabelaMemoria& tabela, std::string_view aba);
 
 // The code has six digits: a list of more products is refused, before anything is deleted.
 void ConferirQuantidade(int32_t registros);

@@ -50,11 +50,12 @@ std::string Codigo(int64_t n) {
 
 }  // namespace
 
-Verificacao VerificarProdutos(TabelaMemoria& tabela, Apresentacao& tela) {
+Verificacao VerificarProdutos(TabelaMemoria& tabela, Apresentacao& tela, std::string_view aba) {
   Verificacao verificacao;
   const int32_t total = tabela.QuantidadeRegistros();
   ConferirQuantidade(total);
   if (total <= kLinhasCabecalho) return verificacao;  // a sheet of headings alone has no product
+  ConferirColunas(tabela, aba);
   const size_t campoDescricao = tabela.IndiceCampo(kColunaDescricao.campo),
                campoPreco = tabela.IndiceCampo(kColunaPreco.campo);
   const auto recusar = [&](int64_t linha, const ColunaLida& coluna, std::string_view texto,
@@ -93,7 +94,7 @@ Verificacao VerificarProdutos(TabelaMemoria& tabela, Apresentacao& tela) {
     try {
       preco = LerPreco(textoPreco).value_or(0);
     } catch (const std::exception&) {
-      recusar(linha, kColunaPreco, textoPreco, "o preço não é um número (escreva-o como 12,50)");
+      recusar(linha, kColunaPreco, textoPreco, kPrecoNaoENumero);
     }
     // The last product is only known at the end: each one past the first few is held until the next.
     if (n <= static_cast<int64_t>(kPrimeirosPrevistos)) {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/apresentacao/Apresentacao.h"
@@ -49,8 +50,9 @@ inline constexpr size_t kRecusasGuardadas = 100;
 // Builds every product of the staged rows as the conversion does and finds every value it would
 // refuse, before anything is deleted. Touches no database; shows its own phase and progress, cleared
 // at the end unless something was refused. A list
-// of more products than the code has room for fails it (ConferirQuantidade).
-Verificacao VerificarProdutos(TabelaMemoria& tabela, Apresentacao& tela);
+// of more products than the code has room for fails it (ConferirQuantidade), and so does a sheet
+// without the price's column (ConferirColunas, naming worksheet `aba`).
+Verificacao VerificarProdutos(TabelaMemoria& tabela, Apresentacao& tela, std::string_view aba = {});
 
 // The reason a run gives for the refusals: what to do, then one line per refusal kept ("Linha 10,
 // coluna F, 'abc': ..."), then how many more. A text's line breaks, TAB, `\` and NUL are written

@@ -1,7 +1,8 @@
 #include "excel/CopiaPlanilha.h"
 
+#include <charconv>
+
 #include "platform/text/Erro.h"
-#include "platform/text/Numeros.h"
 #include "platform/text/Texto.h"
 #include "platform/text/Windows1252.h"
 
@@ -11,10 +12,6 @@ namespace {
 // Copies rows 1 to `linhas` (the sheet's last used row when not given).
 void Copiar(TDMCotrolaExcel& excel, std::optional<int32_t> linhas, TabelaMemoria& tabela,
             Apresentacao& tela) {
-  if (linhas && *linhas > planilha::kMaxLinhas)
-    throw Erro(
-        Formatar("A última linha informada (%d) passa da última linha de uma planilha do Excel (1048576).",
-                 {std::to_string(*linhas)}));
   // Without a last row the count has no total from the first row to the last: one form per run.
   const int64_t totalMostrado = linhas.value_or(-1);
   Barra barra(tela);
@@ -68,9 +65,21 @@ void Copiar(TDMCotrolaExcel& excel, std::optional<int32_t> linhas, TabelaMemoria
 
 }  // namespace
 
+int32_t LerUltimaLinha(std::string_view texto) {
+  int64_t linha = 0;
+  const auto [fim, erro] = std::from_chars(texto.data(), texto.data() + texto.size(), linha);
+  if (erro == std::errc() && fim == texto.data() + texto.size() && linha >= 1 &&
+      linha <= planilha::kMaxLinhas)
+    return static_cast<int32_t>(linha);
+  throw Erro(Formatar(
+      "A última linha informada, '%s', não é um número de 1 a 1048576 (a última linha de uma planilha do "
+      "Excel). Informe o número da linha do último produto na planilha.",
+      {texto.size() > 20 ? std::string(texto.substr(0, 20)) + "..." : std::string(texto)}));
+}
+
 void CarregarDadosExcel(TDMCotrolaExcel& excel, const std::string& numLinha, TabelaMemoria& tabela,
                         Apresentacao& tela) {
-  Copiar(excel, TextoParaInteiro(numLinha), tabela, tela);
+  Copiar(excel, LerUltimaLinha(numLinha), tabela, tela);
 }
 
 void CarregarPlanilhaInteira(TDMCotrolaExcel& excel, TabelaMemoria& tabela, Apresentacao& tela) {

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "excel/TDMCotrolaExcel.h"
 #include "platform/apresentacao/Apresentacao.h"
@@ -20,5 +22,9 @@ void CarregarDadosExcel(TDMCotrolaExcel& excel, const std::string& numLinha, Tab
 void CarregarPlanilhaInteira(TDMCotrolaExcel& excel, TabelaMemoria& tabela, Apresentacao& tela);
 
 inline constexpr size_t kTamanhoCampoStaging = 100;
+
+// The last row to load as the operator typed it or the command line gave it: a whole number from 1
+// to Excel's last row. Anything else fails with a message giving that range.
+int32_t LerUltimaLinha(std::string_view texto);
 
 }  // namespace caldoria

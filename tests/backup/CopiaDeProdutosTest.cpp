@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <zlib.h>
 
+#include <cerrno>
 #include <cfloat>
 #include <cmath>
 #include <csignal>
@@ -227,6 +228,40 @@ TEST_F(CopiaTest, RodadaQueFalhaNaoDeixaCopia) {
             (std::vector<firebird::Banco::Linha>{{"000001", "antigo"}}));
 }
 
+// What happened to the folder and what to do, then the system's own words; a reason without words
+// of its own (a pipe's "Illegal seek") still says where and how to go on.
+TEST(MotivoDaCopiaTest, CadaMotivoDizOQueFazer) {
+  const std::string desligar =
+      ", ou desligue as cópias (copias/guardar=false nas configurações; --sem-copia na linha de comando).\n";
+  const struct {
+    int erro;
+    const char* linha;
+    const char* doSistema;
+  } casos[] = {
+      {ENOTDIR,
+       "O caminho da pasta de cópias, /p/copias, passa por um arquivo que não é uma pasta. Renomeie ou "
+       "remova "
+       "esse arquivo",
+       "Not a directory"},
+      {EACCES,
+       "Este usuário não tem permissão de gravar na pasta de cópias /p/copias. Dê a ele essa permissão",
+       "Permission denied"},
+      {ENOSPC, "Não há espaço no disco da pasta de cópias /p/copias. Libere espaço nesse disco",
+       "No space left on device"},
+      {EFBIG, "Não há espaço no disco da pasta de cópias /p/copias. Libere espaço nesse disco",
+       "File too large"},
+      {EROFS, "A pasta de cópias /p/copias está num disco somente para leitura. Torne-o gravável",
+       "Read-only file system"},
+      {ENOENT, "A pasta de cópias /p/copias foi apagada ou movida durante a conversão. Crie-a de novo",
+       "No such file or directory"},
+      {ESPIPE, "Houve uma falha do sistema na pasta de cópias /p/copias. Confira a pasta e o disco",
+       "Illegal seek"},
+  };
+  for (const auto& caso : casos)
+    EXPECT_EQ(MotivoDaCopia("/p/copias", caso.erro), Win1252(caso.linha + desligar) + caso.doSistema)
+        << caso.erro;
+}
+
 TEST_F(CopiaTest, CopiaQueNaoSeGravaParaARodadaAntesDeApagar) {
   BancoDeTeste banco;
   banco.Conexao().Executar("INSERT INTO PRODUTO (CODPROD, DESCRICAO) VALUES ('000001', 'antigo')");
@@ -237,7 +272,9 @@ TEST_F(CopiaTest, CopiaQueNaoSeGravaParaARodadaAntesDeApagar) {
   const auto resultado = Rodar(banco.Caminho(), {{"Novo", "1"}});
   ASSERT_FALSE(resultado.sucesso);
   EXPECT_NE(
-      resultado.mensagem.find(Win1252("Não foi possível gravar a cópia dos produtos em " + copias.string())),
+      resultado.mensagem.find(Win1252("Não foi possível gravar a cópia dos produtos; nenhum produto foi "
+                                      "apagado. ") +
+                              MotivoDaCopia(copias, ENOTDIR)),
       std::string::npos)
       << resultado.mensagem;
   banco.Conexao().Conectar();
@@ -456,10 +493,10 @@ TEST_F(CopiaTest, CopiaQueNaoSeNomeiaDizPorQue) {
   fs::remove_all(copias);
   copia.Manter();
   EXPECT_TRUE(copia.Arquivo().empty()) << copia.Arquivo();
-  EXPECT_NE(
-      copia.Aviso().find(Win1252("a cópia dos substituídos não pôde ser guardada em " + copias.string())),
-      std::string::npos)
-      << copia.Aviso();
+  EXPECT_EQ(copia.Aviso(),
+            Win1252("Os produtos novos foram gravados, mas a cópia dos substituídos não pôde ser "
+                    "guardada. ") +
+                MotivoDaCopia(copias, ENOENT));
   EXPECT_FALSE(fs::exists(copias));
 }
 

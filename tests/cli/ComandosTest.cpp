@@ -418,13 +418,6 @@ TEST_F(ComandosTest, PlanilhaQueNaoEArquivoComumERecusadaNaHora) {
   }
 }
 
-TEST_F(ComandosTest, PlanilhaComPoucasColunasFalhaAoProcurarOCampo) {
-  const std::string csv = Arquivo("curta.csv", "a;b\n1;2\n3;4\n5;6\n7;8\n9;10\n11;12\n13;14\nx;y\n");
-  const Saida saida = Executar({"converter", "--planilha", csv, "--sql", (pasta / "s.sql").string()});
-  EXPECT_EQ(saida.codigo, 1);
-  EXPECT_NE(saida.err.find("cdsTabelaTemp: Field '3' not found"), std::string::npos) << saida.err;
-}
-
 TEST_F(ComandosTest, ArquivoQueNaoEPlanilhaTemMensagemClara) {
   const std::string html =
       Arquivo("pagina.xls", "<html><body><table><tr><td>1</td></tr></table></body></html>");

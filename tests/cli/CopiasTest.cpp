@@ -409,8 +409,12 @@ TEST_F(ComandosDeCopias, CopiaQueNaoCabeNoDiscoDesfazARodada) {
     saida = Rodar({"converter", "--planilha", kLista, "--banco", nome}, {"ISC_PASSWORD=" + servidor.senha});
   }
   EXPECT_EQ(saida.codigo, 1);
-  EXPECT_NE(saida.err.find("Não foi possível gravar a cópia dos produtos em " + copias), std::string::npos)
+  EXPECT_NE(saida.err.find("Não foi possível gravar a cópia dos produtos; nenhum produto foi apagado. Não há "
+                           "espaço no disco da pasta de cópias " +
+                           copias + ". Libere espaço nesse disco, ou desligue as cópias"),
+            std::string::npos)
       << saida.err;
+  EXPECT_TRUE(saida.err.ends_with(".\nFile too large\n")) << saida.err;
   EXPECT_EQ(Tabela(banco), antes);
   EXPECT_EQ(Copias(), 0u);
   banco.Desconectar();

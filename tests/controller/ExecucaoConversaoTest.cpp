@@ -283,7 +283,7 @@ TEST_F(RodadaTest, SemConexaoAMensagemEDoComponente) {
 
 TEST_F(RodadaTest, PlanilhaSoDeCabecalhosApagaENaoGravaNada) {
   Semear({"000001", "000002"});
-  for (const char* linhas : {"0", "1", "8"}) {
+  for (const char* linhas : {"1", "8"}) {
     TDMCotrolaExcel excel;
     excel.AbrirPlanilha(Lista({{"A", "1"}}));
     excel.ObterAbas();

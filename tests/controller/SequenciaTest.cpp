@@ -377,5 +377,27 @@ TEST(SequenciaSemBancoTest, RestaurarSemBancoDizQueFalta) {
   EXPECT_NE(tela.caixas[0].find(Win1252("Nenhum banco de dados está conectado")), std::string::npos);
 }
 
+// The second guard after the window's warning: without a database, a run reads nothing and says
+// what to choose. With a script as its destination it needs none.
+TEST(SequenciaSemBancoTest, ConverterSemBancoAvisaAntesDeLer) {
+  BancoDeTeste pasta;
+  ApresentacaoGravada tela;
+  Controlador controlador(tela);
+  const std::string lista = teste::GravarListaDeProdutos(pasta.Pasta() + "/lista.csv", {{"A", "1"}});
+  controlador.ListarPlanilhas(lista);
+  fs::remove(lista);  // a reading would fail now
+  const auto resultado = controlador.Converter(1, std::nullopt);
+  EXPECT_FALSE(resultado.sucesso);
+  EXPECT_EQ(resultado.mensagem, "Favor escolher o banco de dados do Ventora!");
+  EXPECT_EQ(tela.caixas, std::vector<std::string>{"Alerta: Favor escolher o banco de dados do Ventora!"});
+  EXPECT_TRUE(tela.statusVistos.empty());
+  EXPECT_EQ(tela.fase, "...");
+
+  teste::GravarListaDeProdutos(lista, {{"A", "1"}});
+  controlador.ListarPlanilhas(lista);
+  controlador.GravarEmScript(pasta.Pasta() + "/s.sql");
+  EXPECT_TRUE(controlador.Converter(1, std::nullopt).sucesso);
+}
+
 }  // namespace
 }  // namespace caldoria

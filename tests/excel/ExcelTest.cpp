@@ -151,21 +151,25 @@ TEST_F(ExcelTest, CopiaCadaLinhaParaUmRegistroComCamposNumerados) {
 
   CarregarDadosExcel(excel, "2", tabela, tela);  // fewer rows than the sheet: the rest is not staged
   EXPECT_EQ(tabela.QuantidadeRegistros(), 2);
-  CarregarDadosExcel(excel, "0", tabela, tela);
-  EXPECT_EQ(tabela.QuantidadeRegistros(), 0);
+  CarregarDadosExcel(excel, "1", tabela, tela);
+  EXPECT_EQ(tabela.QuantidadeRegistros(), 1);
   EXPECT_EQ(tabela.QuantidadeCampos(), 3u);
 }
 
 TEST_F(ExcelTest, NumeroDeLinhasInvalidoFalhaAntesDeTocarNaTabela) {
   Aberto("a;b\n");
   CarregarDadosExcel(excel, "1", tabela, tela);
-  EXPECT_EQ(Mensagem([&] { CarregarDadosExcel(excel, "12x", tabela, tela); }),
-            Win1252("'12x' não é um valor inteiro válido"));
-  EXPECT_EQ(Mensagem([&] { CarregarDadosExcel(excel, "99999999999", tabela, tela); }),
-            Win1252("'99999999999' não é um valor inteiro válido"));
-  EXPECT_EQ(Mensagem([&] { CarregarDadosExcel(excel, "-1", tabela, tela); }),
-            "Value must be between 1 and 2147483647");
+  for (const std::string linha : {"12x", "99999999999", "-1", "0", "", " 12", "1048577"})
+    EXPECT_EQ(Mensagem([&] { CarregarDadosExcel(excel, linha, tabela, tela); }),
+              Win1252("A última linha informada, '" + linha +
+                      "', não é um número de 1 a 1048576 (a última linha de uma planilha do Excel). "
+                      "Informe o número da linha do último produto na planilha."));
+  EXPECT_EQ(Mensagem([&] { CarregarDadosExcel(excel, std::string(30, '9'), tabela, tela); }),
+            Win1252("A última linha informada, '" + std::string(20, '9') +
+                    "...', não é um número de 1 a 1048576 (a última linha de uma planilha do Excel). "
+                    "Informe o número da linha do último produto na planilha."));
   EXPECT_EQ(tabela.QuantidadeRegistros(), 1);
+  EXPECT_EQ(LerUltimaLinha("1048576"), 1048576);
 }
 
 }  // namespace

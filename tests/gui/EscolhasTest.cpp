@@ -15,9 +15,7 @@ using Tipo = janela::Dialogos::Tipo;
 using Caixa = DialogosRespondidos::Caixa;
 
 const Caixa kSucesso{Tipo::Informacao, Q("Conversão concluída com sucesso!")};
-const Caixa kSemBanco{
-    Tipo::Erro,
-    Q("Houve um erro ao realizar a conversão. Motivo: \rCannot perform operation -- DB is not open")};
+const Caixa kSemBanco{Tipo::Alerta, Q("Favor escolher o banco de dados do Ventora!")};
 
 // A workbook of two worksheets, `nomes` (by default "Loja" and "Deposito"), with `primeira` and
 // `segunda` products under eight heading rows.

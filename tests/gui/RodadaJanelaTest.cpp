@@ -109,17 +109,6 @@ TEST_F(RodadaJanelaTest, FalhaMostraTodasAsRecusasEDeixaATabelaComoEstava) {
   EXPECT_FALSE(Ocupada());
 }
 
-TEST_F(RodadaJanelaTest, SemBancoEscolhidoOBancoNaoEstaAberto) {
-  EscolherPlanilha(Lista(Itens(3)));
-  Converter();
-  ASSERT_EQ(dialogos.caixas.size(), 1u);
-  EXPECT_EQ(dialogos.caixas[0].tipo, Tipo::Erro);
-  EXPECT_EQ(dialogos.caixas[0].texto,
-            Q("Houve um erro ao realizar a conversão. Motivo: \rCannot perform operation -- DB is not open"));
-  EXPECT_TRUE(Achar("btOK")->isEnabled());
-  EXPECT_TRUE(Achar("btSair")->isEnabled());
-}
-
 // The three warnings, each with its focus move, and nothing converted.
 TEST_F(RodadaJanelaTest, AvisosAntesDeConverter) {
   Semear({"000001"});
@@ -214,41 +203,14 @@ TEST_F(RodadaJanelaTest, CadaRodadaGuardaUmaCopiaEmSilencio) {
             (std::vector<DialogosRespondidos::Caixa>(3, {Tipo::Informacao, kSucesso})));
 }
 
-// A failure while the sheet is staged escapes the run: the error is shown, the window is usable
-// again and the database untouched. A gauge of maximum 0 shows 0%, not a busy bar.
-TEST_F(RodadaJanelaTest, ErroNaCopiaDaPlanilhaDevolveAJanela) {
-  Semear({"000001"});
-  Preparar(Lista(Itens(3)));
-  auto* numLinha = Achar<QLineEdit>("NumLinha");
-  // Too large for a number, and past Excel's last row.
-  for (const char* linha : {"99999999999", "1048577"}) {
-    QApplication::clipboard()->setText(linha);
-    numLinha->selectAll();
-    numLinha->paste();
-    Converter();
-    ASSERT_FALSE(dialogos.caixas.empty());
-    EXPECT_EQ(dialogos.caixas.back().tipo, Tipo::Erro);
-    EXPECT_TRUE(dialogos.caixas.back().texto.contains(linha)) << dialogos.caixas.back().texto.toStdString();
-    EXPECT_FALSE(Ocupada());
-    EXPECT_TRUE(Achar("btOK")->isEnabled());
-    EXPECT_EQ(Tabela().size(), 1u);
-  }
-  EXPECT_EQ(dialogos.caixas.size(), 2u);
-  dialogos.caixas.clear();
-
-  numLinha->setText("0");
-  Pintura pintura(janela.get());
-  QString barraNaCaixa;
-  dialogos.aoMostrar = [&](const DialogosRespondidos::Caixa&) {
-    auto* barra = Achar<QProgressBar>("Barra");
-    barraNaCaixa = barra->text();
-    EXPECT_LT(barra->minimum(), barra->maximum());
-  };
-  Converter();
-  EXPECT_EQ(Titulos(dialogos.caixas).back(), (DialogosRespondidos::Caixa{Tipo::Informacao, kSucesso}));
-  EXPECT_EQ(barraNaCaixa, Q("0%"));
-  for (const Quadro& q : pintura.quadros) EXPECT_EQ(q.barra, Q("0%")) << q.status.toStdString();
-  EXPECT_TRUE(Tabela().empty());
+// A gauge of maximum 0 shows 0%, not a busy bar.
+TEST_F(RodadaJanelaTest, BarraDeMaximoZeroMostraZeroPorcento) {
+  Apresentacao& tela = *janela;
+  tela.MaximoBarra(0);
+  tela.PosicaoBarra(0);
+  auto* barra = Achar<QProgressBar>("Barra");
+  EXPECT_LT(barra->minimum(), barra->maximum());
+  EXPECT_EQ(barra->text(), Q("0%"));
 }
 
 // A long call of the run goes to a thread of its own while the window goes on with its events; what

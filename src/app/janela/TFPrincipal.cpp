@@ -24,6 +24,7 @@
 
 #include "app/janela/Dialogos.h"
 #include "app/janela/Logo.h"
+#include "excel/CopiaPlanilha.h"
 #include "platform/text/Windows1252.h"
 
 namespace caldoria::janela {
@@ -302,6 +303,13 @@ void TFPrincipal::btOKClick() {
     NumLinha->setFocus();
     return;
   }
+  try {
+    LerUltimaLinha(DaTela(NumLinha->text()));
+  } catch (const std::exception& erro) {
+    Avisar(NaTela(erro.what()));
+    NumLinha->setFocus();
+    return;
+  }
   if (CamposInvalidos()) return;
   controlador_.GuardarCopias(configuracoes_.value(kChaveCopias, true).toBool());
   if (configuracoes_.value(kChaveConfirmar, true).toBool())
@@ -320,7 +328,7 @@ void TFPrincipal::btOKClick() {
 // table through the controller, which shows its progress and outcome as a run's.
 void TFPrincipal::btRestaurarClick() {
   if (!controlador_.dbVentora().Conectado()) {
-    Avisar(QStringLiteral("Favor escolher o banco de dados do Ventora!"));
+    Avisar(NaTela(MensagemSemBanco()));
     btAbrirVentora->setFocus();
     return;
   }
@@ -367,6 +375,11 @@ bool TFPrincipal::CamposInvalidos() {
   if (MostraPlanilha->currentIndex() == -1) {
     Avisar(QStringLiteral("Favor selecionar uma planilha para ser convertida!"));
     MostraPlanilha->setFocus();
+    return true;
+  }
+  if (!controlador_.dbVentora().Conectado()) {
+    Avisar(NaTela(MensagemSemBanco()));
+    btAbrirVentora->setFocus();
     return true;
   }
   return false;

@@ -1,13 +1,17 @@
 #include "platform/apresentacao/Apresentacao.h"
 
 #include <charconv>
+#include <string>
 
 #include "platform/text/Erro.h"
 
 namespace caldoria {
 
 void Barra::Iniciar(int32_t maximo) {
-  if (maximo < 0) throw Erro("Value must be between 1 and 2147483647");
+  // Every count the runs give is checked before: this is the tool's own fault, for IT staff to report.
+  if (maximo < 0)
+    throw Erro("Falha interna do Conversor Caldoria: a barra de progresso recebeu o total " +
+               std::to_string(maximo) + ". Avise o suporte.");
   tela_.PosicaoBarra(posicao_ = 0);
   tela_.MaximoBarra(maximo);
 }

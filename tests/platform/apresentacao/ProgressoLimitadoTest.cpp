@@ -104,5 +104,19 @@ TEST(ProgressoLimitado, EsperaMostraAntesEPassaAoMostrador) {
                                                      "status linha 4", "pintar", "aguardar"}));
 }
 
+TEST(Barra, TotalNegativoEFalhaInterna) {
+  Registro tela;
+  Barra barra(tela);
+  try {
+    barra.Iniciar(-5);
+    ADD_FAILURE();
+  } catch (const std::exception& e) {
+    EXPECT_STREQ(
+        e.what(),
+        "Falha interna do Conversor Caldoria: a barra de progresso recebeu o total -5. Avise o suporte.");
+  }
+  EXPECT_TRUE(tela.chamadas.empty());
+}
+
 }  // namespace
 }  // namespace caldoria
