@@ -5,8 +5,11 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileIconProvider>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QInputDialog>
 #include <QLabel>
 #include <QLibraryInfo>
@@ -18,6 +21,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QTreeView>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -27,11 +31,6 @@
 #include "app/janela/Traducoes.h"
 #include "support/ProcessoFilho.h"
 #include "support/SobCi.h"
-
-// Failures show the texts, not their bytes.
-static void PrintTo(const QString& texto, std::ostream* saida) {
-  *saida << '"' << texto.toStdString() << '"';
-}
 
 namespace caldoria::teste {
 namespace {
@@ -347,6 +346,15 @@ void VerTextos(const Textos& esperado) {
     auto* botoes = dialogo->findChild<QDialogButtonBox*>();
     abrir = botoes->button(QDialogButtonBox::Open)->text();
     cancelar = botoes->button(QDialogButtonBox::Cancel)->text();
+    // The details' headings whole, with their Portuguese words.
+    if (auto* detalhes = dialogo->findChild<QTreeView*>(QStringLiteral("treeView"))) {
+      const QHeaderView* cabecalho = detalhes->header();
+      for (int coluna = 0; coluna < cabecalho->count(); ++coluna)
+        EXPECT_GE(cabecalho->sectionSize(coluna), cabecalho->sectionSizeHint(coluna))
+            << detalhes->model()->headerData(coluna, Qt::Horizontal).toString().toStdString();
+    } else {
+      ADD_FAILURE() << "no details view";
+    }
     QuandoAbrir(
         [&](QWidget* aviso) {
           if (auto* caixa = qobject_cast<QMessageBox*>(aviso)) naoEncontrado = caixa->text();
@@ -367,6 +375,8 @@ void VerTextos(const Textos& esperado) {
   EXPECT_EQ(abrir, esperado.abrir);
   EXPECT_EQ(cancelar, U("Cancelar"));
   EXPECT_TRUE(naoEncontrado.contains(esperado.naoEncontrado)) << naoEncontrado.toStdString();
+  // A folder's type in the details, a word Qt's catalogs lack.
+  EXPECT_EQ(QFileIconProvider().type(QFileInfo(QDir::tempPath())), U("Pasta"));
 
   // The password dialog's standard buttons come from the translation; our boxes keep our captions.
   QStringList senha, mensagem, pergunta, copias;

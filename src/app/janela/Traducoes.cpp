@@ -6,6 +6,27 @@
 #include <QTranslator>
 
 namespace caldoria::janela {
+namespace {
+
+// The words of Qt 6 that Debian 12's Portuguese catalogs still lack: the file dialog's details name a
+// folder's type with them. Asked after every catalog, so that a catalog that has them wins.
+class Lacunas final : public QTranslator {
+ public:
+  using QTranslator::QTranslator;
+  bool isEmpty() const override { return false; }
+  QString translate(const char* contexto, const char* fonte, const char*, int) const override {
+    static const struct {
+      const char* fonte;
+      const char* texto;
+    } kPalavras[] = {{"Folder", "Pasta"}, {"Drive", "Unidade"}, {"Unknown", "Desconhecido"}};
+    if (qstrcmp(contexto, "QAbstractFileIconProvider") != 0) return QString();
+    for (const auto& palavra : kPalavras)
+      if (qstrcmp(fonte, palavra.fonte) == 0) return QString::fromUtf8(palavra.texto);
+    return QString();
+  }
+};
+
+}  // namespace
 
 QStringList CarregarTraducoesDoQt() {
   const QString pasta = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
@@ -23,11 +44,14 @@ QStringList CarregarTraducoesDoQt() {
       delete traducao;
     }
   };
-  const QLocale brasil(QLocale::Portuguese, QLocale::Brazil);
-  carregar(brasil);
-  // A translator installed later is asked first: the variant's words where it has them.
+  // A translator installed later is asked first.
+  auto* lacunas = new Lacunas(QCoreApplication::instance());
+  QCoreApplication::installTranslator(lacunas);
+  carregar(QLocale(QLocale::Portuguese, QLocale::Brazil));
+  // The variant's words where it has them.
   const QLocale usuario = QLocale::system();
   if (usuario.language() == QLocale::Portuguese && usuario.territory() != QLocale::Brazil) carregar(usuario);
+  if (carregados.isEmpty()) delete lacunas;  // three Portuguese words in English dialogs would be no help
   return carregados;
 }
 
