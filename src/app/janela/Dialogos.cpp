@@ -5,6 +5,7 @@
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QGuiApplication>
+#include <QHeaderView>
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -13,6 +14,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QStyle>
+#include <QTreeView>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -106,9 +108,22 @@ QString FiltroQt(const QString& filtro) {
 }
 
 QString DialogosQt::AbrirArquivo(QWidget* pai, const QString& filtro) {
+  QFileDialog dialogo(pai);
+  dialogo.setFileMode(QFileDialog::ExistingFile);
   // The description already names the patterns; Qt would repeat them.
-  return QFileDialog::getOpenFileName(pai, QString(), QString(), FiltroQt(filtro), nullptr,
-                                      QFileDialog::HideNameFilterDetails);
+  dialogo.setOption(QFileDialog::HideNameFilterDetails);
+  dialogo.setNameFilters(FiltroQt(filtro).split(QStringLiteral(";;")));
+  // Qt gives the details' columns the width of English samples ("mp3Folder", "10/29/81 02:02PM"):
+  // Portuguese headings and dates would be cut. Each takes its contents' width, the name the rest.
+  // A desktop's own dialog has no such view.
+  if (auto* detalhes = dialogo.findChild<QTreeView*>(QStringLiteral("treeView"))) {
+    QHeaderView* cabecalho = detalhes->header();
+    cabecalho->setStretchLastSection(false);
+    cabecalho->setSectionResizeMode(QHeaderView::ResizeToContents);
+    cabecalho->setSectionResizeMode(0, QHeaderView::Stretch);
+  }
+  if (dialogo.exec() != QDialog::Accepted || dialogo.selectedFiles().isEmpty()) return QString();
+  return dialogo.selectedFiles().constFirst();
 }
 
 std::optional<QString> DialogosQt::PedirSenha(QWidget* pai, const QString& usuario) {

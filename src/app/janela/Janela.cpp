@@ -19,6 +19,7 @@
 #include "app/janela/Dialogos.h"
 #include "app/janela/Logo.h"
 #include "app/janela/TFPrincipal.h"
+#include "app/janela/Traducoes.h"
 
 namespace caldoria::janela {
 namespace {
@@ -88,6 +89,7 @@ int ExecutarJanela(int argc, char** argv, const std::optional<std::string>& banc
   // Qt takes the environment's locale; numbers in C text stay with the point, as in the commands.
   std::setlocale(LC_NUMERIC, "C");
   IdentificarAplicacao();
+  CarregarTraducoesDoQt();
   Configuracoes configuracoes;
   DialogosQt dialogos;
   TFPrincipal FPrincipal(dialogos, *configuracoes);
