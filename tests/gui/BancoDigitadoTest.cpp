@@ -60,6 +60,16 @@ TEST_F(BancoDigitadoTest, NomeDigitadoConectaComEnterOuAbrir) {
   EXPECT_EQ(Titulos(dialogos.caixas), (std::vector<Caixa>{kSucesso, kSucesso}));
   EXPECT_EQ(Produtos(outro.Conexao()), (std::vector<firebird::Banco::Linha>{{"000001", "Digitado"}}));
   EXPECT_TRUE(dialogos.senhas.empty());
+
+  // A name from the current folder, spaces around it, is the file's whole path, at the next start too.
+  const std::filesystem::path antes = std::filesystem::current_path(), arquivo = banco.Caminho();
+  std::filesystem::current_path(arquivo.parent_path());
+  Digitar("CaminhoVentora", Q("  ") + S(arquivo.filename().string()) + Q(" "));
+  QTest::keyClick(Achar("CaminhoVentora"), Qt::Key_Return);
+  std::filesystem::current_path(antes);
+  EXPECT_EQ(Texto("CaminhoVentora"), S(banco.Caminho()));
+  EXPECT_EQ(Guardado(), S(banco.Caminho()));
+  EXPECT_EQ(dialogos.caixas.size(), 2u);
 }
 
 // A typed name that cannot be opened is told of as a chosen one is; the box keeps it, selected, for
