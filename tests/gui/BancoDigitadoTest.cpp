@@ -56,7 +56,16 @@ TEST_F(BancoDigitadoTest, NomeDigitadoConectaComEnterOuAbrir) {
   Clicar("btAbrirVentora");
   EXPECT_EQ(dialogos.filtros.size(), 2u);
   EXPECT_EQ(Texto("CaminhoVentora"), S(outro.Caminho()));
-  Converter();
+
+  // A run started by its access key from an edited box names the database it writes to.
+  Digitar("CaminhoVentora", Q("/outro/banco.fdb"));
+  QString naPergunta;
+  dialogos.aoPerguntar = [&](const DialogosRespondidos::Pergunta&) { naPergunta = Texto("CaminhoVentora"); };
+  dialogos.confirmacoes = {true};
+  // "Efetuar Conversão" pressed without taking the focus, as its access key Alt+E does.
+  Achar<QPushButton>("btOK")->click();
+  EXPECT_EQ(Foco(), Q("CaminhoVentora"));
+  EXPECT_EQ(naPergunta, S(outro.Caminho()));
   EXPECT_EQ(Titulos(dialogos.caixas), (std::vector<Caixa>{kSucesso, kSucesso}));
   EXPECT_EQ(Produtos(outro.Conexao()), (std::vector<firebird::Banco::Linha>{{"000001", "Digitado"}}));
   EXPECT_TRUE(dialogos.senhas.empty());

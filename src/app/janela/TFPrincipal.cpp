@@ -1,6 +1,5 @@
 #include "app/janela/TFPrincipal.h"
 
-#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -285,9 +284,13 @@ void TFPrincipal::Tratar(const std::function<void()>& manipulador) {
   }
 }
 
+// A button pressed by its access key leaves the focus where it was: a name being typed in the
+// database box is given up first, unless the button is the box's own "Abrir".
 void TFPrincipal::AoClicar(QAbstractButton* botao, void (TFPrincipal::*manipulador)()) {
-  connect(botao, &QAbstractButton::clicked, this,
-          [this, manipulador] { Tratar([&] { (this->*manipulador)(); }); });
+  connect(botao, &QAbstractButton::clicked, this, [this, botao, manipulador] {
+    if (botao != btAbrirVentora) MostrarBancoConectado();
+    Tratar([&] { (this->*manipulador)(); });
+  });
 }
 
 void TFPrincipal::Avisar(const QString& texto) {
