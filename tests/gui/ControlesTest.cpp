@@ -3,7 +3,7 @@
 #include <QClipboard>
 #include <QGroupBox>
 #include <QImage>
-#include <QMimeData>
+#include <QInputMethodEvent>
 #include <cmath>
 #include <filesystem>
 #include <map>
@@ -108,7 +108,7 @@ TEST_F(ControlesTest, EnterApertaOBotaoComOFoco) {
 }
 
 // The row number holds digits alone, whatever comes in: typed keys with or without Alt and Ctrl,
-// letters of other scripts, a paste.
+// letters and digits of other scripts, an input method's text, a paste.
 TEST_F(ControlesTest, NumLinhaSoComDigitos) {
   auto* numLinha = Achar<QLineEdit>("NumLinha");
   numLinha->setFocus();
@@ -123,6 +123,9 @@ TEST_F(ControlesTest, NumLinhaSoComDigitos) {
     QApplication::sendEvent(numLinha, &tecla);
   }
   QTest::keyClick(numLinha, Qt::Key_W, Qt::AltModifier);
+  QInputMethodEvent composto;  // what an input method commits
+  composto.setCommitString(Q("b٤"));
+  QApplication::sendEvent(numLinha, &composto);
   QTest::keyClick(numLinha, Qt::Key_Q, Qt::ControlModifier);
   EXPECT_EQ(numLinha->text(), Q("123"));
   QTest::keyClick(numLinha, Qt::Key_Backspace);
