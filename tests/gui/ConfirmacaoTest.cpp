@@ -76,8 +76,8 @@ TEST_F(ConfirmacaoTest, PerguntaAntesDeApagar) {
       << dialogos.caixas[0].texto.toStdString();
   EXPECT_EQ(Produtos(banco.Conexao()).back(), (firebird::Banco::Linha{"000007", "\xD3leo"}));
   EXPECT_EQ(Copias().size(), 2u);
-  // The window reads its settings and writes none.
-  EXPECT_TRUE(configuracoes.allKeys().isEmpty());
+  // The window reads its settings and writes none but the database it connected to.
+  EXPECT_EQ(configuracoes.allKeys(), QStringList{"banco/caminho"});
 }
 
 // Each slip an operator makes gets its warning in the question, in words of the shop.

@@ -70,7 +70,7 @@ TEST_F(EscolhasTest, TrocarDeBancoNuncaDeixaACaixaMentir) {
   EscolherBanco(naoEBanco);
   ASSERT_EQ(dialogos.caixas.size(), 2u);
   EXPECT_EQ(dialogos.caixas[1].tipo, Tipo::Erro);
-  EXPECT_EQ(Texto("CaminhoVentora"), QString::fromStdString(naoEBanco));
+  EXPECT_TRUE(Texto("CaminhoVentora").isEmpty());  // disconnected: no database to name
   Converter();
   EXPECT_EQ(dialogos.caixas.back(), kSemBanco);
   EXPECT_EQ(dialogos.filtros.front(),
@@ -254,7 +254,8 @@ TEST_F(ServidorJanelaTest, PedeASenhaENaoAGuarda) {
 
   configuracoes.sync();
   const std::string arquivo = LerTexto(configuracoes.fileName().toStdString());
-  EXPECT_TRUE(configuracoes.allKeys().isEmpty()) << arquivo;
+  EXPECT_EQ(configuracoes.allKeys(), QStringList{"banco/caminho"}) << arquivo;
+  EXPECT_EQ(configuracoes.value("banco/caminho").toString(), QString::fromStdString(nome_));
   EXPECT_EQ(arquivo.find(servidor_.senha), std::string::npos);
   for (const Caixa& caixa : dialogos.caixas)
     EXPECT_FALSE(caixa.texto.contains(QString::fromStdString(servidor_.senha)));
@@ -267,6 +268,35 @@ TEST_F(ServidorJanelaTest, UsuarioVemDasConfiguracoes) {
   EXPECT_EQ(dialogos.usuariosDaSenha, std::vector<QString>{"CAIXA1"});
   ASSERT_EQ(dialogos.caixas.size(), 1u);
   EXPECT_TRUE(dialogos.caixas[0].texto.startsWith(Q("O servidor recusou o usuário 'CAIXA1' ou a senha.")));
+}
+
+// A server's `host:path` typed in the box: Enter connects, the password asked as for a chosen name;
+// the next start connects it again and asks the password again, since none is kept.
+TEST_F(ServidorJanelaTest, NomeDigitadoDoServidorVoltaNaProximaPartida) {
+  const QString nome = QString::fromStdString(nome_);
+  dialogos.senhas = {QString::fromStdString(servidor_.senha)};
+  Digitar("CaminhoVentora", nome);
+  QTest::keyClick(Achar("CaminhoVentora"), Qt::Key_Return);
+  EXPECT_TRUE(dialogos.caixas.empty()) << dialogos.caixas.front().texto.toStdString();
+  EXPECT_TRUE(dialogos.filtros.empty());
+  EXPECT_EQ(dialogos.usuariosDaSenha, std::vector<QString>{"SYSDBA"});
+  EXPECT_EQ(Texto("CaminhoVentora"), nome);
+  configuracoes.sync();
+  EXPECT_EQ(configuracoes.value("banco/caminho").toString(), nome);
+  EXPECT_EQ(LerTexto(configuracoes.fileName().toStdString()).find(servidor_.senha), std::string::npos);
+
+  dialogos.senhas = {QString::fromStdString(servidor_.senha)};
+  AbrirJanela();
+  EXPECT_EQ(dialogos.usuariosDaSenha, (std::vector<QString>{"SYSDBA", "SYSDBA"}));
+  EXPECT_EQ(Texto("CaminhoVentora"), nome);
+  EscolherPlanilha(Lista({{"Digitado no servidor", "4"}}));
+  Converter();
+  EXPECT_EQ(Titulos(dialogos.caixas), std::vector<Caixa>{kSucesso});
+  firebird::Banco remoto;
+  remoto.DefinirNome(nome_);
+  remoto.DefinirSenha(servidor_.senha);
+  remoto.Conectar();
+  EXPECT_EQ(Produtos(remoto), (std::vector<firebird::Banco::Linha>{{"000001", "Digitado no servidor"}}));
 }
 
 }  // namespace

@@ -49,11 +49,20 @@ void JanelaTest::AbrirJanela(std::chrono::milliseconds intervaloProgresso) {
   janela->show();
   QApplication::setActiveWindow(janela.get());
   ASSERT_TRUE(QTest::qWaitForWindowActive(janela.get()));
+  // As the program starts it: the database kept in the settings, if any, connected again.
+  janela->AbrirBancoDaPartida(std::nullopt);
 }
 
 void JanelaTest::TearDown() {
   EXPECT_TRUE(dialogos.semResposta.empty()) << "diálogos sem resposta: " << dialogos.semResposta.size();
   janela.reset();
+}
+
+void JanelaTest::Digitar(const char* edicao, const QString& texto) {
+  auto* caixa = Achar<QLineEdit>(edicao);
+  caixa->setFocus();
+  caixa->selectAll();
+  QTest::keyClicks(caixa, texto);
 }
 
 QString JanelaTest::Foco() const {

@@ -66,7 +66,10 @@ class JanelaTest : public ::testing::Test {
     return controle;
   }
   void Clicar(const char* botao) { QTest::mouseClick(Achar<QPushButton>(botao), Qt::LeftButton); }
+  // The box's whole text, however the box shows it.
   QString Texto(const char* edicao) { return Achar<QLineEdit>(edicao)->text(); }
+  // The box's text replaced by `texto`, typed key by key with the focus in the box.
+  void Digitar(const char* edicao, const QString& texto);
   QString Foco() const;
 
   // Ready to convert: the database and the list chosen through their dialogs, without a word.

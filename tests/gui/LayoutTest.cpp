@@ -1,5 +1,4 @@
 #include <QCheckBox>
-#include <QClipboard>
 #include <QGroupBox>
 #include <QStyleOptionButton>
 
@@ -108,8 +107,11 @@ TEST_F(JanelaTest, EstadoInicialELegendas) {
     EXPECT_TRUE(Achar(nome)->font().bold()) << nome;
   EXPECT_FALSE(Achar<QCheckBox>("chkProdutos")->font().bold());
 
-  EXPECT_FALSE(Achar("CaminhoVentora")->isEnabled());
-  EXPECT_FALSE(Achar("Caminho")->isEnabled());
+  // Both paths in normal text: the database's typed, the workbook's read.
+  EXPECT_TRUE(Achar("CaminhoVentora")->isEnabled());
+  EXPECT_FALSE(Achar<QLineEdit>("CaminhoVentora")->isReadOnly());
+  EXPECT_TRUE(Achar("Caminho")->isEnabled());
+  EXPECT_TRUE(Achar<QLineEdit>("Caminho")->isReadOnly());
   EXPECT_TRUE(Achar("NumLinha")->isEnabled());
   EXPECT_TRUE(Achar("MostraPlanilha")->isEnabled());
   EXPECT_TRUE(Achar("chkProdutos")->isEnabled());
@@ -127,26 +129,6 @@ TEST_F(JanelaTest, EstadoInicialELegendas) {
   EXPECT_TRUE(barra->isTextVisible());
   // No value changed: the settings stay as they were, the user name at its default.
   EXPECT_TRUE(configuracoes.allKeys().isEmpty());
-}
-
-// Only typed digits and Backspace reach the row number; a pasted text comes in as it is.
-TEST_F(JanelaTest, NumLinhaAceitaSoDigitosDigitados) {
-  auto* numLinha = Achar<QLineEdit>("NumLinha");
-  numLinha->setFocus();
-  QTest::keyClicks(numLinha, Q("1a 2-+,.b3"));
-  for (const QString& letra : {Q("é"), Q("٣")}) {  // a letter and a digit of another script
-    QKeyEvent tecla(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, letra);
-    QApplication::sendEvent(numLinha, &tecla);
-  }
-  EXPECT_EQ(numLinha->text(), Q("123"));
-  QTest::keyClick(numLinha, Qt::Key_Backspace);
-  EXPECT_EQ(numLinha->text(), Q("12"));
-  QTest::keyClick(numLinha, Qt::Key_Left);
-  QTest::keyClick(numLinha, Qt::Key_Delete);
-  EXPECT_EQ(numLinha->text(), Q("1"));
-  QApplication::clipboard()->setText(Q("x9"));
-  QTest::keyClick(numLinha, Qt::Key_V, Qt::ControlModifier);
-  EXPECT_EQ(numLinha->text(), Q("1x9"));
 }
 
 TEST_F(JanelaTest, EscESairFecham) {

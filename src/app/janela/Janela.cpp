@@ -96,7 +96,7 @@ int ExecutarJanela(int argc, char** argv, const std::optional<std::string>& banc
   FPrincipal.show();
   // As if chosen in the dialogs, once the window is on the screen to show what fails.
   QTimer::singleShot(0, &FPrincipal, [&] {
-    if (banco) FPrincipal.EscolherBanco(QFile::decodeName(banco->c_str()));
+    FPrincipal.AbrirBancoDaPartida(banco ? std::optional(QFile::decodeName(banco->c_str())) : std::nullopt);
     if (planilha) FPrincipal.EscolherPlanilha(QFile::decodeName(planilha->c_str()));
   });
   return QApplication::exec();

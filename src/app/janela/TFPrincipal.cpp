@@ -5,10 +5,10 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFrame>
 #include <QGroupBox>
-#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -19,12 +19,15 @@
 #include <QSignalBlocker>
 #include <QStatusBar>
 #include <QStyle>
+#include <QValidator>
 #include <algorithm>
 #include <future>
 
+#include "app/janela/CaixaDeCaminho.h"
 #include "app/janela/Dialogos.h"
 #include "app/janela/Logo.h"
 #include "excel/CopiaPlanilha.h"
+#include "platform/firebird/NomeDoBanco.h"
 #include "platform/text/Windows1252.h"
 
 namespace caldoria::janela {
@@ -36,6 +39,8 @@ const char* const kFiltroPlanilha =
     "Planilha OpenDocument (*.ods;*.fods)|*.ods;*.fods";
 const char* const kFiltroBanco = "Banco Firebird (*.FB;*.FDB;*.GDB)|*.FB; *.FDB;*.GDB";
 const char* const kChaveUsuario = "banco/usuario";
+// The last database connected, connected again at the next start.
+const char* const kChaveBanco = "banco/caminho";
 // Whether each run copies the products it replaces (true unless set to false).
 const char* const kChaveCopias = "copias/guardar";
 // Whether each run asks before it deletes the products (true unless set to false: a shop that
@@ -110,6 +115,26 @@ QString DescreverCopia(const DescricaoCopia& copia) {
   return linha;
 }
 
+// The row number holds the digits 0 to 9 alone, however the text comes in: typed with any modifier,
+// pasted, dropped, composed. Whatever else comes in is dropped and the digits kept.
+class SoDigitos : public QValidator {
+ public:
+  using QValidator::QValidator;
+  State validate(QString& texto, int& posicao) const override {
+    QString digitos;
+    int antes = 0;
+    for (qsizetype i = 0; i < texto.size(); ++i) {
+      if (texto[i] >= QLatin1Char('0') && texto[i] <= QLatin1Char('9'))
+        digitos += texto[i];
+      else if (i < posicao)
+        ++antes;
+    }
+    posicao -= antes;
+    texto = digitos;
+    return Acceptable;
+  }
+};
+
 }  // namespace
 
 QString NaTela(const std::string& win1252) {
@@ -150,7 +175,10 @@ TFPrincipal::TFPrincipal(Dialogos& dialogos, QSettings& configuracoes,
     setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(), tela->availableGeometry()));
 }
 
-TFPrincipal::~TFPrincipal() = default;
+// Controls going away move the focus: nothing is to be shown in them any more.
+TFPrincipal::~TFPrincipal() {
+  disconnect(qApp, &QApplication::focusChanged, this, nullptr);
+}
 
 void TFPrincipal::CriarControles() {
   auto* cabecalho = Colocar(new QFrame(this), "pnlCabecalho", 0, 0, 731, 76);
@@ -167,14 +195,14 @@ void TFPrincipal::CriarControles() {
   btRestaurar = Botao(cabecalho, "btRestaurar", "&Restaurar…", QStyle::SP_BrowserReload, 615, 23, 110, 30);
 
   Label4 = Rotulo(this, "Label4", "Caminho do banco Ventora:", 9, 76, 726);
-  CaminhoVentora = Colocar(new QLineEdit(this), "CaminhoVentora", 5, 92, 663, 19);
-  CaminhoVentora->setEnabled(false);
+  CaminhoVentora = Colocar(new CaixaDeCaminho(this), "CaminhoVentora", 5, 92, 663, 19);
   btAbrirVentora = Botao(this, "btAbrirVentora", "&Abrir", QStyle::SP_DirOpenIcon, 673, 88, 52, 25);
   btAbrirVentora->setIconSize(QSize(12, 12));  // a narrow button: room on both sides of the caption
 
   Label2 = Rotulo(this, "Label2", "Caminho do arquivo a ser convertido:", 5, 116, 555);
-  Caminho = Colocar(new QLineEdit(this), "Caminho", 5, 132, 548, 19);
-  Caminho->setEnabled(false);
+  Caminho = Colocar(new CaixaDeCaminho(this), "Caminho", 5, 132, 548, 19);
+  Caminho->setReadOnly(true);
+  Caminho->setFocusPolicy(Qt::ClickFocus);  // read and copied, never typed: out of the Tab chain
   Label3 = Rotulo(this, "Label3", "Escolher a planilha:", 559, 114, 726);
   MostraPlanilha = Colocar(new QComboBox(this), "MostraPlanilha", 560, 131, 105, 21);
   Btabrir = Botao(this, "Btabrir", "&Abrir", QStyle::SP_DialogOpenButton, 673, 128, 52, 25);
@@ -182,6 +210,7 @@ void TFPrincipal::CriarControles() {
 
   Label5 = Rotulo(this, "Label5", "Informe a linha do último registro da planilha", 8, 157, 262);
   NumLinha = Colocar(new QLineEdit(this), "NumLinha", 266, 156, 75, 19);
+  NumLinha->setValidator(new SoDigitos(NumLinha));
 
   gbxAdicionais =
       Colocar(new QGroupBox(QStringLiteral("| Campos Adicionais |"), this), "gbxAdicionais", 8, 184, 481, 41);
@@ -217,6 +246,35 @@ void TFPrincipal::CriarControles() {
   AoClicar(btRestaurar, &TFPrincipal::btRestaurarClick);
   connect(MostraPlanilha, &QComboBox::currentIndexChanged, this,
           [this](int indice) { Tratar([&] { MostraPlanilhaChange(indice); }); });
+  connect(CaminhoVentora, &QLineEdit::returnPressed, this,
+          [this] { Tratar([&] { CaminhoVentoraEnter(); }); });
+  // A name typed and left without connecting gives way to the connected database's; "Abrir" beside
+  // the box is still typing, for it connects to what was typed.
+  connect(qApp, &QApplication::focusChanged, this, [this](QWidget* antes, QWidget* agora) {
+    if ((antes == CaminhoVentora || antes == btAbrirVentora) && agora != nullptr && agora->window() == this &&
+        agora != CaminhoVentora && agora != btAbrirVentora)
+      MostrarBancoConectado();
+  });
+  OrdenarEDescrever();
+}
+
+// The Tab order follows the work: the database, the workbook, its sheet and last row, the options,
+// the run, the exit; then the way back. The workbook's path is read, not typed, and is left out.
+// Screen readers name every control by its caption, its label, or a name of its own.
+void TFPrincipal::OrdenarEDescrever() {
+  const QWidget* ordem[] = {CaminhoVentora, btAbrirVentora, Btabrir, MostraPlanilha, NumLinha,
+                            chkProdutos,    btOK,           btSair,  btRestaurar};
+  for (size_t i = 0; i + 1 < std::size(ordem); ++i)
+    setTabOrder(const_cast<QWidget*>(ordem[i]), const_cast<QWidget*>(ordem[i + 1]));
+  Label4->setBuddy(CaminhoVentora);
+  Label2->setBuddy(Caminho);
+  Label3->setBuddy(MostraPlanilha);
+  Label5->setBuddy(NumLinha);
+  btAbrirVentora->setAccessibleName(QStringLiteral("Abrir banco de dados"));
+  Btabrir->setAccessibleName(QStringLiteral("Abrir planilha"));
+  Barra->setAccessibleName(QStringLiteral("Progresso"));
+  stbStatus->setAccessibleName(QStringLiteral("Situação"));
+  findChild<QLabel*>(QStringLiteral("imgLogo"))->setAccessibleName(QStringLiteral("Logotipo da Caldoria"));
 }
 
 void TFPrincipal::Tratar(const std::function<void()>& manipulador) {
@@ -227,9 +285,13 @@ void TFPrincipal::Tratar(const std::function<void()>& manipulador) {
   }
 }
 
+// A button pressed by its access key leaves the focus where it was: a name being typed in the
+// database box is given up first, unless the button is the box's own "Abrir".
 void TFPrincipal::AoClicar(QAbstractButton* botao, void (TFPrincipal::*manipulador)()) {
-  connect(botao, &QAbstractButton::clicked, this,
-          [this, manipulador] { Tratar([&] { (this->*manipulador)(); }); });
+  connect(botao, &QAbstractButton::clicked, this, [this, botao, manipulador] {
+    if (botao != btAbrirVentora) MostrarBancoConectado();
+    Tratar([&] { (this->*manipulador)(); });
+  });
 }
 
 void TFPrincipal::Avisar(const QString& texto) {
@@ -238,19 +300,85 @@ void TFPrincipal::Avisar(const QString& texto) {
 
 // Choosing the database --------------------------------------------------------------------------
 
+// A name typed in the box and not yet connected is opened; otherwise the dialog chooses a file.
 void TFPrincipal::btAbrirVentoraClick() {
+  if (!BancoDigitado().isEmpty()) {
+    CaminhoVentoraEnter();
+    return;
+  }
   const QString escolhido = dialogos_.AbrirArquivo(this, QString::fromUtf8(kFiltroBanco));
   if (escolhido.isEmpty()) return;  // cancelled: the box keeps naming the connected database
   EscolherBanco(escolhido);
 }
 
+// The name in the box when it is not the connected database's: a local path made absolute, so that
+// it names the same file at the next start; a server's name as typed. Empty otherwise.
+QString TFPrincipal::BancoDigitado() const {
+  QString nome = CaminhoVentora->text().trimmed();
+  if (!nome.isEmpty() && !firebird::NoServidor(nome.toStdString()) && QDir::isRelativePath(nome))
+    nome = QDir::current().absoluteFilePath(nome);
+  return nome == bancoConectado_ ? QString() : nome;
+}
+
+// Enter in the box: the name typed is connected. When it cannot be, the box keeps it, selected, for
+// the operator to mend it; leaving the box then shows the connected database again (none).
+void TFPrincipal::CaminhoVentoraEnter() {
+  if (controlador_.EmExecucao()) return;
+  const QString digitado = CaminhoVentora->text(), nome = BancoDigitado();
+  if (nome.isEmpty()) {
+    MostrarBancoConectado();
+    return;
+  }
+  try {
+    Conectar(nome);
+  } catch (...) {
+    CaminhoVentora->setText(digitado);
+    CaminhoVentora->setFocus();
+    CaminhoVentora->selectAll();
+    throw;
+  }
+}
+
 void TFPrincipal::EscolherBanco(const QString& caminho) {
-  Tratar([&] {
-    CaminhoVentora->setText(caminho);
-    controlador_.dbVentora().DefinirUsuario(
-        configuracoes_.value(kChaveUsuario, QStringLiteral("SYSDBA")).toString().toStdString());
-    controlador_.AbrirBanco(CaminhoDoSistema(caminho));
-  });
+  Tratar([&] { Conectar(caminho); });
+}
+
+void TFPrincipal::AbrirBancoDaPartida(const std::optional<QString>& banco) {
+  if (banco) {
+    EscolherBanco(*banco);
+    return;
+  }
+  const QString ultimo = configuracoes_.value(kChaveBanco).toString();
+  if (ultimo.isEmpty()) return;
+  try {
+    Conectar(ultimo);
+  } catch (const std::exception& erro) {
+    Avisar(QStringLiteral("Não foi possível abrir o banco de dados usado da última vez, %1.\r"
+                          "Escolha o banco de dados do Ventora em \"Abrir\" ou digite o nome dele na "
+                          "caixa do banco.\r%2")
+               .arg(ultimo, NaTela(erro.what())));
+  }
+}
+
+// The box names the database connected, or nothing: the one that failed is no longer connected, and
+// neither is the one before it. Only a connection that holds is kept in the settings.
+void TFPrincipal::Conectar(const QString& nome) {
+  controlador_.dbVentora().DefinirUsuario(
+      configuracoes_.value(kChaveUsuario, QStringLiteral("SYSDBA")).toString().toStdString());
+  try {
+    controlador_.AbrirBanco(CaminhoDoSistema(nome));
+  } catch (...) {
+    if (!controlador_.dbVentora().Conectado()) bancoConectado_.clear();
+    MostrarBancoConectado();
+    throw;
+  }
+  bancoConectado_ = nome;
+  MostrarBancoConectado();
+  if (configuracoes_.value(kChaveBanco).toString() != nome) configuracoes_.setValue(kChaveBanco, nome);
+}
+
+void TFPrincipal::MostrarBancoConectado() {
+  if (CaminhoVentora->text() != bancoConectado_) CaminhoVentora->setText(bancoConectado_);
 }
 
 // Choosing the workbook --------------------------------------------------------------------------
@@ -349,7 +477,7 @@ void TFPrincipal::btRestaurarClick() {
   const DescricaoCopia& copia = copias[*escolhida];
   const bool guardar = configuracoes_.value(kChaveCopias, true).toBool();
   QString texto = QStringLiteral("Restaurar os produtos do banco de dados\r%1\rcom a cópia de %2")
-                      .arg(CaminhoVentora->text(), DataDaCopia(copia.data));
+                      .arg(bancoConectado_, DataDaCopia(copia.data));
   if (copia.produtos >= 0) texto += QStringLiteral(" (%1)").arg(Produtos(copia.produtos));
   texto += QStringLiteral("?\r\rA tabela tem agora %1, que serão apagados e substituídos pelos da cópia.")
                .arg(Produtos(controlador_.ProdutosNoBanco()));
@@ -393,12 +521,13 @@ void TFPrincipal::DesabilitarControles() {
   Habilitar(false);
 }
 
-// The six input controls, in this order, and the restore; the row number and the two paths are not
-// touched.
+// The six input controls, in this order, and the restore; the row number and the workbook's path are
+// not touched. The database box stays readable and takes no name while a run uses the database.
 void TFPrincipal::Habilitar(bool habilitados) {
   for (QWidget* controle : std::initializer_list<QWidget*>{Btabrir, btAbrirVentora, btOK, btSair,
                                                            gbxAdicionais, MostraPlanilha, btRestaurar})
     controle->setEnabled(habilitados);
+  CaminhoVentora->setReadOnly(!habilitados);
 }
 
 // Closing and keys -------------------------------------------------------------------------------
@@ -416,34 +545,33 @@ void TFPrincipal::closeEvent(QCloseEvent* evento) {
 }
 
 bool TFPrincipal::eventFilter(QObject* alvo, QEvent* evento) {
-  if (evento->type() != QEvent::KeyPress && evento->type() != QEvent::InputMethod) return false;
+  if (evento->type() != QEvent::KeyPress) return false;
   auto* controle = qobject_cast<QWidget*>(alvo);
   if (controle == nullptr || controle->window() != this) return false;
-  if (evento->type() == QEvent::InputMethod)
-    return alvo == NumLinha && NumLinhaKeyPress(static_cast<QInputMethodEvent*>(evento)->commitString());
   auto* tecla = static_cast<QKeyEvent*>(evento);
   // Key preview: the window sees the key before the control that has the focus.
-  if (FormKeyDown(tecla)) return true;
-  // With Ctrl, Alt or Meta a key is a shortcut (copy, paste, an access key), not a typed character.
-  const bool atalho = tecla->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
-  return alvo == NumLinha && !atalho && NumLinhaKeyPress(tecla->text());
+  return FormKeyDown(tecla) || EnterNoBotao(alvo, tecla);
 }
 
+// Esc gives up a name being typed in the database box; else it closes the window.
 bool TFPrincipal::FormKeyDown(QKeyEvent* tecla) {
+  if (tecla->key() != Qt::Key_Escape) return false;
+  if (CaminhoVentora->text() != bancoConectado_) {
+    MostrarBancoConectado();
+    return true;
+  }
   // While the run waits on its long call, a transaction is open (and not to be asked about).
-  if (tecla->key() != Qt::Key_Escape || aguardando_ || controlador_.TransacaoAberta()) return false;
+  if (aguardando_ || controlador_.TransacaoAberta()) return false;
   close();
   return true;
 }
 
-// Typed characters other than the digits 0 to 9 are discarded (true). Backspace and the keys that
-// type nothing pass, and a pasted text comes in unfiltered.
-bool TFPrincipal::NumLinhaKeyPress(const QString& texto) {
-  for (const QChar c : texto) {
-    const bool imprimivel = c.unicode() >= 32 && c.unicode() != 127;
-    if (imprimivel && (c < QLatin1Char('0') || c > QLatin1Char('9'))) return true;
-  }
-  return false;
+// Enter, of the main keys or the keypad, presses the button that has the focus, as in a dialog.
+bool TFPrincipal::EnterNoBotao(QObject* alvo, QKeyEvent* tecla) {
+  auto* botao = qobject_cast<QPushButton*>(alvo);
+  if (botao == nullptr || (tecla->key() != Qt::Key_Return && tecla->key() != Qt::Key_Enter)) return false;
+  if (botao->isEnabled() && !tecla->isAutoRepeat()) botao->click();
+  return true;
 }
 
 // What a run shows -------------------------------------------------------------------------------

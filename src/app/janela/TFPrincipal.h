@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 #include "controller/Controlador.h"
 #include "platform/apresentacao/Apresentacao.h"
@@ -23,13 +24,14 @@ class QStatusBar;
 
 namespace caldoria::janela {
 
+class CaixaDeCaminho;
 class Dialogos;
 
-// The tool's one window. The operator chooses the database file (the tool connects at once) and
-// the workbook (its sheets are listed and its last row proposed), then starts the conversion,
-// confirms what it is about to replace and watches it; a kept copy of the products puts them back.
-// The work itself is the Controlador's; the window owns its controls and shows what the run reports.
-// Every control carries its name as its object name.
+// The tool's one window. The operator chooses the database file, or types its name or a server's
+// `host:path` (the tool connects at once), and the workbook (its sheets are listed and its last row
+// proposed), then starts the conversion, confirms what it is about to replace and watches it; a kept copy of
+// the products puts them back. The work itself is the Controlador's; the window owns its controls and shows
+// what the run reports. Every control carries its name as its object name.
 class TFPrincipal : public QWidget, public Apresentacao {
   Q_OBJECT
 
@@ -43,9 +45,12 @@ class TFPrincipal : public QWidget, public Apresentacao {
   ~TFPrincipal() override;
 
   // What choosing a file in the two dialogs does; the start options call them too. An error is shown
-  // in an error box.
+  // in an error box. A database connected is kept in the settings ("banco/caminho") for the next start.
   void EscolherBanco(const QString& caminho);
   void EscolherPlanilha(const QString& caminho);
+  // The database of the start: `banco` when the start options name one, else the one kept in the
+  // settings, whose failure is a warning that leaves the window without a database.
+  void AbrirBancoDaPartida(const std::optional<QString>& banco);
 
   bool EmExecucao() const { return controlador_.EmExecucao(); }
 
@@ -63,18 +68,23 @@ class TFPrincipal : public QWidget, public Apresentacao {
 
  protected:
   void closeEvent(QCloseEvent* evento) override;             // FormClose
-  bool eventFilter(QObject* alvo, QEvent* evento) override;  // key preview, NumLinhaKeyPress
+  bool eventFilter(QObject* alvo, QEvent* evento) override;  // key preview, Enter on a button
 
  private:
   void CriarControles();
 
   void BtabrirClick();
   void btAbrirVentoraClick();
+  void CaminhoVentoraEnter();
+  void Conectar(const QString& nome);
+  QString BancoDigitado() const;
+  void MostrarBancoConectado();
+  void OrdenarEDescrever();
   void btSairClick();
   void btOKClick();
   void btRestaurarClick();
   bool FormKeyDown(QKeyEvent* tecla);
-  bool NumLinhaKeyPress(const QString& texto);
+  bool EnterNoBotao(QObject* alvo, QKeyEvent* tecla);
   void ListarPlanilhas();
   void MostraPlanilhaChange(int indice);
   void ProporUltimaLinha(int aba);
@@ -97,11 +107,13 @@ class TFPrincipal : public QWidget, public Apresentacao {
   int32_t maximoBarra_ = 100, posicaoBarra_ = 0;
   std::chrono::milliseconds intervaloProgresso_;
   bool aguardando_ = false;
+  QString bancoConectado_;  // what the database box shows unless the operator is typing another name
   QPointer<QWidget>
       focoAntesDaRodada_;  // a call of the run works on another thread: leave the database alone
 
   QLabel *Label2, *Label3, *Label4, *Label5, *lblAguarde;
-  QLineEdit *CaminhoVentora, *Caminho, *NumLinha;
+  CaixaDeCaminho *CaminhoVentora, *Caminho;
+  QLineEdit* NumLinha;
   QComboBox* MostraPlanilha;
   QPushButton *btAbrirVentora, *Btabrir, *btOK, *btSair, *btRestaurar;
   QGroupBox* gbxAdicionais;
