@@ -6,6 +6,7 @@
 
 #include "backup/CopiaDeProdutos.h"
 #include "backup/PastaDeCopias.h"
+#include "controller/BancoDoVentora.h"
 #include "controller/Sequencia.h"
 #include "conversion/DestinoFirebird.h"
 #include "conversion/ScriptSql.h"
@@ -52,6 +53,16 @@ void Controlador::AbrirBanco(const std::string& nome) {
         {Caminho(nome)}));
   dbVentora_.DefinirNome(nome);
   dbVentora_.Conectar();
+  // A database no run could write is not kept connected: the tool never names one it cannot use.
+  try {
+    ConferirBancoDoVentora(dbVentora_);
+  } catch (...) {
+    try {
+      dbVentora_.Desconectar();
+    } catch (...) {
+    }
+    throw;
+  }
 }
 
 void Controlador::GuardarCopias(bool guardar) {

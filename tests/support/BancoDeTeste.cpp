@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 
 namespace caldoria::teste {
 
@@ -24,6 +25,24 @@ std::string LerTexto(const std::string& caminho) {
   std::ostringstream texto;
   texto << arquivo.rdbuf();
   return texto.str();
+}
+
+void MudarEstruturaEmDisco(const std::string& caminho, int maior, int menor) {
+  std::fstream arquivo(caminho, std::ios::binary | std::ios::in | std::ios::out);
+  const auto gravar = [&](std::streamoff onde, unsigned valor) {
+    const char bytes[2] = {static_cast<char>(valor & 0xFF), static_cast<char>(valor >> 8)};
+    arquivo.seekp(onde);
+    arquivo.write(bytes, 2);
+  };
+  gravar(18, 0x8000u | static_cast<unsigned>(maior));
+  gravar(64, static_cast<unsigned>(menor));
+  if (!arquivo.flush()) throw std::runtime_error("não foi possível mudar o cabeçalho de " + caminho);
+}
+
+void PorSomenteLeitura(const std::string& caminho) {
+  const std::string comando = "gfix -mode read_only -user SYSDBA '" + caminho + "' 2>&1";
+  if (std::system(comando.c_str()) != 0)
+    throw std::runtime_error("gfix não pôs " + caminho + " em somente leitura");
 }
 
 BancoDeTeste::BancoDeTeste(const std::string& esquema)

@@ -23,6 +23,15 @@ class BancoDeTeste {
   std::unique_ptr<firebird::Banco> conexao_;
 };
 
+// Gives a database file's header page the on-disk structure maior.menor, as a database another Firebird
+// made has it. Firebird 3's header page: the major version at byte 18, with the flag 0x8000 that marks
+// a Firebird database, and the minor at byte 64, both little-endian. No engine may hold the file.
+void MudarEstruturaEmDisco(const std::string& caminho, int maior, int menor);
+
+// Puts a database into its own read-only mode with Firebird's gfix, as an administrator does. No
+// engine may hold the file.
+void PorSomenteLeitura(const std::string& caminho);
+
 // A new folder of its own under `raiz` ($TMPDIR or /tmp unless given); the caller removes it.
 std::string NovaPasta(const std::string& prefixo, const std::string& raiz = "");
 

@@ -68,6 +68,14 @@ Retransmissor::Retransmissor(const std::string& destino) {
   trabalho_ = std::thread([this] { Retransmitir(); });
 }
 
+void Retransmissor::Cortar() {
+  std::unique_lock trava(mutex_);
+  const int64_t pedido = cortes_ + 1;
+  const char sinal = 'c';
+  (void)!write(parar_[1], &sinal, 1);
+  cortado_.wait(trava, [&] { return cortes_ >= pedido; });
+}
+
 Retransmissor::~Retransmissor() {
   const char sinal = 0;
   (void)!write(parar_[1], &sinal, 1);
@@ -96,7 +104,19 @@ void Retransmissor::Retransmitir() {
       if (errno == EINTR) continue;
       break;
     }
-    if (vigiados[0].revents != 0) break;
+    if (vigiados[0].revents != 0) {
+      char sinal = 0;
+      if (read(parar_[0], &sinal, 1) != 1 || sinal != 'c') break;
+      for (const Ligacao& l : ligacoes) {
+        close(l.cliente);
+        close(l.servidor);
+      }
+      ligacoes.clear();
+      std::lock_guard trava(mutex_);
+      ++cortes_;
+      cortado_.notify_all();
+      continue;
+    }
     const size_t vigiadas = ligacoes.size();
     if (vigiados[1].revents & POLLIN) {
       const int cliente = accept(escuta_, nullptr, nullptr);

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -23,6 +25,9 @@ class Retransmissor {
   std::string Host() const;
   // The round trips of every connection so far.
   int64_t IdasEVoltas() const { return idasEVoltas_.load(); }
+  // Cuts every connection relayed now, both ends, as a network going down would, and returns once
+  // they are closed. Later connections are relayed again.
+  void Cortar();
 
  private:
   void Retransmitir();
@@ -31,6 +36,9 @@ class Retransmissor {
   int escuta_ = -1, porta_ = 0;
   int parar_[2] = {-1, -1};
   std::atomic<int64_t> idasEVoltas_{0};
+  std::mutex mutex_;
+  std::condition_variable cortado_;
+  int64_t cortes_ = 0;  // cuts done, under mutex_
   std::thread trabalho_;
 };
 

@@ -22,6 +22,7 @@
 #include <utility>
 
 #include "Cliente.h"
+#include "Explicacao.h"
 #include "Literais.h"
 #include "platform/firebird/NomeDoBanco.h"
 #include "platform/text/Erro.h"
@@ -303,6 +304,7 @@ Erro Explicar(const FalhaFb& falha, const std::string& nome, const std::string& 
     if (falha.Tem(isc_io_open_err))
       return comLinha(Formatar("Não foi possível abrir o arquivo '%s'", {arquivo}) + motivo(false));
   }
+  if (const auto linha = LinhaDoOperador(falha, nome, usuario)) return comLinha(*linha);
   return falha;
 }
 

@@ -19,8 +19,10 @@ namespace caldoria::firebird {
 // it: a refused login, a file another program holds, a database that does not exist, a file that is
 // no database (or is empty), a file that cannot be created or written (with the system's reason),
 // another conversion writing the same products, a server that does not answer, an operation
-// cancelled. Two local names never reach the library, which cannot take them: links that lead to
-// each other, and a path with a colon that it would read as a server's.
+// cancelled; and (Explicacao.cpp) a server not found, not listening or not a Firebird one, a
+// connection lost, a database of another Firebird version, in read-only mode or without the table
+// named, a user without the right. Two local names never reach the library, which cannot take
+// them: links that lead to each other, and a path with a colon that it would read as a server's.
 class Banco {
  public:
   // How long Conectar waits for a server to answer.
