@@ -24,14 +24,28 @@ Controlador::Controlador(Apresentacao& tela, std::chrono::milliseconds intervalo
 
 Controlador::~Controlador() = default;
 
-void Controlador::AbrirBanco(const std::string& nome) {
-  if (dbVentora_.Conectado() && dbVentora_.Nome() == nome) return;
+namespace {
+
+void Largar(firebird::Banco& banco) {
   try {
-    dbVentora_.Desconectar();
+    banco.Desconectar();
   } catch (...) {
-    // A lost connection is dropped all the same; the new file is what the operator asked for.
+    // A lost connection is dropped all the same.
   }
+}
+
+}  // namespace
+
+void Controlador::AbrirBanco(const std::string& nome) {
+  if (dbVentora_.Conectado() && dbVentora_.Nome() == nome) return Reconectar();
+  Largar(dbVentora_);
   dbVentora_.DefinirNome(nome);
+  dbVentora_.Conectar();
+}
+
+void Controlador::Reconectar() {
+  if (!dbVentora_.Conectado() || dbVentora_.TransacaoAberta() || dbVentora_.Responde()) return;
+  Largar(dbVentora_);
   dbVentora_.Conectar();
 }
 
@@ -89,6 +103,7 @@ auto Controlador::Ocupado(Trabalho&& trabalho) {
 
 // Counted in a snapshot of its own, ended before a run's transaction starts with its reservation.
 int64_t Controlador::ProdutosNoBanco() {
+  Reconectar();
   dbVentora_.IniciarLeitura();
   try {
     const auto linhas = dbVentora_.Consultar("SELECT COUNT(*) FROM PRODUTO");
@@ -131,6 +146,7 @@ std::optional<int> Controlador::AbaAtual(int aba) {
 }
 
 ResultadoConversao Controlador::Converter(int abaEscolhida, const std::optional<std::string>& numLinha) {
+  if (firebird_) Reconectar();
   const std::optional<int> atual = AbaAtual(abaEscolhida);
   if (!atual) {
     ResultadoConversao alerta;
@@ -158,6 +174,7 @@ ResultadoConversao Controlador::Converter(int abaEscolhida, const std::optional<
 }
 
 ResumoDaConversao Controlador::Verificar(int abaEscolhida, const std::optional<std::string>& numLinha) {
+  if (firebird_) Reconectar();
   const std::optional<int> atual = AbaAtual(abaEscolhida);
   if (!atual) throw Erro(alertaDaAba_);
   const int aba = *atual;
@@ -209,6 +226,7 @@ ResultadoConversao Controlador::Restaurar(const std::filesystem::path& copia, bo
     tela_.MostrarErro(resultado.mensagem);
     return resultado;
   }
+  Reconectar();
   return Ocupado([&] {
     ultimaCopia_.reset();
     avisoDaCopia_.clear();
@@ -220,15 +238,17 @@ ResultadoConversao Controlador::Restaurar(const std::filesystem::path& copia, bo
     Etapas etapas;
     etapas.conferir = [&] {
       tela_.Fase(Win1252("Conferindo a cópia, Aguarde!"));
-      if (!outroBanco) ConferirBancoDaCopia(copia, dbVentora_.Nome());
+      tela_.Status("");
+      tela_.PosicaoBarra(0);
       // The whole copy is read and checked before the transaction starts.
-      conferida.emplace(dbVentora_, copia);
+      tela_.Aguardar([&] {
+        if (!outroBanco) ConferirBancoDaCopia(copia, dbVentora_.Nome());
+        conferida.emplace(dbVentora_, copia);
+      });
     };
-    etapas.apagar = [&] {
-      tela_.Fase(Win1252("Restaurando Produtos, Aguarde!"));
-      tela_.Aguardar([&] { dbVentora_.Executar("Delete from PRODUTO"); });
-    };
+    etapas.apagar = [&] { dbVentora_.Executar("Delete from PRODUTO"); };
     etapas.inserir = [&] {
+      tela_.Fase(Win1252("Restaurando Produtos, Aguarde!"));
       Barra barra(tela_);
       const int64_t total = conferida->Produtos();
       barra.Iniciar(static_cast<int32_t>(total));

@@ -20,10 +20,13 @@
 #include <QStatusBar>
 #include <QStyle>
 #include <algorithm>
+#include <cstdio>
 #include <future>
 
 #include "app/janela/Dialogos.h"
 #include "app/janela/Logo.h"
+#include "controller/ExecucaoConversao.h"
+#include "platform/text/Erro.h"
 #include "platform/text/Windows1252.h"
 
 namespace caldoria::janela {
@@ -222,7 +225,7 @@ void TFPrincipal::Tratar(const std::function<void()>& manipulador) {
   try {
     manipulador();
   } catch (const std::exception& erro) {
-    dialogos_.Mensagem(this, Dialogos::Tipo::Erro, NaTela(erro.what()));
+    MostrarErro(erro.what());
   }
 }
 
@@ -394,6 +397,15 @@ void TFPrincipal::btSairClick() {
   close();
 }
 
+void TFPrincipal::Interromper(int sinal) {
+  sinal_ = sinal;
+  controlador_.dbVentora().CancelarOperacao();
+  // The event loops belong to the window's thread: whichever runs now, a dialog's or the run's
+  // passes, ends there, and every one after it returns at once.
+  QMetaObject::invokeMethod(
+      this, [sinal] { QCoreApplication::exit(128 + sinal); }, Qt::QueuedConnection);
+}
+
 void TFPrincipal::closeEvent(QCloseEvent* evento) {
   // FormClose: never while a run is in progress, and without a word.
   if (controlador_.EmExecucao())
@@ -467,6 +479,7 @@ void TFPrincipal::MostrarBarra() {
 
 void TFPrincipal::ProcessarMensagens() {
   QCoreApplication::processEvents();
+  if (Interrompida()) throw Erro(Win1252(kMensagemInterrompida));
 }
 
 // The control that had the focus gets it back after the run: disabling it sent the focus elsewhere.
@@ -492,14 +505,22 @@ void TFPrincipal::Aguardar(const std::function<void()>& trabalho) {
 }
 
 void TFPrincipal::Alerta(const std::string& texto) {
+  if (Interrompida()) return;
   dialogos_.Mensagem(this, Dialogos::Tipo::Alerta, NaTela(texto));
 }
 
+// A window that a signal ends shows no more boxes; an interrupted run says so on standard error, as
+// the command line does.
 void TFPrincipal::MostrarErro(const std::string& texto) {
+  if (Interrompida()) {
+    std::fprintf(stderr, "%s\n", kMensagemInterrompida);
+    return;
+  }
   dialogos_.Mensagem(this, Dialogos::Tipo::Erro, NaTela(texto));
 }
 
 void TFPrincipal::Informacao(const std::string& texto) {
+  if (Interrompida()) return;
   dialogos_.Mensagem(this, Dialogos::Tipo::Informacao, NaTela(texto));
 }
 
