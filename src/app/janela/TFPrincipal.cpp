@@ -494,13 +494,28 @@ void TFPrincipal::Ocupado(bool ocupado) {
 }
 
 // The call runs on a thread of its own while this one keeps the window painting and refusing to
-// close; the database is used by one thread at a time, since nothing here touches it meanwhile.
+// close; the database is used by one thread at a time, since nothing here touches it meanwhile. The
+// call counts nothing, so the status line counts the time it takes, in tenths of a second: however
+// long it lasts, something on the screen moves. The status the step had comes back afterwards.
 void TFPrincipal::Aguardar(const std::function<void()>& trabalho) {
   aguardando_ = true;
+  const QString status = stbStatus->currentMessage();
+  const auto inicio = std::chrono::steady_clock::now();
   auto feito = std::async(std::launch::async, trabalho);
   const auto passo = std::max(intervaloProgresso_, std::chrono::milliseconds(1));
-  while (feito.wait_for(passo) != std::future_status::ready) QCoreApplication::processEvents();
+  int64_t mostrado = -1;
+  while (feito.wait_for(passo) != std::future_status::ready) {
+    const int64_t decimos =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - inicio)
+            .count() /
+        100;
+    if (decimos != mostrado)
+      stbStatus->showMessage(QStringLiteral("Aguarde… %1,%2 s").arg(decimos / 10).arg(decimos % 10));
+    mostrado = decimos;
+    QCoreApplication::processEvents();
+  }
   aguardando_ = false;
+  if (mostrado >= 0) stbStatus->showMessage(status);
   feito.get();
 }
 
