@@ -11,6 +11,7 @@
 
 #include "gui/JanelaDeTeste.h"
 #include "support/ProcessoFilho.h"
+#include "support/ServidorDeTeste.h"
 
 extern char** environ;
 
@@ -148,17 +149,64 @@ TEST_F(SessaoJanelaTest, SinalCancelaARodadaEEncerra) {
   }
 }
 
-// A connection the server shut down (here the engine, at another connection's word) is opened again
-// by the next run before it reads anything, and the run converts.
+// Every other user connection to the database, the window's, shut down by the engine at the word of
+// `conexao`, as a server's shutdown does.
+void Cortar(firebird::Banco& conexao) {
+  conexao.Executar(
+      "DELETE FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID <> CURRENT_CONNECTION AND MON$SYSTEM_FLAG = 0");
+  conexao.Confirmar();
+}
+
+const std::vector<DialogosRespondidos::Caixa> kSucesso = {
+    {Tipo::Informacao, Q("Conversão concluída com sucesso!")}};
+
+// A connection the engine shut down is opened again by the next run before it reads anything, and
+// the run converts.
 TEST_F(SessaoJanelaTest, RodadaDepoisDeConexaoPerdidaReconecta) {
   Preparar(Lista(Itens(3)));
-  banco.Conexao().Executar("DELETE FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID <> CURRENT_CONNECTION");
-  banco.Conexao().Confirmar();
+  Cortar(banco.Conexao());
   Converter();
-  EXPECT_EQ(
-      Titulos(dialogos.caixas),
-      (std::vector<DialogosRespondidos::Caixa>{{Tipo::Informacao, Q("Conversão concluída com sucesso!")}}));
+  EXPECT_EQ(Titulos(dialogos.caixas), kSucesso);
   EXPECT_EQ(Produtos(banco.Conexao()).size(), 3u);
+}
+
+// On a server that wants a password, the connection opened again asks for it again: it was never
+// kept.
+class SessaoServidorTest : public JanelaTest {
+ protected:
+  void SetUp() override {
+    JanelaTest::SetUp();
+    CALDORIA_EXIGIR_SERVIDOR(encontrado);
+    servidor_ = encontrado;
+    pasta_ = servidor_.NovaPasta();
+    nome_ = servidor_.Prefixo() + pasta_ + "/sessao.fdb";
+    firebird::CriarBanco(nome_, "SYSDBA", servidor_.senha, LerTexto(CALDORIA_SOURCE_DIR "/sql/produto.sql"));
+    unsetenv("ISC_PASSWORD");
+  }
+  void TearDown() override {
+    JanelaTest::TearDown();
+    std::error_code ignorado;
+    if (!pasta_.empty()) fs::remove_all(pasta_, ignorado);
+  }
+
+  ServidorDeTeste servidor_;
+  std::string pasta_, nome_;
+};
+
+TEST_F(SessaoServidorTest, ConexaoPerdidaPedeASenhaDeNovo) {
+  dialogos.senhas = {QString::fromStdString(servidor_.senha), QString::fromStdString(servidor_.senha)};
+  EscolherBanco(nome_);
+  EscolherPlanilha(Lista(Itens(4)));
+  ASSERT_TRUE(dialogos.caixas.empty()) << dialogos.caixas.front().texto.toStdString();
+  firebird::Banco outra;
+  outra.DefinirNome(nome_);
+  outra.DefinirSenha(servidor_.senha);
+  outra.Conectar();
+  Cortar(outra);
+  Converter();
+  EXPECT_EQ(Titulos(dialogos.caixas), kSucesso);
+  EXPECT_EQ(dialogos.usuariosDaSenha, (std::vector<QString>{"SYSDBA", "SYSDBA"}));
+  EXPECT_EQ(Produtos(outra).size(), 4u);
 }
 
 }  // namespace
