@@ -172,41 +172,24 @@ TEST_F(SessaoJanelaTest, RodadaDepoisDeConexaoPerdidaReconecta) {
 
 // On a server that wants a password, the connection opened again asks for it again: it was never
 // kept.
-class SessaoServidorTest : public JanelaTest {
- protected:
-  void SetUp() override {
-    JanelaTest::SetUp();
-    CALDORIA_EXIGIR_SERVIDOR(encontrado);
-    servidor_ = encontrado;
-    pasta_ = servidor_.NovaPasta();
-    nome_ = servidor_.Prefixo() + pasta_ + "/sessao.fdb";
-    firebird::CriarBanco(nome_, "SYSDBA", servidor_.senha, LerTexto(CALDORIA_SOURCE_DIR "/sql/produto.sql"));
-    unsetenv("ISC_PASSWORD");
-  }
-  void TearDown() override {
-    JanelaTest::TearDown();
-    std::error_code ignorado;
-    if (!pasta_.empty()) fs::remove_all(pasta_, ignorado);
-  }
-
-  ServidorDeTeste servidor_;
-  std::string pasta_, nome_;
-};
-
-TEST_F(SessaoServidorTest, ConexaoPerdidaPedeASenhaDeNovo) {
-  dialogos.senhas = {QString::fromStdString(servidor_.senha), QString::fromStdString(servidor_.senha)};
-  EscolherBanco(nome_);
+TEST_F(SessaoJanelaTest, ConexaoPerdidaNoServidorPedeASenhaDeNovo) {
+  CALDORIA_EXIGIR_SERVIDOR(servidor);
+  const BancoNoServidor loja(servidor);
+  unsetenv("ISC_PASSWORD");  // the window asks for it
+  dialogos.senhas = {QString::fromStdString(servidor.senha), QString::fromStdString(servidor.senha)};
+  EscolherBanco(loja.Nome());
   EscolherPlanilha(Lista(Itens(4)));
   ASSERT_TRUE(dialogos.caixas.empty()) << dialogos.caixas.front().texto.toStdString();
   firebird::Banco outra;
-  outra.DefinirNome(nome_);
-  outra.DefinirSenha(servidor_.senha);
+  outra.DefinirNome(loja.Nome());
+  outra.DefinirSenha(servidor.senha);
   outra.Conectar();
   Cortar(outra);
   Converter();
   EXPECT_EQ(Titulos(dialogos.caixas), kSucesso);
   EXPECT_EQ(dialogos.usuariosDaSenha, (std::vector<QString>{"SYSDBA", "SYSDBA"}));
   EXPECT_EQ(Produtos(outra).size(), 4u);
+  janela.reset();  // disconnected before the database goes
 }
 
 }  // namespace
