@@ -524,11 +524,12 @@ void TFPrincipal::Alerta(const std::string& texto) {
   dialogos_.Mensagem(this, Dialogos::Tipo::Alerta, NaTela(texto));
 }
 
-// A window that a signal ends shows no more boxes; an interrupted run says so on standard error, as
-// the command line does.
+// A window that a signal ends shows no more boxes; a run it interrupted says so on standard error,
+// as the command line does.
 void TFPrincipal::MostrarErro(const std::string& texto) {
   if (Interrompida()) {
-    std::fprintf(stderr, "%s\n", kMensagemInterrompida);
+    if (EmExecucao() || texto == Win1252(kMensagemInterrompida))
+      std::fprintf(stderr, "%s\n", kMensagemInterrompida);
     return;
   }
   dialogos_.Mensagem(this, Dialogos::Tipo::Erro, NaTela(texto));
