@@ -5,10 +5,12 @@
 // the time runs from the click until it returns (the run is synchronous and lets the display catch up in
 // bounded passes). Meanwhile the window is asked to repaint every 10 ms, as when other windows uncover
 // it, and every paint of a widget of it is timed: the longest gap between two paints is the longest
-// the window could not repaint. The command line runs in this same process, through
-// ComandoConverter with the words after "converter", so neither side pays for starting a program or
-// loading the engine; its time covers connecting and opening the list too, which the window does
-// before the click. Its standard output and error go to scratch files, as when it is scripted.
+// the window could not repaint. What each paint shows of the progress (phase, status line, gauge) is
+// kept too: the longest stretch without a change is the longest the operator saw nothing move. The command
+// line runs in this same process, through ComandoConverter with the words after "converter", so neither side
+// pays for starting a program or loading the engine; its time covers connecting and opening the list too,
+// which the window does before the click. Its standard output and error go to scratch files, as when it is
+// scripted.
 //
 //   QT_QPA_PLATFORM=offscreen bench_janela [PRODUCTS=50000] [ROUNDS=3]
 
@@ -16,8 +18,11 @@
 #include <QApplication>
 #include <QEvent>
 #include <QFile>
+#include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSettings>
+#include <QStatusBar>
 #include <QTest>
 #include <QTimer>
 
@@ -77,19 +82,31 @@ int64_t ProdutosNoBanco(const std::string& nome) {
   }
 }
 
-// The time of every paint of a widget of one window.
+// What the operator reads of the run's progress: the phase, the status line, the gauge.
+QString Progresso(const QWidget* janela) {
+  return janela->findChild<QLabel*>(QStringLiteral("lblAguarde"))->text() + QStringLiteral(" | ") +
+         janela->findChild<QStatusBar*>(QStringLiteral("stbStatus"))->currentMessage() +
+         QStringLiteral(" | ") + janela->findChild<QProgressBar*>(QStringLiteral("Barra"))->text();
+}
+
+// The time of every paint of a widget of one window, and every change of the progress it painted.
 class Pinturas : public QObject {
  public:
   explicit Pinturas(const QWidget* janela) : janela_(janela) { instantes.reserve(1 << 16); }
 
   bool eventFilter(QObject* alvo, QEvent* evento) override {
     if (evento->type() == QEvent::Paint && alvo->isWidgetType() &&
-        static_cast<QWidget*>(alvo)->window() == janela_)
+        static_cast<QWidget*>(alvo)->window() == janela_) {
       instantes.push_back(Relogio::now());
+      QString agora = Progresso(janela_);
+      if (mudancas.empty() || mudancas.back().second != agora)
+        mudancas.emplace_back(instantes.back(), std::move(agora));
+    }
     return false;
   }
 
   std::vector<Relogio::time_point> instantes;
+  std::vector<std::pair<Relogio::time_point, QString>> mudancas;
 
  private:
   const QWidget* janela_;
@@ -100,6 +117,10 @@ struct RodadaJanela {
   size_t pinturas = 0;
   double maiorIntervalo = 0, ateAPrimeira = 0, depoisDaUltima = 0;  // ms
   double inicioDoMaior = 0;                                         // s after the click
+  // The longest time the painted progress did not change (ms), from when (s after the click), and
+  // what it showed meanwhile.
+  double maiorParada = 0, inicioDaParada = 0;
+  QString parada;
 };
 
 // One run through the window; false (and why on standard error) when it did not convert the list.
@@ -150,6 +171,23 @@ bool PelaJanela(const fs::path& lista, const std::string& banco, const fs::path&
       medida.maiorIntervalo = Ms(t[i - 1], t[i]);
       medida.inicioDoMaior = Segundos(clique, t[i - 1]);
     }
+
+  // From the click to the success box, the longest stretch without a visible change.
+  const auto& m = pinturas.mudancas;
+  for (size_t i = 0; i < m.size(); ++i) {
+    const auto de = i == 0 ? clique : m[i - 1].first;
+    if (Ms(de, m[i].first) > medida.maiorParada) {
+      medida.maiorParada = Ms(de, m[i].first);
+      medida.inicioDaParada = Segundos(clique, de);
+      medida.parada = i == 0 ? QStringLiteral("(before the first paint)") : m[i - 1].second;
+    }
+  }
+
+  if (std::getenv("BENCH_MUDANCAS"))
+    for (size_t i = 1; i < m.size(); ++i)
+      if (Ms(m[i - 1].first, m[i].first) > 40)
+        std::fprintf(stderr, "%.3f s +%.0f ms: %s\n", Segundos(clique, m[i - 1].first),
+                     Ms(m[i - 1].first, m[i].first), m[i - 1].second.toUtf8().constData());
 
   // The success box, with whatever it adds (the number of products written).
   const bool ok = dialogos.caixas.size() == 1 &&
@@ -214,7 +252,7 @@ int main(int argc, char** argv) {
     return banco.string();
   };
 
-  std::vector<double> janela, linha, razao, intervalo, primeira, ultima;
+  std::vector<double> janela, linha, razao, intervalo, primeira, ultima, parada;
   for (int r = 0; r < rodadas; ++r) {
     const std::string rodada = std::to_string(r + 1);
 
@@ -251,12 +289,16 @@ int main(int argc, char** argv) {
     intervalo.push_back(medida.maiorIntervalo);
     primeira.push_back(medida.ateAPrimeira);
     ultima.push_back(medida.depoisDaUltima);
+    parada.push_back(medida.maiorParada);
     std::printf(
         "round %d: window %.3f s, command line %.3f s, window/command line %.3f; %zu paints, longest gap "
         "%.1f ms (from %.3f s after the click), click to first paint %.1f ms, last paint to end %.1f ms "
         "(choosing the files before the click %.3f s)\n",
         r + 1, medida.segundos, segundosLinha, razao.back(), medida.pinturas, medida.maiorIntervalo,
         medida.inicioDoMaior, medida.ateAPrimeira, medida.depoisDaUltima, medida.escolha);
+    std::printf(
+        "  longest stretch without a change on screen %.1f ms, from %.3f s after the click, showing \"%s\"\n",
+        medida.maiorParada, medida.inicioDaParada, medida.parada.toUtf8().constData());
     std::fflush(stdout);
   }
 
@@ -267,6 +309,8 @@ int main(int argc, char** argv) {
   std::printf("  window / command line, per round  %.3f   (goal: at most 1.10)\n", Mediana(razao));
   std::printf("  longest gap between two paints    %.1f ms (worst round %.1f ms; goal: at most 100 ms)\n",
               Mediana(intervalo), maiorIntervalo);
+  std::printf("  longest stretch without a change  %.1f ms (worst round %.1f ms; goal: at most 500 ms)\n",
+              Mediana(parada), *std::max_element(parada.begin(), parada.end()));
   std::printf("  click to first paint              %.1f ms\n", Mediana(primeira));
   std::printf("  last paint to end                 %.1f ms\n", Mediana(ultima));
   fs::remove_all(pasta);

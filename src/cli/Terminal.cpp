@@ -6,6 +6,7 @@
 #include <iostream>
 
 #include "cli/Interrupcao.h"
+#include "controller/ExecucaoConversao.h"
 #include "platform/text/Erro.h"
 #include "platform/text/Windows1252.h"
 
@@ -34,9 +35,13 @@ void ApresentacaoTerminal::PosicaoBarra(int32_t posicao) {
   posicao_ = posicao;
 }
 
+bool ApresentacaoTerminal::Interrompida() const {
+  return interrupcao_ != nullptr && Interrupcao::Sinal() != 0;
+}
+
 // The run's progress reaches here at a bounded rate: every call redraws the line.
 void ApresentacaoTerminal::ProcessarMensagens() {
-  if (interrupcao_ != nullptr && Interrupcao::Sinal() != 0) throw Erro(Win1252(Interrupcao::kMensagem));
+  if (Interrompida()) throw Erro(Win1252(kMensagemInterrompida));
   if (!mostrarProgresso_) return;
   std::string linha = fase_;
   if (!status_.empty()) linha += "  " + status_;
@@ -59,8 +64,8 @@ void ApresentacaoTerminal::Alerta(const std::string& texto) {
 
 void ApresentacaoTerminal::MostrarErro(const std::string& texto) {
   Apagar();
-  if (interrupcao_ != nullptr && Interrupcao::Sinal() != 0) {
-    Escrever(stderr, Win1252(Interrupcao::kMensagem) + "\n");
+  if (Interrompida()) {
+    Escrever(stderr, Win1252(kMensagemInterrompida) + "\n");
     return;
   }
   // The message box breaks its line with a carriage return; a terminal wants a line feed.

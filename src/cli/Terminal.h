@@ -31,6 +31,7 @@ class ApresentacaoTerminal : public Apresentacao {
   // An interrupt of the command ends the run at the next row it shows, and the command says only that
   // it was interrupted; after the success box nothing is undone any more.
   void Vigiar(class Interrupcao& interrupcao) { interrupcao_ = &interrupcao; }
+  bool Interrompida() const override;
 
   // Where the outcome goes: standard output, or standard error when standard output carries a script.
   std::FILE* Saida() const { return saida_; }

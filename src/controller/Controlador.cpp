@@ -35,13 +35,21 @@ Controlador::Controlador(Apresentacao& tela, std::chrono::milliseconds intervalo
 
 Controlador::~Controlador() = default;
 
-void Controlador::AbrirBanco(const std::string& nome) {
-  if (dbVentora_.Conectado() && dbVentora_.Nome() == nome) return;
+namespace {
+
+void Largar(firebird::Banco& banco) {
   try {
-    dbVentora_.Desconectar();
+    banco.Desconectar();
   } catch (...) {
-    // A lost connection is dropped all the same; the new file is what the operator asked for.
+    // A lost connection is dropped all the same.
   }
+}
+
+}  // namespace
+
+void Controlador::AbrirBanco(const std::string& nome) {
+  if (dbVentora_.Conectado() && dbVentora_.Nome() == nome) return Reconectar();
+  Largar(dbVentora_);
   // A pipe, a device or a socket is no database: the engine would wait on it or fail with "Illegal
   // seek". A block device stays the engine's to judge (a database may live on one).
   struct stat info {};
@@ -57,12 +65,15 @@ void Controlador::AbrirBanco(const std::string& nome) {
   try {
     ConferirBancoDoVentora(dbVentora_);
   } catch (...) {
-    try {
-      dbVentora_.Desconectar();
-    } catch (...) {
-    }
+    Largar(dbVentora_);
     throw;
   }
+}
+
+void Controlador::Reconectar() {
+  if (!dbVentora_.Conectado() || dbVentora_.TransacaoAberta() || dbVentora_.Responde()) return;
+  Largar(dbVentora_);
+  dbVentora_.Conectar();
 }
 
 void Controlador::GuardarCopias(bool guardar) {
@@ -119,6 +130,7 @@ auto Controlador::Ocupado(Trabalho&& trabalho) {
 
 // Counted in a snapshot of its own, ended before a run's transaction starts with its reservation.
 int64_t Controlador::ProdutosNoBanco() {
+  Reconectar();
   dbVentora_.IniciarLeitura();
   try {
     const auto linhas = dbVentora_.Consultar("SELECT COUNT(*) FROM PRODUTO");
@@ -168,6 +180,7 @@ ResultadoConversao Controlador::Converter(int abaEscolhida, const std::optional<
     tela_.Alerta(alerta.mensagem);
     return alerta;
   }
+  if (firebird_) Reconectar();
   const std::optional<int> atual = AbaAtual(abaEscolhida);
   if (!atual) {
     ResultadoConversao alerta;
@@ -196,6 +209,7 @@ ResultadoConversao Controlador::Converter(int abaEscolhida, const std::optional<
 }
 
 ResumoDaConversao Controlador::Verificar(int abaEscolhida, const std::optional<std::string>& numLinha) {
+  if (firebird_) Reconectar();
   const std::optional<int> atual = AbaAtual(abaEscolhida);
   if (!atual) throw Erro(alertaDaAba_);
   const int aba = *atual;
@@ -239,6 +253,7 @@ ResultadoConversao Controlador::Restaurar(const std::filesystem::path& copia, bo
     tela_.MostrarErro(resultado.mensagem);
     return resultado;
   }
+  Reconectar();
   return Ocupado([&] {
     ultimaCopia_.reset();
     avisoDaCopia_.clear();
@@ -250,15 +265,17 @@ ResultadoConversao Controlador::Restaurar(const std::filesystem::path& copia, bo
     Etapas etapas;
     etapas.conferir = [&] {
       tela_.Fase(Win1252("Conferindo a cópia, Aguarde!"));
-      if (!outroBanco) ConferirBancoDaCopia(copia, dbVentora_.Nome());
+      tela_.Status("");
+      tela_.PosicaoBarra(0);
       // The whole copy is read and checked before the transaction starts.
-      conferida.emplace(dbVentora_, copia);
+      tela_.Aguardar([&] {
+        if (!outroBanco) ConferirBancoDaCopia(copia, dbVentora_.Nome());
+        conferida.emplace(dbVentora_, copia);
+      });
     };
-    etapas.apagar = [&] {
-      tela_.Fase(Win1252("Restaurando Produtos, Aguarde!"));
-      tela_.Aguardar([&] { dbVentora_.Executar("Delete from PRODUTO"); });
-    };
+    etapas.apagar = [&] { dbVentora_.Executar("Delete from PRODUTO"); };
     etapas.inserir = [&] {
+      tela_.Fase(Win1252("Restaurando Produtos, Aguarde!"));
       Barra barra(tela_);
       const int64_t total = conferida->Produtos();
       barra.Iniciar(static_cast<int32_t>(total));

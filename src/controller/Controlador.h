@@ -38,6 +38,11 @@ class Controlador {
   // could not write (see ConferirBancoDoVentora) fails as a refused connection does. On failure the
   // tool is left disconnected.
   void AbrirBanco(const std::string& nome);
+  // A connection the server shut down or the network lost is opened again, to the same database as
+  // the same user (a password that was asked for is asked again: it is never kept). Every choice and
+  // run that reaches the database starts here, before it reads anything; a failure to reconnect
+  // travels on, with the tool disconnected.
+  void Reconectar();
 
   // Where each run copies the products it replaces (see CopiaDeProdutos); none turns the copies off.
   // The user's copies folder unless set.

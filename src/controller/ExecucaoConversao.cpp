@@ -59,7 +59,7 @@ Etapas EtapasDaConversao(DestinoSql& database, TabelaMemoria& tabela, Apresentac
     if (achado) *achado = std::move(verificacao);
     if (!aprovada) throw Erro(motivo);
   };
-  etapas.apagar = [&database, &tela] { ApagarProdutos(database, tela); };
+  etapas.apagar = [&database] { ApagarProdutos(database); };
   etapas.inserir = [&database, &tabela, &tela] { return ConverterProdutos(tabela, database, tela); };
   etapas.sucesso = MensagemSucessoConversao;
   etapas.falha = MensagemErroConversao;

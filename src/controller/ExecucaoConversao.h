@@ -50,6 +50,10 @@ ResultadoConversao ExecutarConversao(DestinoSql& database, TabelaMemoria& tabela
 ResultadoConversao ExecutarRodada(TDMCotrolaExcel& excel, int aba, const std::optional<std::string>& numLinha,
                                   TabelaMemoria& tabela, DestinoSql& database, Apresentacao& tela);
 
+// What a run or a restore ended by a signal says, in UTF-8 (the command line writes it from its
+// watcher thread too).
+inline constexpr const char* kMensagemInterrompida = "Conversão interrompida; nada foi gravado.";
+
 // The text of the error box of a failed run: the prefix, a carriage return and the reason.
 std::string MensagemErroConversao(const std::string& motivo);
 // The same for a check (`converter --verificar`) that could not be made.

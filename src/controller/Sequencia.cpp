@@ -1,6 +1,8 @@
 #include "controller/Sequencia.h"
 
 #include "backup/CopiaDeProdutos.h"
+#include "platform/text/Erro.h"
+#include "platform/text/Windows1252.h"
 
 namespace caldoria {
 
@@ -20,6 +22,24 @@ struct Reserva {
 
 }  // namespace
 
+void Sequencia::Passo(const char* fase, const std::function<void()>& trabalho) {
+  tela_.Fase(Win1252(fase));
+  tela_.Status("");
+  tela_.MaximoBarra(0);
+  tela_.PosicaoBarra(0);
+  tela_.Aguardar(trabalho);
+}
+
+void Sequencia::Limpar() {
+  tela_.Fase("");
+  tela_.Status("");
+  tela_.PosicaoBarra(0);
+}
+
+void Sequencia::ConferirInterrupcao() {
+  if (tela_.Interrompida()) throw Erro(Win1252(kMensagemInterrompida));
+}
+
 ResultadoConversao Sequencia::Executar(const Etapas& etapas) {
   copia_.reset();
   aviso_.clear();
@@ -29,29 +49,32 @@ ResultadoConversao Sequencia::Executar(const Etapas& etapas) {
     etapas.conferir();
     if (etapas.confirmar && !etapas.confirmar()) {
       resultado.cancelada = true;
-      tela_.Fase("");
-      tela_.Status("");
-      tela_.PosicaoBarra(0);
+      Limpar();
       return resultado;
     }
+    ConferirInterrupcao();
     const Reserva reserva(banco_);
-    IniciarTransacao(destino_);
-    if (banco_) copia.emplace(pasta_).Iniciar(*banco_);
-    etapas.apagar();
+    // The start waits up to the lock's bound for another program writing a product.
+    Passo("Reservando a tabela de produtos, aguarde!", [&] {
+      IniciarTransacao(destino_);
+      if (banco_) copia.emplace(pasta_).Iniciar(*banco_);
+    });
+    Passo("Apagando os produtos antigos, aguarde!", etapas.apagar);
     resultado.produtos = etapas.inserir();
     destino_.Descarregar();
-    if (copia) tela_.Aguardar([&] { copia->Concluir(); });
-    tela_.Aguardar([&] { ConfirmarTransacao(destino_); });
+    if (copia) Passo("Concluindo a cópia dos produtos antigos, aguarde!", [&] { copia->Concluir(); });
+    ConferirInterrupcao();
+    Passo("Gravando as alterações no banco de dados, aguarde!", [&] { ConfirmarTransacao(destino_); });
     resultado.sucesso = true;
+    Limpar();
   } catch (const std::exception& e) {
     if (copia) copia->Abandonar();
-    tela_.Aguardar([&] { DesfazerTransacao(destino_); });
+    if (destino_.TransacaoAberta())
+      Passo("Desfazendo as alterações, aguarde!", [&] { DesfazerTransacao(destino_); });
     resultado = {};
     resultado.mensagem = etapas.falha(e.what());
     tela_.MostrarErro(resultado.mensagem);
-    tela_.Fase("");
-    tela_.Status("");
-    tela_.PosicaoBarra(0);
+    Limpar();
     return resultado;
   }
   if (copia && copia->Escrita()) {

@@ -18,7 +18,7 @@ namespace caldoria {
 struct Etapas {
   std::function<void()> conferir;    // finds every refusal before anything is touched; throws it
   std::function<bool()> confirmar;   // asks the operator; false cancels. None asks nothing
-  std::function<void()> apagar;      // deletes the products
+  std::function<void()> apagar;      // deletes the products: one call that must not touch the display
   std::function<int64_t()> inserir;  // writes the new ones, and gives how many
   // The text of the success box, given how many products went in and whether a copy of the old ones
   // was kept.
@@ -49,6 +49,14 @@ class Sequencia {
   const std::string& Aviso() const { return aviso_; }
 
  private:
+  // A step that waits on one long call: its name is the phase, the status and the gauge of the step
+  // before are cleared, and the display moves meanwhile (Apresentacao::Aguardar).
+  void Passo(const char* fase, const std::function<void()>& trabalho);
+  // The phase, the status and the gauge cleared: nothing is under way.
+  void Limpar();
+  // A signal asked the program to end: nothing more is started, and what was done is rolled back.
+  void ConferirInterrupcao();
+
   DestinoSql& destino_;
   Apresentacao& tela_;
   firebird::Banco* banco_ = nullptr;

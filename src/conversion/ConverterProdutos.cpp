@@ -47,9 +47,8 @@ void ConferirQuantidade(int32_t registros) {
                  {std::to_string(registros - kLinhasCabecalho)}));
 }
 
-void ApagarProdutos(DestinoSql& database, Apresentacao& tela) {
-  tela.Fase(Win1252("Convertendo Produtos, Aguarde!"));
-  tela.Aguardar([&] { TConverteProduto(database).ApagarProdutos(); });
+void ApagarProdutos(DestinoSql& database) {
+  TConverteProduto(database).ApagarProdutos();
 }
 
 int64_t ConverterProdutos(TabelaMemoria& tabela, DestinoSql& database, Apresentacao& tela) {

@@ -11,8 +11,9 @@
 
 namespace caldoria {
 
-// Deletes every product, in the run's transaction, under the conversion's phase.
-void ApagarProdutos(DestinoSql& database, Apresentacao& tela);
+// Deletes every product, in the run's transaction: one long call that shows nothing (the run's frame
+// names the step and keeps the display moving meanwhile).
+void ApagarProdutos(DestinoSql& database);
 
 // Turns each staged row from the ninth on into one product: a running six-digit code, the
 // description from column 3, the price from column 6. Runs inside the run's transaction, after

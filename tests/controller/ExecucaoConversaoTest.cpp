@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <xlsxwriter.h>
+#include <algorithm>
 
 #include <filesystem>
 #include <fstream>
@@ -85,8 +86,11 @@ TEST_F(RodadaTest, GravaExatamenteOsProdutosDaLista) {
   EXPECT_EQ(tela.fase, "");
   EXPECT_EQ(tela.status, "");
   EXPECT_EQ(tela.posicao, 0);
-  ASSERT_GE(tela.statusVistos.size(), 2u);
-  EXPECT_EQ(tela.statusVistos[tela.statusVistos.size() - 2], "Processando Registro 4 de 12");
+  // The last count shown is the last product's; the steps after it clear it.
+  const auto ultimo = std::find_if(tela.statusVistos.rbegin(), tela.statusVistos.rend(),
+                                   [](const std::string& s) { return !s.empty(); });
+  ASSERT_NE(ultimo, tela.statusVistos.rend());
+  EXPECT_EQ(*ultimo, "Processando Registro 4 de 12");
 }
 
 TEST_F(RodadaTest, PrecoInvalidoNoPrimeiroProdutoDeixaATabelaComoEstava) {

@@ -121,8 +121,8 @@ TEST_F(MensagensBancoTest, BancoQueUmaConversaoNaoGravaEhRecusadoAoEscolher) {
                    "attempted update on read-only database");
 }
 
-// A server connection lost after the database was chosen: the run fails with the lost connection's
-// line, the engine's text last.
+// A server connection lost after the database was chosen is opened again by the next run; lost
+// during the run, it fails the run with the lost connection's line, the engine's text last.
 TEST_F(MensagensBancoTest, ConexaoQueCaiAntesDaConversao) {
   CALDORIA_EXIGIR_SERVIDOR(servidor);
   const std::string pasta = servidor.NovaPasta();
@@ -135,8 +135,18 @@ TEST_F(MensagensBancoTest, ConexaoQueCaiAntesDaConversao) {
   unsetenv("ISC_PASSWORD");
   EscolherPlanilha(Lista({{"Novo", "1"}}));
   ASSERT_TRUE(dialogos.caixas.empty()) << dialogos.caixas.front().texto.toStdString();
+  // Cut before the run: the run opens the connection again and converts.
   retransmissor.Cortar();
   Converter();
+  ASSERT_EQ(dialogos.caixas.size(), 1u);
+  EXPECT_EQ(dialogos.caixas[0].tipo, Tipo::Informacao) << dialogos.caixas[0].texto.toStdString();
+  dialogos.caixas.clear();
+  // Cut while the operator reads the confirmation, once every row is checked: the run fails with the
+  // lost connection's line, and nothing is written.
+  dialogos.aoPerguntar = [&](const DialogosRespondidos::Pergunta&) { retransmissor.Cortar(); };
+  EscolherPlanilha(Lista({{"Outro", "2"}, {"Mais um", "3"}}));
+  Converter();
+  dialogos.aoPerguntar = nullptr;
   ASSERT_EQ(dialogos.caixas.size(), 1u);
   EXPECT_EQ(dialogos.caixas[0].tipo, Tipo::Erro);
   const QStringList linhas = LinhasDaCaixa(dialogos.caixas[0].texto);
@@ -149,6 +159,12 @@ TEST_F(MensagensBancoTest, ConexaoQueCaiAntesDaConversao) {
                   .c_str()));
   EXPECT_EQ(linhas.back(), Q("Error reading data from the connection."));
   janela.reset();
+  firebird::Banco direto;
+  direto.DefinirNome(servidor.Prefixo() + caminho);
+  direto.DefinirSenha(servidor.senha);
+  direto.Conectar();
+  EXPECT_EQ(Produtos(direto), (std::vector<firebird::Banco::Linha>{{"000001", "Novo"}}));
+  direto.Desconectar();
   std::error_code ignorado;
   std::filesystem::remove_all(pasta, ignorado);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
@@ -45,24 +46,30 @@ class Processo {
  public:
   // Runs `programa` (looked up in PATH when it has no '/') with these arguments; the first one is
   // its argv[0].
+  // With `erros`, its standard error goes to that file.
   Processo(const std::string& programa, const std::vector<std::string>& argumentos,
-           const std::vector<std::string>& ambiente = {}) {
+           const std::vector<std::string>& ambiente = {}, const std::string& erros = {}) {
     std::vector<char*> argv, envp;
     for (const auto& a : argumentos) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
     for (const auto& e : ambiente) envp.push_back(const_cast<char*>(e.c_str()));
     envp.push_back(nullptr);
-    // Whatever the test process blocks or ignores, the child takes SIGTERM as it comes.
+    // Whatever the test process blocks or ignores, the child takes the signals of ending as they come.
     posix_spawnattr_t atributos;
     posix_spawnattr_init(&atributos);
     sigset_t sinais;
     sigemptyset(&sinais);
     posix_spawnattr_setsigmask(&atributos, &sinais);
-    sigaddset(&sinais, SIGTERM);
+    for (const int sinal : {SIGTERM, SIGINT, SIGHUP}) sigaddset(&sinais, sinal);
     posix_spawnattr_setsigdefault(&atributos, &sinais);
     posix_spawnattr_setflags(&atributos, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-    const int erro = posix_spawnp(&pid_, programa.c_str(), nullptr, &atributos, argv.data(),
+    posix_spawn_file_actions_t acoes;
+    posix_spawn_file_actions_init(&acoes);
+    if (!erros.empty())
+      posix_spawn_file_actions_addopen(&acoes, 2, erros.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int erro = posix_spawnp(&pid_, programa.c_str(), &acoes, &atributos, argv.data(),
                                   ambiente.empty() ? environ : envp.data());
+    posix_spawn_file_actions_destroy(&acoes);
     posix_spawnattr_destroy(&atributos);
     if (erro != 0) {
       pid_ = -1;

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 
 #include "support/BancoDeTeste.h"
@@ -78,6 +79,16 @@ std::string ServidorDeTeste::NovaPasta() const {
   const std::string pasta = teste::NovaPasta("caldoria-servidor", Ambiente("CALDORIA_FB_PASTA", "/tmp"));
   chmod(pasta.c_str(), 0777);  // the server writes here as its own user
   return pasta;
+}
+
+BancoNoServidor::BancoNoServidor(const ServidorDeTeste& servidor, const std::string& arquivo)
+    : pasta_(servidor.NovaPasta()), nome_(servidor.Prefixo() + pasta_ + "/" + arquivo) {
+  firebird::CriarBanco(nome_, "SYSDBA", servidor.senha, LerTexto(CALDORIA_SOURCE_DIR "/sql/produto.sql"));
+}
+
+BancoNoServidor::~BancoNoServidor() {
+  std::error_code ignorado;
+  std::filesystem::remove_all(pasta_, ignorado);
 }
 
 }  // namespace caldoria::teste

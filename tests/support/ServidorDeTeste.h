@@ -28,6 +28,20 @@ struct ServidorDeTeste {
   std::string NovaPasta() const;
 };
 
+// A scratch database on the server, made from sql/produto.sql in a folder of its own (NovaPasta),
+// removed with it at the end.
+class BancoNoServidor {
+ public:
+  explicit BancoNoServidor(const ServidorDeTeste& servidor, const std::string& arquivo = "teste.fdb");
+  ~BancoNoServidor();
+  BancoNoServidor(const BancoNoServidor&) = delete;
+  BancoNoServidor& operator=(const BancoNoServidor&) = delete;
+  const std::string& Nome() const { return nome_; }  // host:path
+
+ private:
+  std::string pasta_, nome_;
+};
+
 }  // namespace caldoria::teste
 
 // Skips a server test outside CI; in CI a missing server is a failure, never a silent pass.

@@ -1,6 +1,7 @@
 #include "app/janela/Janela.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -20,6 +21,7 @@
 #include "app/janela/Logo.h"
 #include "app/janela/TFPrincipal.h"
 #include "app/janela/Traducoes.h"
+#include "platform/processes/VigiaDeSinais.h"
 
 namespace caldoria::janela {
 namespace {
@@ -31,6 +33,12 @@ bool HaTela() {
     if (valor != nullptr && *valor != '\0') return true;
   }
   return false;
+}
+
+// The window stuck outside any cancellable call (a server that does not answer) is ended as the
+// signal's convention says.
+void Encerrar(int sinal) {
+  _exit(128 + sinal);
 }
 
 }  // namespace
@@ -85,6 +93,8 @@ int ExecutarJanela(int argc, char** argv, const std::optional<std::string>& banc
         stderr);
     return 2;
   }
+  // Before Qt and the client library start threads of their own.
+  VigiaDeSinais sinais({SIGTERM, SIGINT, SIGHUP}, Encerrar);
   QApplication aplicacao(argc, argv);
   // Qt takes the environment's locale; numbers in C text stay with the point, as in the commands.
   std::setlocale(LC_NUMERIC, "C");
@@ -93,6 +103,11 @@ int ExecutarJanela(int argc, char** argv, const std::optional<std::string>& banc
   Configuracoes configuracoes;
   DialogosQt dialogos;
   TFPrincipal FPrincipal(dialogos, *configuracoes);
+  sinais.AoSinal([&FPrincipal](int sinal) { FPrincipal.Interromper(sinal); });
+  struct Desligar {
+    VigiaDeSinais& s;
+    ~Desligar() { s.AoSinal(nullptr); }
+  } desligar{sinais};
   FPrincipal.show();
   // As if chosen in the dialogs, once the window is on the screen to show what fails.
   QTimer::singleShot(0, &FPrincipal, [&] {

@@ -21,11 +21,14 @@
 #include <QStyle>
 #include <QValidator>
 #include <algorithm>
+#include <cstdio>
 #include <future>
 
 #include "app/janela/CaixaDeCaminho.h"
 #include "app/janela/Dialogos.h"
 #include "app/janela/Logo.h"
+#include "controller/ExecucaoConversao.h"
+#include "platform/text/Erro.h"
 #include "excel/CopiaPlanilha.h"
 #include "platform/firebird/NomeDoBanco.h"
 #include "platform/text/Windows1252.h"
@@ -281,7 +284,7 @@ void TFPrincipal::Tratar(const std::function<void()>& manipulador) {
   try {
     manipulador();
   } catch (const std::exception& erro) {
-    dialogos_.Mensagem(this, Dialogos::Tipo::Erro, NaTela(erro.what()));
+    MostrarErro(erro.what());
   }
 }
 
@@ -536,6 +539,15 @@ void TFPrincipal::btSairClick() {
   close();
 }
 
+void TFPrincipal::Interromper(int sinal) {
+  sinal_ = sinal;
+  controlador_.dbVentora().CancelarOperacao();
+  // The event loops belong to the window's thread: whichever runs now, a dialog's or the run's
+  // passes, ends there, and every one after it returns at once.
+  QMetaObject::invokeMethod(
+      this, [sinal] { QCoreApplication::exit(128 + sinal); }, Qt::QueuedConnection);
+}
+
 void TFPrincipal::closeEvent(QCloseEvent* evento) {
   // FormClose: never while a run is in progress, and without a word.
   if (controlador_.EmExecucao())
@@ -608,6 +620,7 @@ void TFPrincipal::MostrarBarra() {
 
 void TFPrincipal::ProcessarMensagens() {
   QCoreApplication::processEvents();
+  if (Interrompida()) throw Erro(Win1252(kMensagemInterrompida));
 }
 
 // The control that had the focus gets it back after the run: disabling it sent the focus elsewhere.
@@ -622,25 +635,49 @@ void TFPrincipal::Ocupado(bool ocupado) {
 }
 
 // The call runs on a thread of its own while this one keeps the window painting and refusing to
-// close; the database is used by one thread at a time, since nothing here touches it meanwhile.
+// close; the database is used by one thread at a time, since nothing here touches it meanwhile. The
+// call counts nothing, so the status line counts the time it takes, in tenths of a second: however
+// long it lasts, something on the screen moves. The status the step had comes back afterwards.
 void TFPrincipal::Aguardar(const std::function<void()>& trabalho) {
   aguardando_ = true;
+  const QString status = stbStatus->currentMessage();
+  const auto inicio = std::chrono::steady_clock::now();
   auto feito = std::async(std::launch::async, trabalho);
   const auto passo = std::max(intervaloProgresso_, std::chrono::milliseconds(1));
-  while (feito.wait_for(passo) != std::future_status::ready) QCoreApplication::processEvents();
+  int64_t mostrado = -1;
+  while (feito.wait_for(passo) != std::future_status::ready) {
+    const int64_t decimos =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - inicio)
+            .count() /
+        100;
+    if (decimos != mostrado)
+      stbStatus->showMessage(QStringLiteral("Aguarde… %1,%2 s").arg(decimos / 10).arg(decimos % 10));
+    mostrado = decimos;
+    QCoreApplication::processEvents();
+  }
   aguardando_ = false;
+  if (mostrado >= 0) stbStatus->showMessage(status);
   feito.get();
 }
 
 void TFPrincipal::Alerta(const std::string& texto) {
+  if (Interrompida()) return;
   dialogos_.Mensagem(this, Dialogos::Tipo::Alerta, NaTela(texto));
 }
 
+// A window that a signal ends shows no more boxes; a run it interrupted says so on standard error,
+// as the command line does.
 void TFPrincipal::MostrarErro(const std::string& texto) {
+  if (Interrompida()) {
+    if (EmExecucao() || texto == Win1252(kMensagemInterrompida))
+      std::fprintf(stderr, "%s\n", kMensagemInterrompida);
+    return;
+  }
   dialogos_.Mensagem(this, Dialogos::Tipo::Erro, NaTela(texto));
 }
 
 void TFPrincipal::Informacao(const std::string& texto) {
+  if (Interrompida()) return;
   dialogos_.Mensagem(this, Dialogos::Tipo::Informacao, NaTela(texto));
 }
 

@@ -2,6 +2,7 @@
 
 #include <QPointer>
 #include <QWidget>
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -54,6 +55,11 @@ class TFPrincipal : public QWidget, public Apresentacao {
 
   bool EmExecucao() const { return controlador_.EmExecucao(); }
 
+  // A signal asks the window to end, from any thread: the database call in progress is cancelled,
+  // a run stops at its next step and rolls back, an open dialog closes, and the application leaves
+  // its event loop with 128 + `sinal`. Idle, it ends at once.
+  void Interromper(int sinal);
+
   // What a run shows.
   void Fase(const std::string& texto) override;
   void Status(const std::string& texto) override;
@@ -62,6 +68,7 @@ class TFPrincipal : public QWidget, public Apresentacao {
   void ProcessarMensagens() override;
   void Ocupado(bool ocupado) override;
   void Aguardar(const std::function<void()>& trabalho) override;
+  bool Interrompida() const override { return sinal_ != 0; }
   void Alerta(const std::string& texto) override;
   void MostrarErro(const std::string& texto) override;
   void Informacao(const std::string& texto) override;
@@ -108,6 +115,7 @@ class TFPrincipal : public QWidget, public Apresentacao {
   std::chrono::milliseconds intervaloProgresso_;
   bool aguardando_ = false;
   QString bancoConectado_;  // what the database box shows unless the operator is typing another name
+  std::atomic<int> sinal_{0};  // the signal that ends the window, 0 while none has come
   QPointer<QWidget>
       focoAntesDaRodada_;  // a call of the run works on another thread: leave the database alone
 

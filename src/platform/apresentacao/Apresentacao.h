@@ -26,6 +26,8 @@ class Apresentacao {
   // product), and gives back what it throws. The window keeps repainting meanwhile; the call must not
   // touch the display.
   virtual void Aguardar(const std::function<void()>& trabalho) { trabalho(); }
+  // A signal asked the program to end: the run stops before its next step and rolls back.
+  virtual bool Interrompida() const { return false; }
 
   // Modal message boxes with one button "OK", titled "Alerta", "Erro" and "Informação".
   virtual void Alerta(const std::string& texto) = 0;

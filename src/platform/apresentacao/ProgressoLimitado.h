@@ -28,6 +28,7 @@ class ProgressoLimitado : public Apresentacao {
   void ProcessarMensagens() override;
   void Ocupado(bool ocupado) override;
   void Aguardar(const std::function<void()>& trabalho) override;
+  bool Interrompida() const override { return tela_.Interrompida(); }
   void Alerta(const std::string& texto) override;
   void MostrarErro(const std::string& texto) override;
   void Informacao(const std::string& texto) override;

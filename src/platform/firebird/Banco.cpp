@@ -542,6 +542,14 @@ void Banco::Desconectar() {
   if (falha) std::rethrow_exception(falha);
 }
 
+bool Banco::Responde() noexcept {
+  if (!Conectado()) return false;
+  Posse<IStatus> status(Mestre()->getStatus());
+  CheckStatusWrapper verificado(status.get());
+  estado_->conexao->ping(&verificado);
+  return (verificado.getState() & IStatus::STATE_ERRORS) == 0;
+}
+
 void Banco::CancelarOperacao() noexcept {
   Estado& e = *estado_;
   std::lock_guard trava(e.mutexCancelavel);

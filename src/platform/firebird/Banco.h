@@ -67,6 +67,9 @@ class Banco {
   // disconnected and another database may be chosen. The first failure is raised then.
   void Desconectar();
   bool Conectado() const;
+  // Whether the open connection still answers (a round trip to a server): false once the server or
+  // the engine has shut it down, or the network has lost it, and when not connected.
+  bool Responde() noexcept;
   // Another connection to the same database, as the same user with the same password, for reading
   // beside this one from another thread: connected, with a read-only snapshot started now.
   std::unique_ptr<Banco> AbrirLeitura() const;
