@@ -36,7 +36,12 @@ void ApresentacaoTerminal::PosicaoBarra(int32_t posicao) {
 }
 
 bool ApresentacaoTerminal::Interrompida() const {
-  return interrupcao_ != nullptr && Interrupcao::Sinal() != 0;
+  return interrupcao_ != nullptr && !gravado_ && Interrupcao::Sinal() != 0;
+}
+
+void ApresentacaoTerminal::Gravado() {
+  gravado_ = true;
+  if (interrupcao_ != nullptr) interrupcao_->Gravado();
 }
 
 // The run's progress reaches here at a bounded rate: every call redraws the line.

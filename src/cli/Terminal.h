@@ -32,6 +32,7 @@ class ApresentacaoTerminal : public Apresentacao {
   // it was interrupted; after the success box nothing is undone any more.
   void Vigiar(class Interrupcao& interrupcao) { interrupcao_ = &interrupcao; }
   bool Interrompida() const override;
+  void Gravado() override;
 
   // Where the outcome goes: standard output, or standard error when standard output carries a script.
   std::FILE* Saida() const { return saida_; }
@@ -50,6 +51,7 @@ class ApresentacaoTerminal : public Apresentacao {
   int32_t maximo_ = 0, posicao_ = 0;
   bool linhaNaTela_ = false;
   bool semInformacao_ = false;
+  bool gravado_ = false;  // the run has committed: a signal now waits for it to report
 };
 
 // Asks for a password on the terminal without echoing it; nothing when there is no terminal.

@@ -65,6 +65,7 @@ ResultadoConversao Sequencia::Executar(const Etapas& etapas) {
     if (copia) Passo("Concluindo a cópia dos produtos antigos, aguarde!", [&] { copia->Concluir(); });
     ConferirInterrupcao();
     Passo("Gravando as alterações no banco de dados, aguarde!", [&] { ConfirmarTransacao(destino_); });
+    tela_.Gravado();
     resultado.sucesso = true;
     Limpar();
   } catch (const std::exception& e) {

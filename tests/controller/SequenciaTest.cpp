@@ -6,6 +6,7 @@
 
 #include "controller/Controlador.h"
 #include "platform/firebird/Banco.h"
+#include "platform/text/Erro.h"
 #include "platform/text/Windows1252.h"
 #include "support/ApresentacaoGravada.h"
 #include "support/BancoDeTeste.h"
@@ -150,6 +151,41 @@ TEST_F(SequenciaTest, ConfirmacaoAceitaConverte) {
   controlador.GuardarCopias(false);
   EXPECT_EQ(Converter(Lista({{"a", "1"}})).mensagem,
             Win1252("Conversão concluída com sucesso!\r1 produto gravado."));
+}
+
+// A signal that comes once the commit is done finds nothing left to undo: the run reports its success
+// and keeps its copy, rather than saying that nothing was written.
+class TelaInterrompidaAoGravar : public ApresentacaoGravada {
+ public:
+  void Aguardar(const std::function<void()>& trabalho) override {
+    trabalho();
+    if (fase == Win1252("Gravando as alterações no banco de dados, aguarde!")) sinal = true;
+  }
+  void Gravado() override { gravado = true; }
+  bool Interrompida() const override { return sinal && !gravado; }
+  // As both shells do: the next pass of an interrupted run ends it.
+  void ProcessarMensagens() override {
+    if (Interrompida()) throw Erro(Win1252("Conversão interrompida; nada foi gravado."));
+  }
+  bool sinal = false, gravado = false;
+};
+
+TEST(SequenciaSinalTest, SinalDepoisDoCommitNaoDesmenteAGravacao) {
+  BancoDeTeste banco;
+  Semear(banco.Conexao(), 2);
+  TelaInterrompidaAoGravar tela;
+  Controlador controlador{tela, std::chrono::milliseconds(0)};
+  const std::string copias = banco.Pasta() + "/copias";
+  controlador.DefinirPastaDeCopias(copias);
+  controlador.AbrirBanco(banco.Caminho());
+  controlador.ListarPlanilhas(teste::GravarListaDeProdutos(banco.Pasta() + "/lista.csv", {{"a", "1"}}));
+  const auto resultado = controlador.Converter(1, std::nullopt);
+  EXPECT_TRUE(tela.sinal);
+  EXPECT_TRUE(resultado.sucesso) << resultado.mensagem;
+  ASSERT_EQ(tela.caixas.size(), 1u);
+  EXPECT_EQ(tela.caixas[0].rfind("Informacao: ", 0), 0u) << tela.caixas[0];
+  EXPECT_EQ(TodaATabela(banco.Conexao()).size(), 1u);
+  EXPECT_EQ(Copias(copias), 1u);
 }
 
 // A sheet of headings alone would empty the table: the text says so.

@@ -104,6 +104,7 @@ int ExecutarJanela(int argc, char** argv, const std::optional<std::string>& banc
   DialogosQt dialogos;
   TFPrincipal FPrincipal(dialogos, *configuracoes);
   sinais.AoSinal([&FPrincipal](int sinal) { FPrincipal.Interromper(sinal); });
+  FPrincipal.AoGravar([&sinais](bool gravado) { sinais.Gravado(gravado); });
   struct Desligar {
     VigiaDeSinais& s;
     ~Desligar() { s.AoSinal(nullptr); }

@@ -28,9 +28,9 @@
 #include "app/janela/Dialogos.h"
 #include "app/janela/Logo.h"
 #include "controller/ExecucaoConversao.h"
-#include "platform/text/Erro.h"
 #include "excel/CopiaPlanilha.h"
 #include "platform/firebird/NomeDoBanco.h"
+#include "platform/text/Erro.h"
 #include "platform/text/Windows1252.h"
 
 namespace caldoria::janela {
@@ -624,8 +624,15 @@ void TFPrincipal::ProcessarMensagens() {
 }
 
 // The control that had the focus gets it back after the run: disabling it sent the focus elsewhere.
+void TFPrincipal::Gravado() {
+  gravado_ = true;
+  if (aoGravar_) aoGravar_(true);
+}
+
 void TFPrincipal::Ocupado(bool ocupado) {
   if (ocupado) {
+    gravado_ = false;
+    if (aoGravar_) aoGravar_(false);
     focoAntesDaRodada_ = QApplication::focusWidget();
     DesabilitarControles();
   } else {
@@ -661,14 +668,14 @@ void TFPrincipal::Aguardar(const std::function<void()>& trabalho) {
 }
 
 void TFPrincipal::Alerta(const std::string& texto) {
-  if (Interrompida()) return;
+  if (sinal_ != 0) return;
   dialogos_.Mensagem(this, Dialogos::Tipo::Alerta, NaTela(texto));
 }
 
 // A window that a signal ends shows no more boxes; a run it interrupted says so on standard error,
 // as the command line does.
 void TFPrincipal::MostrarErro(const std::string& texto) {
-  if (Interrompida()) {
+  if (sinal_ != 0) {
     if (EmExecucao() || texto == Win1252(kMensagemInterrompida))
       std::fprintf(stderr, "%s\n", kMensagemInterrompida);
     return;
@@ -677,7 +684,7 @@ void TFPrincipal::MostrarErro(const std::string& texto) {
 }
 
 void TFPrincipal::Informacao(const std::string& texto) {
-  if (Interrompida()) return;
+  if (sinal_ != 0) return;
   dialogos_.Mensagem(this, Dialogos::Tipo::Informacao, NaTela(texto));
 }
 

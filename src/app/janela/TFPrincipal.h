@@ -59,6 +59,9 @@ class TFPrincipal : public QWidget, public Apresentacao {
   // a run stops at its next step and rolls back, an open dialog closes, and the application leaves
   // its event loop with 128 + `sinal`. Idle, it ends at once.
   void Interromper(int sinal);
+  // Told when a run has committed (true) and when the next one begins (false): the signals' watcher
+  // lets a committed run finish.
+  void AoGravar(std::function<void(bool gravado)> aoGravar) { aoGravar_ = std::move(aoGravar); }
 
   // What a run shows.
   void Fase(const std::string& texto) override;
@@ -68,7 +71,8 @@ class TFPrincipal : public QWidget, public Apresentacao {
   void ProcessarMensagens() override;
   void Ocupado(bool ocupado) override;
   void Aguardar(const std::function<void()>& trabalho) override;
-  bool Interrompida() const override { return sinal_ != 0; }
+  bool Interrompida() const override { return sinal_ != 0 && !gravado_; }
+  void Gravado() override;
   void Alerta(const std::string& texto) override;
   void MostrarErro(const std::string& texto) override;
   void Informacao(const std::string& texto) override;
@@ -114,8 +118,10 @@ class TFPrincipal : public QWidget, public Apresentacao {
   int32_t maximoBarra_ = 100, posicaoBarra_ = 0;
   std::chrono::milliseconds intervaloProgresso_;
   bool aguardando_ = false;
-  QString bancoConectado_;  // what the database box shows unless the operator is typing another name
+  QString bancoConectado_;     // what the database box shows unless the operator is typing another name
   std::atomic<int> sinal_{0};  // the signal that ends the window, 0 while none has come
+  bool gravado_ = false;       // the run in progress has committed
+  std::function<void(bool)> aoGravar_;
   QPointer<QWidget>
       focoAntesDaRodada_;  // a call of the run works on another thread: leave the database alone
 

@@ -28,6 +28,9 @@ class Apresentacao {
   virtual void Aguardar(const std::function<void()>& trabalho) { trabalho(); }
   // A signal asked the program to end: the run stops before its next step and rolls back.
   virtual bool Interrompida() const { return false; }
+  // The run has committed: what is left of it (naming its copy, its box) cannot be undone, and a
+  // signal no longer stops it.
+  virtual void Gravado() {}
 
   // Modal message boxes with one button "OK", titled "Alerta", "Erro" and "Informação".
   virtual void Alerta(const std::string& texto) = 0;

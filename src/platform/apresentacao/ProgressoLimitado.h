@@ -29,6 +29,7 @@ class ProgressoLimitado : public Apresentacao {
   void Ocupado(bool ocupado) override;
   void Aguardar(const std::function<void()>& trabalho) override;
   bool Interrompida() const override { return tela_.Interrompida(); }
+  void Gravado() override { tela_.Gravado(); }
   void Alerta(const std::string& texto) override;
   void MostrarErro(const std::string& texto) override;
   void Informacao(const std::string& texto) override;

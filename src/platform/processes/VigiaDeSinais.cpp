@@ -44,9 +44,9 @@ int VigiaDeSinais::Sinal() {
   return sinalRecebido.load();
 }
 
-void VigiaDeSinais::Gravado() {
+void VigiaDeSinais::Gravado(bool gravado) {
   std::lock_guard<std::mutex> guarda(trava_);
-  gravado_ = true;
+  gravado_ = gravado;
 }
 
 void VigiaDeSinais::Vigiar() {

@@ -33,8 +33,9 @@ class VigiaDeSinais {
   // What cancels the work in progress, given the signal: called from the watcher thread, so it must
   // be safe there. None: the watcher only waits for the work to end.
   void AoSinal(std::function<void(int sinal)> cancelar);
-  // The work has committed: what remains cannot be undone, and it is left to finish.
-  void Gravado();
+  // The work has committed (true): what remains cannot be undone, and it is left to finish. False
+  // when new work begins, which a signal cancels again.
+  void Gravado(bool gravado = true);
 
   // The signal that arrived, 0 while none has.
   static int Sinal();
