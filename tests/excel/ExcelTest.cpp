@@ -10,9 +10,12 @@
 #include "platform/workbook/xls/ConstrutorXls.h"
 #include "support/ApresentacaoGravada.h"
 #include "support/BancoDeTeste.h"
+#include "support/Mensagem.h"
 
 namespace caldoria {
 namespace {
+
+using teste::Mensagem;
 
 class ExcelTest : public ::testing::Test {
  protected:
@@ -39,15 +42,6 @@ class ExcelTest : public ::testing::Test {
     excel.LiberarAbas();
     excel.SelecionarAba(1);
     return excel;
-  }
-
-  std::string Mensagem(const std::function<void()>& acao) {
-    try {
-      acao();
-    } catch (const Erro& e) {
-      return e.what();
-    }
-    return "(nenhum erro)";
   }
 
   std::string pasta = teste::NovaPasta("caldoria-excel");

@@ -7,20 +7,14 @@
 #include "platform/text/Erro.h"
 #include "platform/text/Windows1252.h"
 #include "support/BancoDeTeste.h"
+#include "support/Mensagem.h"
 #include "support/Retransmissor.h"
 #include "support/ServidorDeTeste.h"
 
 namespace caldoria::firebird {
 namespace {
 
-std::string Mensagem(const std::function<void()>& acao) {
-  try {
-    acao();
-  } catch (const Erro& e) {
-    return e.what();
-  }
-  return "(nenhum erro)";
-}
+using teste::Mensagem;
 
 std::string PrimeiraLinha(const std::string& texto) {
   return texto.substr(0, texto.find('\n'));
