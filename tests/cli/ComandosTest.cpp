@@ -197,6 +197,29 @@ TEST_F(ComandosTest, PlanilhaImprimeLinhasGravadasForaDeOrdem) {
   EXPECT_EQ(Executar({"planilha", arquivo, "--aba", "1"}).out, esperado(42));
 }
 
+// The rows of one reading wait until it has found the last used column, here in its last row: past
+// a megabyte in a temporary file that leaves nothing behind, or, with no temporary folder to hold
+// them, after a first reading for the last cell.
+TEST_F(ComandosTest, PlanilhaLongaComAUltimaColunaNoFim) {
+  std::string csv, esperado;
+  for (int linha = 1; linha <= 300000; ++linha) {
+    csv += std::to_string(linha) + ";x\n";
+    esperado += std::to_string(linha) + "\tx\t\t\t\n";
+  }
+  csv += ";;;;fim\n";
+  esperado += "\t\t\t\tfim\n";
+  const std::string arquivo = Arquivo("longa.csv", csv);
+  const fs::path temporaria = pasta / "tmp";
+  fs::create_directory(temporaria);
+  for (const fs::path& tmp : {temporaria, pasta / "nao-existe"}) {
+    const Saida saida = Executar({"planilha", arquivo, "--aba", "1"}, {"TMPDIR=" + tmp.string()});
+    EXPECT_EQ(saida.codigo, 0) << saida.err;
+    EXPECT_TRUE(saida.out == esperado)
+        << tmp << ": " << saida.out.size() << " bytes, " << esperado.size() << " expected";
+  }
+  EXPECT_TRUE(fs::is_empty(temporaria));
+}
+
 // An error value fails the printing as it fails a conversion, and a line says where the cell is;
 // the rows before it are printed.
 TEST_F(ComandosTest, PlanilhaComCelulaDeErroDizOnde) {
