@@ -34,8 +34,8 @@ void ListarAbas(TDMCotrolaExcel& excel) {
   }
 }
 
-// A sheet printed in one reading would not be: a row came after later ones, or its rows found no
-// room to wait in. It is printed in two readings instead, the first for its last used cell.
+// A sheet printed in one reading would not be: a row or a cell came after later ones, or its rows
+// found no room to wait in. It is printed in two readings instead, the first for its last used cell.
 struct DuasLeituras {};
 
 // The rows of one reading, held until the reading has found the sheet's last used column: each
@@ -138,30 +138,24 @@ class LinhasRetidas {
 // anything when the rows cannot be printed so.
 void ImprimirNumaLeitura(TDMCotrolaExcel& excel, std::optional<int32_t> ultimaLinha) {
   LinhasRetidas retidas;
-  std::vector<std::string> celulas;  // of the row being read: the first `usadas` hold its cells
-  size_t usadas = 0;                 // up to its last non-empty cell
-  int32_t atual = 1;                 // the row being read
+  int32_t atual = 1;   // the row being read
+  int32_t campos = 0;  // the fields written of it: up to its last non-empty cell
   const auto terminarLinha = [&] {
-    std::string& texto = retidas.Texto();
-    for (size_t c = 0; c < usadas; ++c) {
-      if (c > 0) texto += '\t';
-      AcrescentarCampo(texto, celulas[c]);
-      celulas[c].clear();
-    }
-    retidas.Terminar(static_cast<int32_t>(usadas));
-    usadas = 0;
+    retidas.Terminar(campos);
+    campos = 0;
     ++atual;
   };
   try {
     excel.LerCelulas(ultimaLinha.value_or(planilha::kMaxLinhas),
                      [&](int32_t l, int32_t c, std::string_view texto) {
-                       if (l < atual) throw DuasLeituras{};
+                       // A row's cells come in order of their columns from every known writer.
+                       if (l < atual || (l == atual && c <= campos)) throw DuasLeituras{};
                        while (atual < l) terminarLinha();
                        if (texto.empty()) return;
-                       const auto coluna = static_cast<size_t>(c);
-                       if (coluna > celulas.size()) celulas.resize(coluna);
-                       celulas[coluna - 1] = texto;
-                       usadas = std::max(usadas, coluna);
+                       std::string& linha = retidas.Texto();
+                       linha.append(static_cast<size_t>(c - campos - (campos == 0 ? 1 : 0)), '\t');
+                       AcrescentarCampo(linha, texto);
+                       campos = c;
                      });
   } catch (const DuasLeituras&) {
     throw;

@@ -416,6 +416,15 @@ size_t LeitorXml::Marca(size_t i, bool fim) {
   };
   if (resto.size() < 2) return aguardar();
   if (resto[1] == '/') {
+    // Nearly every end tag closes the element open by its name alone: compared in place.
+    if (!inicioNome_.empty()) {
+      const std::string_view aberto = std::string_view(nomesAbertos_).substr(inicioNome_.back());
+      if (resto.size() > aberto.size() + 2 && resto[aberto.size() + 2] == '>' &&
+          std::memcmp(resto.data() + 2, aberto.data(), aberto.size()) == 0) {
+        Fechar();
+        return i + aberto.size() + 3;
+      }
+    }
     const size_t maior = resto.find('>', 2);
     if (maior == std::string_view::npos) return aguardar();
     std::string_view nome = resto.substr(2, maior - 2);
@@ -511,21 +520,18 @@ void LeitorXml::AbrirElemento(std::string_view nome, size_t posicao, bool vazio)
   // Values with references or white space to normalize are decoded aside; the rest are used as
   // they stand in the buffer.
   if (valores_.size() < crus_.size()) valores_.resize(crus_.size());
-  valoresProntos_.resize(crus_.size());
   uint32_t declarados = 0;
   for (size_t k = 0; k < crus_.size(); ++k) {
-    const std::string_view valor = crus_[k].valor;
-    if (!crus_[k].decodificar) {
-      valoresProntos_[k] = valor;
-    } else {
+    Cru& cru = crus_[k];
+    if (cru.decodificar) {
       valores_[k].clear();
-      Decodificar(valor, valores_[k], Conteudo::Atributo, posicao);
-      valoresProntos_[k] = valores_[k];
+      Decodificar(cru.valor, valores_[k], Conteudo::Atributo, posicao);
+      cru.valor = valores_[k];
     }
-    if (Declaracao(crus_[k].nome)) {
-      const std::string_view prefixo = crus_[k].nome.substr(std::min<size_t>(6, crus_[k].nome.size()));
-      if (!prefixo.empty() && valoresProntos_[k].empty()) Invalido(posicao);  // a prefix cannot be undeclared
-      Declarar(prefixo, valoresProntos_[k], posicao);
+    if (Declaracao(cru.nome)) {
+      const std::string_view prefixo = cru.nome.substr(std::min<size_t>(6, cru.nome.size()));
+      if (!prefixo.empty() && cru.valor.empty()) Invalido(posicao);  // a prefix cannot be undeclared
+      Declarar(prefixo, cru.valor, posicao);
       ++declarados;
     }
   }
@@ -536,9 +542,9 @@ void LeitorXml::AbrirElemento(std::string_view nome, size_t posicao, bool vazio)
 
   const NomeXml resolvido = Resolver(nome, true, posicao);
   atributos_.clear();
-  for (size_t k = 0; k < crus_.size(); ++k)
-    if (!Declaracao(crus_[k].nome))
-      atributos_.push_back({Resolver(crus_[k].nome, false, posicao), valoresProntos_[k]});
+  for (const Cru& cru : crus_)
+    if (declarados == 0 || !Declaracao(cru.nome))
+      atributos_.push_back({Resolver(cru.nome, false, posicao), cru.valor});
   manipulador_.Inicio(resolvido, atributos_);
   if (manipulador_.pular_) {
     manipulador_.pular_ = false;
@@ -594,7 +600,9 @@ NomeXml LeitorXml::Resolver(std::string_view qualificado, bool elemento, size_t 
   NomeResolvido& lembrado =
       lembrados_[(tamanho * 7 + byte(0) + byte(tamanho / 2) * 3 + byte(tamanho - 1) * 5 + elemento) %
                  kNomesLembrados];
-  if (lembrado.geracao == geracao_ && lembrado.elemento == elemento && lembrado.qualificado == qualificado)
+  if (lembrado.geracao == geracao_ && lembrado.elemento == elemento &&
+      lembrado.qualificado.size() == tamanho &&
+      std::memcmp(lembrado.qualificado.data(), qualificado.data(), tamanho) == 0)
     return {lembrado.espaco, qualificado.substr(lembrado.inicioLocal)};
   const size_t doisPontos = qualificado.find(':');
   const bool semPrefixo = doisPontos == std::string_view::npos;
