@@ -43,7 +43,7 @@ void Escapar(std::string& saida, std::string_view texto, Acrescentar acrescentar
 void AcrescentarCampo(std::string& saida, std::string_view texto) {
   // Most of a cell is ASCII with nothing to escape: such runs are appended whole; a letter of the
   // upper half of Windows-1252 from 0xA0 up is its own code point, two bytes of UTF-8.
-  constexpr auto kComum = [] {
+  static constexpr auto kComum = [] {
     std::array<bool, 256> comum{};
     for (int c = 0x20; c < 0x80; ++c) comum[c] = c != '\\';
     return comum;

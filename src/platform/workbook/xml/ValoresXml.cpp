@@ -94,8 +94,8 @@ namespace {
 // digits and the power of ten are both exact doubles, so their quotient is the correctly rounded
 // value that the general reading gives too, found at a fraction of its cost.
 bool LerDecimalCurto(std::string_view texto, double& valor) {
-  constexpr double kPotencias[] = {1,   1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                   1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  static constexpr double kPotencias[] = {1,   1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                          1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
   size_t i = texto.size() > 1 && texto[0] == '-' ? 1 : 0;
   uint64_t inteiro = 0;
   int digitos = 0, casas = -1;
