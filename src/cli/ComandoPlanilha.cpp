@@ -39,11 +39,12 @@ void ListarAbas(TDMCotrolaExcel& excel) {
 struct DuasLeituras {};
 
 // The rows of one reading, held until the reading has found the sheet's last used column: each
-// without the empty fields at its end, and how many fields it has. Past a megabyte they wait in an
-// unnamed temporary file, so that a sheet of any height takes no more memory than a megabyte.
+// without the empty fields at its end, and how many fields it has. Past 256 KB they wait in an
+// unnamed temporary file, so that a sheet of any height takes no more memory than that and two
+// bytes a row.
 class LinhasRetidas {
  public:
-  LinhasRetidas() { texto_.reserve(kMaximoNaMemoria + (1 << 16)); }
+  LinhasRetidas() { texto_.reserve(kMaximoNaMemoria + (16 << 10)); }
   ~LinhasRetidas() {
     if (arquivo_ >= 0) close(arquivo_);
   }
@@ -71,7 +72,7 @@ class LinhasRetidas {
         saida.append(static_cast<size_t>(colunas - std::max<int32_t>(1, campos_[linha++])), '\t');
         saida += '\n';
         feito += tamanho + 1;
-        if (saida.size() > (1 << 20)) Saida(saida);
+        if (saida.size() > kMaximoNaMemoria) Saida(saida);
       }
       return feito;
     };
@@ -98,7 +99,7 @@ class LinhasRetidas {
   }
 
  private:
-  static constexpr size_t kMaximoNaMemoria = size_t{1} << 20;
+  static constexpr size_t kMaximoNaMemoria = size_t{256} << 10;
 
   static void Saida(std::string& texto) {
     std::fwrite(texto.data(), 1, texto.size(), stdout);

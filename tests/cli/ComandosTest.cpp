@@ -155,8 +155,8 @@ TEST_F(ComandosTest, PlanilhaEscapaOsNomesDasAbas) {
 }
 
 // Programs other than Excel may store a row after later ones (a MULRK after later rows, row 15
-// before rows 11 to 13, a cell of row 3 after forty rows): the printed rows are complete and in
-// order, whatever rows are asked for.
+// before rows 11 to 13, a cell of row 3 after forty rows) and a row's cells from right to left:
+// the printed rows are complete and in order, whatever rows are asked for.
 TEST_F(ComandosTest, PlanilhaImprimeLinhasGravadasForaDeOrdem) {
   namespace x = xls;
   std::map<std::pair<int, int>, std::string> celulas;  // 1-based row and column
@@ -174,6 +174,8 @@ TEST_F(ComandosTest, PlanilhaImprimeLinhasGravadasForaDeOrdem) {
   numero(15, 3);
   for (const int linha : {11, 12, 13}) numero(linha, 1);
   for (int linha = 16; linha <= 42; ++linha) numero(linha, 1 + linha % 3);
+  numero(43, 3);  // a row's cells from right to left
+  numero(43, 1);
   numero(3, 3);
   const std::string arquivo =
       Arquivo("desordem.xls", x::ArquivoComposto(x::Fluxo({{"Plan1", registros}})).bytes);
@@ -194,11 +196,11 @@ TEST_F(ComandosTest, PlanilhaImprimeLinhasGravadasForaDeOrdem) {
     EXPECT_EQ(saida.codigo, 0) << saida.err;
     EXPECT_EQ(saida.out, esperado(ate)) << ate;
   }
-  EXPECT_EQ(Executar({"planilha", arquivo, "--aba", "1"}).out, esperado(42));
+  EXPECT_EQ(Executar({"planilha", arquivo, "--aba", "1"}).out, esperado(43));
 }
 
 // The rows of one reading wait until it has found the last used column, here in its last row: past
-// a megabyte in a temporary file that leaves nothing behind, or, with no temporary folder to hold
+// 256 KB in a temporary file that leaves nothing behind, or, with no temporary folder to hold
 // them, after a first reading for the last cell.
 TEST_F(ComandosTest, PlanilhaLongaComAUltimaColunaNoFim) {
   std::string csv, esperado;

@@ -1,5 +1,7 @@
 #include "platform/workbook/xml/LeitorXml.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -35,6 +37,69 @@ constexpr std::array<uint8_t, 256> kClasses = [] {
 }();
 bool E(char c, uint8_t classe) {
   return kClasses[static_cast<unsigned char>(c)] & classe;
+}
+
+// The scans below look at sixteen bytes at a time (SSE2, which every x86-64 has) while sixteen
+// bytes remain before `fim`, and finish byte by byte.
+
+// Where the run of name bytes (kNome) from `p` ends; at `fim` at the latest. Short names, the
+// attributes of Office Open XML, are done before the wide scan starts.
+inline const char* FimNome(const char* p, const char* fim) {
+  for (const char* curto = p + std::min<ptrdiff_t>(fim - p, 4); p < curto; ++p)
+    if (!E(*p, kNome)) return p;
+  for (; fim - p >= 16; p += 16) {
+    const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const auto entre = [](__m128i x, char de, char ate) {
+      return _mm_and_si128(_mm_cmpgt_epi8(x, _mm_set1_epi8(static_cast<char>(de - 1))),
+                           _mm_cmplt_epi8(x, _mm_set1_epi8(static_cast<char>(ate + 1))));
+    };
+    const __m128i letra = entre(_mm_or_si128(c, _mm_set1_epi8(0x20)), 'a', 'z');  // either case
+    const __m128i sinal = _mm_or_si128(
+        _mm_or_si128(_mm_cmpeq_epi8(c, _mm_set1_epi8('_')), _mm_cmpeq_epi8(c, _mm_set1_epi8(':'))),
+        _mm_or_si128(_mm_cmpeq_epi8(c, _mm_set1_epi8('-')), _mm_cmpeq_epi8(c, _mm_set1_epi8('.'))));
+    const __m128i alto = _mm_cmplt_epi8(c, _mm_setzero_si128());  // from 0x80: part of a UTF-8 letter
+    const __m128i nome = _mm_or_si128(_mm_or_si128(letra, entre(c, '0', '9')), _mm_or_si128(sinal, alto));
+    const auto mascara = static_cast<unsigned>(_mm_movemask_epi8(nome));
+    if (mascara != 0xFFFF) return p + __builtin_ctz(~mascara);
+  }
+  while (p < fim && E(*p, kNome)) ++p;
+  return p;
+}
+
+// The first of the bytes `a`, `b` and `c` from `p` on, or `fim`.
+const char* PrimeiroDe(const char* p, const char* fim, char a, char b, char c) {
+  for (; fim - p >= 16; p += 16) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i achados =
+        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8(a)), _mm_cmpeq_epi8(x, _mm_set1_epi8(b))),
+                     _mm_cmpeq_epi8(x, _mm_set1_epi8(c)));
+    if (const auto mascara = static_cast<unsigned>(_mm_movemask_epi8(achados)))
+      return p + __builtin_ctz(mascara);
+  }
+  while (p < fim && *p != a && *p != b && *p != c) ++p;
+  return p;
+}
+
+// Where an attribute value from `p` ends at its closing quote `aspa`, when nothing in it asks for
+// decoding or is a '<': most values. Otherwise, or when the quote is not within sixteen bytes of
+// the last byte looked at, nullptr.
+const char* FimValorSimples(const char* p, const char* fim, char aspa) {
+  for (; fim - p >= 16; p += 16) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i fimValor = _mm_cmpeq_epi8(x, _mm_set1_epi8(aspa));
+    const __m128i raros = _mm_or_si128(
+        _mm_or_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8('&')), _mm_cmpeq_epi8(x, _mm_set1_epi8('<'))),
+        _mm_cmplt_epi8(x, _mm_set1_epi8(0x20)));  // TAB, CR, LF, and the bytes from 0x80
+    const auto mascaraFim = static_cast<unsigned>(_mm_movemask_epi8(fimValor));
+    const auto mascaraRaros = static_cast<unsigned>(_mm_movemask_epi8(raros));
+    if (mascaraFim == 0) {
+      if (mascaraRaros == 0) continue;
+      return nullptr;
+    }
+    const unsigned antes = (mascaraFim & -mascaraFim) - 1;  // the bytes before the quote
+    return mascaraRaros & antes ? nullptr : p + __builtin_ctz(mascaraFim);
+  }
+  return nullptr;
 }
 
 bool ComecaCom(std::string_view texto, std::string_view prefixo) {
@@ -316,12 +381,11 @@ size_t LeitorXml::Pulado(size_t i, bool fim) {
       continue;
     }
     if (!E(d[i + 1], kNomeInicio)) return Marca(i, fim);
-    size_t p = i + 1;
-    while (p < n && E(d[p], kNome)) ++p;
+    size_t p = static_cast<size_t>(FimNome(d + i + 1, d + n) - d);
     const std::string_view nome(d + i + 1, p - i - 1);
     // The tag ends at the first '>' outside a quoted value.
     for (;;) {
-      while (p < n && !E(d[p], kFimDeEtiqueta)) ++p;
+      p = static_cast<size_t>(PrimeiroDe(d + p, d + n, '>', '"', '\'') - d);
       if (p == n) return aguardar();
       if (d[p] == '>') break;
       const auto* aspas = static_cast<const char*>(std::memchr(d + p + 1, d[p], n - p - 1));
@@ -462,8 +526,7 @@ size_t LeitorXml::Etiqueta(size_t i, bool fim) {
     if (fim) Invalido(i);
     return i;
   };
-  size_t p = i + 1;
-  while (E(d[p], kNome)) ++p;
+  size_t p = static_cast<size_t>(FimNome(d + i + 1, d + n) - d);
   if (p == n) return aguardar();
   const std::string_view nome(d + i + 1, p - i - 1);
   crus_.clear();
@@ -483,7 +546,7 @@ size_t LeitorXml::Etiqueta(size_t i, bool fim) {
     }
     if (p == antes || !E(d[p], kNomeInicio)) Invalido(p);  // attributes stand apart by white space
     const size_t inicioAtributo = p;
-    while (E(d[p], kNome)) ++p;
+    p = static_cast<size_t>(FimNome(d + p, d + n) - d);
     const std::string_view atributo(d + inicioAtributo, p - inicioAtributo);
     while (E(d[p], kEspaco)) ++p;
     if (p == n) return aguardar();
@@ -496,7 +559,10 @@ size_t LeitorXml::Etiqueta(size_t i, bool fim) {
     // Values are short: one pass finds the closing quote and what the value holds.
     size_t q = p + 1;
     uint8_t classes = 0;
-    while (q < n && d[q] != aspa) classes |= kClasses[static_cast<unsigned char>(d[q++])];
+    if (const char* simples = FimValorSimples(d + q, d + n, aspa))
+      q = static_cast<size_t>(simples - d);
+    else
+      while (q < n && d[q] != aspa) classes |= kClasses[static_cast<unsigned char>(d[q++])];
     if (q == n) return aguardar();
     if (classes & kMenor) Invalido(p);
     if (nivelPulado_ == 0)
