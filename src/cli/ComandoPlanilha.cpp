@@ -237,11 +237,11 @@ int ComandoPlanilha(const std::vector<std::string>& palavras) {
   if (ultimaLinha && !aba) throw ErroDeUso{"--ultima-linha vai com --aba"};
   try {
     TDMCotrolaExcel excel;
-    excel.AbrirPlanilha(args.Posicionais()[0]);
     if (!aba) {
+      excel.AbrirPlanilha(args.Posicionais()[0]);
       ListarAbas(excel);
     } else {
-      excel.SelecionarAba(*aba);
+      excel.AbrirPlanilhaNaAba(args.Posicionais()[0], *aba);
       try {
         ImprimirNumaLeitura(excel, ultimaLinha);
       } catch (const DuasLeituras&) {

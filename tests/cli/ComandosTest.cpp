@@ -222,6 +222,24 @@ TEST_F(ComandosTest, PlanilhaLongaComAUltimaColunaNoFim) {
   EXPECT_TRUE(fs::is_empty(temporaria));
 }
 
+// An ods lists its sheets only in their content, which the printing reads once for both: a sheet
+// past the last is refused as in the other formats, with nothing printed.
+TEST_F(ComandosTest, PlanilhaDeAbaQueNaoExisteNaoImprimeNada) {
+  const std::string ods = (pasta / "uma.ods").string();
+  GravarOds(ods, TabelaOds("Plan1", LinhaOds(TextoOds("x") + TextoOds("y"))));
+  const std::string xls =
+      Arquivo("uma.xls", xls::ArquivoComposto(xls::Fluxo({{"Plan1", xls::Numero(0, 0, 1)}})).bytes);
+  for (const std::string& arquivo : {ods, xls, Arquivo("uma.csv", "x\n")}) {
+    const Saida saida = Executar({"planilha", arquivo, "--aba", "2"});
+    EXPECT_EQ(saida.codigo, 1) << arquivo;
+    EXPECT_EQ(saida.out, "") << arquivo;
+    EXPECT_EQ(saida.err, "A planilha número 2 não existe: a pasta tem 1 planilha(s).\n") << arquivo;
+  }
+  const Saida saida = Executar({"planilha", ods, "--aba", "1"});
+  EXPECT_EQ(saida.codigo, 0) << saida.err;
+  EXPECT_EQ(saida.out, "x\ty\n");
+}
+
 // An error value fails the printing as it fails a conversion, and a line says where the cell is;
 // the rows before it are printed.
 TEST_F(ComandosTest, PlanilhaComCelulaDeErroDizOnde) {
