@@ -26,28 +26,30 @@ TDMCotrolaExcel::Identidade TDMCotrolaExcel::IdentidadeDe(const std::string& cam
 void TDMCotrolaExcel::AbrirPlanilha(const std::string& path) {
   // Taken before the reading: a change made while it reads is seen at the next run.
   const Identidade identidade = IdentidadeDe(path);
-  auto nova = planilha::AbrirPasta(path);
-  pasta_ = std::move(nova);
-  caminho_ = path;
-  identidade_ = identidade;
-  aba_ = 0;
-  abaPorConferir_ = false;
+  Anexar(planilha::AbrirPasta(path), path, identidade);
   ultimaConhecida_.assign(pasta_->Abas().size() + 1, false);
 }
 
 void TDMCotrolaExcel::AbrirPlanilhaNaAba(const std::string& path, int index) {
   const Identidade identidade = IdentidadeDe(path);
   auto nova = planilha::AbrirPasta(path);
-  if (nova->AbasConhecidas()) {
-    AbrirPlanilha(path);
+  const bool conhecidas = nova->AbasConhecidas();
+  Anexar(std::move(nova), path, identidade);
+  if (conhecidas) {
     SelecionarAba(index);
-    return;
+  } else {
+    aba_ = index;
+    abaPorConferir_ = true;
   }
-  pasta_ = std::move(nova);
+}
+
+void TDMCotrolaExcel::Anexar(std::unique_ptr<planilha::Pasta> pasta, const std::string& path,
+                             const Identidade& identidade) {
+  pasta_ = std::move(pasta);
   caminho_ = path;
   identidade_ = identidade;
-  aba_ = index;
-  abaPorConferir_ = true;
+  aba_ = 0;
+  abaPorConferir_ = false;
   ultimaConhecida_.clear();
 }
 

@@ -88,6 +88,8 @@ class TDMCotrolaExcel {
     bool operator==(const Identidade&) const = default;
   } identidade_;
   static Identidade IdentidadeDe(const std::string& caminho);
+  // Makes `pasta`, just opened, the workbook open, attached to no worksheet.
+  void Anexar(std::unique_ptr<planilha::Pasta> pasta, const std::string& path, const Identidade& identidade);
   std::vector<std::string> abas_;
   int aba_ = 0;                        // the attached worksheet, 1-based; 0 when none
   bool abaPorConferir_ = false;        // attached by AbrirPlanilhaNaAba before the list was known
