@@ -102,6 +102,24 @@ const char* FimValorSimples(const char* p, const char* fim, char aspa) {
   return nullptr;
 }
 
+// Whether `n` bytes at `a` and `b` are the same. Names are short: the bytes are compared here
+// rather than in a call.
+inline bool Iguais(const char* a, const char* b, size_t n) {
+  if (n < 8) {
+    for (size_t k = 0; k < n; ++k)
+      if (a[k] != b[k]) return false;
+    return true;
+  }
+  const auto palavra = [](const char* p) {
+    uint64_t w;
+    std::memcpy(&w, p, 8);
+    return w;
+  };
+  for (size_t k = 0; k + 8 < n; k += 8)
+    if (palavra(a + k) != palavra(b + k)) return false;
+  return palavra(a + n - 8) == palavra(b + n - 8);  // the last eight, overlapping the ones before
+}
+
 bool ComecaCom(std::string_view texto, std::string_view prefixo) {
   return texto.substr(0, prefixo.size()) == prefixo;
 }
@@ -484,7 +502,7 @@ size_t LeitorXml::Marca(size_t i, bool fim) {
     if (!inicioNome_.empty()) {
       const std::string_view aberto = std::string_view(nomesAbertos_).substr(inicioNome_.back());
       if (resto.size() > aberto.size() + 2 && resto[aberto.size() + 2] == '>' &&
-          std::memcmp(resto.data() + 2, aberto.data(), aberto.size()) == 0) {
+          Iguais(resto.data() + 2, aberto.data(), aberto.size())) {
         Fechar();
         return i + aberto.size() + 3;
       }
@@ -668,7 +686,7 @@ NomeXml LeitorXml::Resolver(std::string_view qualificado, bool elemento, size_t 
                  kNomesLembrados];
   if (lembrado.geracao == geracao_ && lembrado.elemento == elemento &&
       lembrado.qualificado.size() == tamanho &&
-      std::memcmp(lembrado.qualificado.data(), qualificado.data(), tamanho) == 0)
+      Iguais(lembrado.qualificado.data(), qualificado.data(), tamanho))
     return {lembrado.espaco, qualificado.substr(lembrado.inicioLocal)};
   const size_t doisPontos = qualificado.find(':');
   const bool semPrefixo = doisPontos == std::string_view::npos;
