@@ -1,8 +1,8 @@
 #include "platform/workbook/zip/PacoteZip.h"
 
+#include <isa-l/igzip_lib.h>
 #include <libdeflate.h>
 #include <zip.h>
-#include <zlib.h>
 
 #include <algorithm>
 #include <array>
@@ -50,10 +50,11 @@ uint64_t LimiteDescompactado(uint64_t compactado) {
 
 namespace {
 
-// A part stored or deflated without encryption, as the package holds it, inflated here: zlib's
-// inflate, which can stop after any block of output so that only blocks are held, and the CRC-32
-// of the bytes by libdeflate, several times faster than zlib's, which libzip would take. Any other
-// part is read through libzip, which knows every method and the encryptions.
+// A part stored or deflated without encryption, as the package holds it, inflated here: by ISA-L's
+// inflate, about twice as fast as zlib's, which libzip would take, and like it able to stop after
+// any block of output, so that only blocks are held (libdeflate, faster still, wants the whole
+// part in memory); and the CRC-32 of the bytes by libdeflate, several times faster than zlib's.
+// Any other part is read through libzip, which knows every method and the encryptions.
 class Inflador {
  public:
   // `arquivo` was opened with ZIP_FL_COMPRESSED; `crc`, when the package gives it, is checked at
@@ -62,10 +63,8 @@ class Inflador {
       : arquivo_(arquivo), deflate_(deflate), esperado_(crc) {
     if (!deflate_) return;
     entrada_.reset(new char[kEntrada]);
-    if (inflateInit2(&z_, -MAX_WBITS) != Z_OK) throw std::bad_alloc();
-  }
-  ~Inflador() {
-    if (deflate_) inflateEnd(&z_);
+    estado_ = std::make_unique<inflate_state>();
+    isal_inflate_init(estado_.get());  // raw deflate, the whole window
   }
   Inflador(const Inflador&) = delete;
   Inflador& operator=(const Inflador&) = delete;
@@ -80,21 +79,23 @@ class Inflador {
       feitos = static_cast<size_t>(lidos);
       fim_ = lidos == 0;
     } else {
-      z_.next_out = reinterpret_cast<Bytef*>(destino);
-      z_.avail_out = static_cast<uInt>(n);
-      while (z_.avail_out > 0 && !fim_) {
-        if (z_.avail_in == 0) {
+      inflate_state& z = *estado_;
+      z.next_out = reinterpret_cast<uint8_t*>(destino);
+      z.avail_out = static_cast<uint32_t>(n);
+      while (z.avail_out > 0 && !fim_) {
+        bool ultima = false;
+        if (z.avail_in == 0) {
           const zip_int64_t lidos = zip_fread(arquivo_, entrada_.get(), kEntrada);
-          if (lidos <= 0) return -1;  // the deflated data ends before its last block
-          z_.next_in = reinterpret_cast<Bytef*>(entrada_.get());
-          z_.avail_in = static_cast<uInt>(lidos);
+          if (lidos < 0) return -1;
+          z.next_in = reinterpret_cast<uint8_t*>(entrada_.get());
+          z.avail_in = static_cast<uint32_t>(lidos);
+          ultima = lidos == 0;  // what the inflater still holds may end the data
         }
-        const int resultado = inflate(&z_, Z_NO_FLUSH);
-        if (resultado == Z_MEM_ERROR) throw std::bad_alloc();
-        if (resultado != Z_OK && resultado != Z_STREAM_END) return -1;
-        fim_ = resultado == Z_STREAM_END;
+        if (isal_inflate(&z) != ISAL_DECOMP_OK) return -1;
+        fim_ = z.block_state == ISAL_BLOCK_FINISH;
+        if (ultima && !fim_ && z.avail_out > 0) return -1;  // the data ends before its last block
       }
-      feitos = n - z_.avail_out;
+      feitos = n - z.avail_out;
     }
     crc_ = libdeflate_crc32(crc_, destino, feitos);
     if (fim_ && esperado_ && crc_ != *esperado_) return -1;
@@ -107,7 +108,7 @@ class Inflador {
   const bool deflate_;
   const std::optional<uint32_t> esperado_;
   std::unique_ptr<char[]> entrada_;
-  z_stream z_{};
+  std::unique_ptr<inflate_state> estado_;
   uint32_t crc_ = 0;
   bool fim_ = false;
 };

@@ -74,7 +74,9 @@ TEST(ValoresXml, NumerosCurtosComoALeituraGeral) {
     double esperado = 0, lido = 0;
     const bool valido = Referencia(caso, esperado);
     ASSERT_EQ(LerNumero(caso, lido), valido) << caso;
-    if (valido) ASSERT_EQ(Bits(lido), Bits(esperado)) << caso;
+    if (valido) {
+      ASSERT_EQ(Bits(lido), Bits(esperado)) << caso;
+    }
   }
 }
 
