@@ -203,21 +203,29 @@ TEST_F(ComandosTest, PlanilhaImprimeLinhasGravadasForaDeOrdem) {
 // 256 KB in a temporary file that leaves nothing behind, or, with no temporary folder to hold
 // them, after a first reading for the last cell.
 TEST_F(ComandosTest, PlanilhaLongaComAUltimaColunaNoFim) {
-  std::string csv, esperado;
-  for (int linha = 1; linha <= 300000; ++linha) {
-    csv += std::to_string(linha) + ";x\n";
-    esperado += std::to_string(linha) + "\tx\t\t\t\n";
+  constexpr int kLinhas = 40000;  // past 256 KB printed
+  std::string csv, linhasOds, esperado;
+  for (int linha = 1; linha <= kLinhas; ++linha) {
+    const std::string n = std::to_string(linha);
+    csv += n + ";xx\n";
+    linhasOds += LinhaOds(TextoOds(n) + TextoOds("xx"));
+    esperado += n + "\txx\t\t\t\n";
   }
   csv += ";;;;fim\n";
+  const std::string vazia = "<table:table-cell/>";
+  linhasOds += LinhaOds(vazia + vazia + vazia + vazia + TextoOds("fim"));
   esperado += "\t\t\t\tfim\n";
-  const std::string arquivo = Arquivo("longa.csv", csv);
+  const std::string ods = (pasta / "longa.ods").string();
+  GravarOds(ods, TabelaOds("Longa", linhasOds));
   const fs::path temporaria = pasta / "tmp";
   fs::create_directory(temporaria);
-  for (const fs::path& tmp : {temporaria, pasta / "nao-existe"}) {
-    const Saida saida = Executar({"planilha", arquivo, "--aba", "1"}, {"TMPDIR=" + tmp.string()});
-    EXPECT_EQ(saida.codigo, 0) << saida.err;
-    EXPECT_TRUE(saida.out == esperado)
-        << tmp << ": " << saida.out.size() << " bytes, " << esperado.size() << " expected";
+  for (const std::string& arquivo : {Arquivo("longa.csv", csv), ods}) {
+    for (const fs::path& tmp : {temporaria, pasta / "nao-existe"}) {
+      const Saida saida = Executar({"planilha", arquivo, "--aba", "1"}, {"TMPDIR=" + tmp.string()});
+      EXPECT_EQ(saida.codigo, 0) << saida.err;
+      EXPECT_TRUE(saida.out == esperado) << arquivo << ", " << tmp << ": " << saida.out.size() << " bytes, "
+                                         << esperado.size() << " expected";
+    }
   }
   EXPECT_TRUE(fs::is_empty(temporaria));
 }
