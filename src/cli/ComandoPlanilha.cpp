@@ -69,7 +69,8 @@ class LinhasRetidas {
            (fim = static_cast<const char*>(std::memchr(texto.data() + feito, '\n', texto.size() - feito)));) {
         const auto tamanho = static_cast<size_t>(fim - texto.data()) - feito;
         saida.append(texto.data() + feito, tamanho);
-        saida.append(static_cast<size_t>(colunas - std::max<int32_t>(1, campos_[linha++])), '\t');
+        saida.append(static_cast<size_t>(std::max(0, colunas - std::max<int32_t>(1, campos_[linha++]))),
+                     '\t');
         saida += '\n';
         feito += tamanho + 1;
         if (saida.size() > kMaximoNaMemoria) Saida(saida);
