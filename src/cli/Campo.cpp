@@ -1,5 +1,9 @@
 #include "cli/Campo.h"
 
+#include <emmintrin.h>
+
+#include <array>
+
 #include "platform/text/Windows1252.h"
 
 namespace caldoria::cli {
@@ -37,7 +41,39 @@ void Escapar(std::string& saida, std::string_view texto, Acrescentar acrescentar
 }  // namespace
 
 void AcrescentarCampo(std::string& saida, std::string_view texto) {
-  Escapar(saida, texto, AcrescentarUtf8);
+  // Most of a cell is ASCII with nothing to escape: such runs are appended whole; a letter of the
+  // upper half of Windows-1252 from 0xA0 up is its own code point, two bytes of UTF-8.
+  static constexpr auto kComum = [] {
+    std::array<bool, 256> comum{};
+    for (int c = 0x20; c < 0x80; ++c) comum[c] = c != '\\';
+    return comum;
+  }();
+  const char* p = texto.data();
+  const char* const fim = p + texto.size();
+  while (p < fim) {
+    const char* q = p;
+    // Sixteen bytes at a time while none of them is a control character, a backslash or past ASCII.
+    for (; fim - q >= 16; q += 16) {
+      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
+      const __m128i raros = _mm_or_si128(_mm_cmplt_epi8(bytes, _mm_set1_epi8(0x20)),
+                                         _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\\')));
+      if (const int mascara = _mm_movemask_epi8(raros)) {  // signed: bytes from 0x80 are below 0x20
+        q += __builtin_ctz(static_cast<unsigned>(mascara));
+        break;
+      }
+    }
+    while (q < fim && kComum[static_cast<unsigned char>(*q)]) ++q;
+    saida.append(p, static_cast<size_t>(q - p));
+    if (q == fim) return;
+    const auto c = static_cast<unsigned char>(*q);
+    if (c >= 0xA0) {
+      const char utf8[2] = {static_cast<char>(0xC0 | c >> 6), static_cast<char>(0x80 | (c & 0x3F))};
+      saida.append(utf8, 2);
+    } else {
+      Escapar(saida, std::string_view(q, 1), AcrescentarUtf8);
+    }
+    p = q + 1;
+  }
 }
 
 std::string Escapado(std::string_view bytes) {

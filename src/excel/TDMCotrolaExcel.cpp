@@ -26,15 +26,45 @@ TDMCotrolaExcel::Identidade TDMCotrolaExcel::IdentidadeDe(const std::string& cam
 void TDMCotrolaExcel::AbrirPlanilha(const std::string& path) {
   // Taken before the reading: a change made while it reads is seen at the next run.
   const Identidade identidade = IdentidadeDe(path);
-  auto nova = planilha::AbrirPasta(path);
-  pasta_ = std::move(nova);
-  caminho_ = path;
-  identidade_ = identidade;
-  aba_ = 0;
+  Anexar(planilha::AbrirPasta(path), path, identidade);
   ultimaConhecida_.assign(pasta_->Abas().size() + 1, false);
 }
 
+void TDMCotrolaExcel::AbrirPlanilhaNaAba(const std::string& path, int index) {
+  const Identidade identidade = IdentidadeDe(path);
+  auto nova = planilha::AbrirPasta(path);
+  const bool conhecidas = nova->AbasConhecidas();
+  Anexar(std::move(nova), path, identidade);
+  if (conhecidas) {
+    SelecionarAba(index);
+  } else {
+    aba_ = index;
+    abaPorConferir_ = true;
+  }
+}
+
+void TDMCotrolaExcel::Anexar(std::unique_ptr<planilha::Pasta> pasta, const std::string& path,
+                             const Identidade& identidade) {
+  pasta_ = std::move(pasta);
+  caminho_ = path;
+  identidade_ = identidade;
+  aba_ = 0;
+  abaPorConferir_ = false;
+  ultimaConhecida_.clear();
+}
+
+void TDMCotrolaExcel::ConferirAbaAnexada() {
+  if (abaPorConferir_ && PastaAberta().AbasConhecidas()) SelecionarAba(aba_);  // refused again at every use
+}
+
+std::vector<bool>::reference TDMCotrolaExcel::UltimaConhecida(int aba) {
+  if (static_cast<size_t>(aba) >= ultimaConhecida_.size())
+    ultimaConhecida_.resize(static_cast<size_t>(aba) + 1);
+  return ultimaConhecida_[static_cast<size_t>(aba)];
+}
+
 int TDMCotrolaExcel::AbaAnexada() {
+  ConferirAbaAnexada();
   if (aba_ == 0) SelecionarAba(0);
   return aba_;
 }
@@ -68,6 +98,7 @@ void TDMCotrolaExcel::SelecionarAba(int index) {
     throw Erro(Formatar("A planilha número %d não existe: a pasta tem %d planilha(s).",
                         {std::to_string(index), std::to_string(quantidade)}));
   aba_ = index;
+  abaPorConferir_ = false;
 }
 
 const std::string& TDMCotrolaExcel::NomeDaAba() {
@@ -78,21 +109,21 @@ const std::string& TDMCotrolaExcel::NomeDaAba() {
 int32_t TDMCotrolaExcel::UltimaLinha() {
   const int aba = AbaAnexada();
   const int32_t ultima = PastaAberta().Ultima(aba).linha;
-  ultimaConhecida_[aba] = true;
+  UltimaConhecida(aba) = true;
   return ultima;
 }
 
 int32_t TDMCotrolaExcel::UltimaColuna() {
   const int aba = AbaAnexada();
   const int32_t ultima = PastaAberta().Ultima(aba).coluna;
-  ultimaConhecida_[aba] = true;
+  UltimaConhecida(aba) = true;
   return ultima;
 }
 
 int32_t TDMCotrolaExcel::Recuo() {
   const int aba = AbaAnexada();
   const int32_t recuo = PastaAberta().Recuo(aba);
-  ultimaConhecida_[aba] = true;  // learnt by the same pass
+  UltimaConhecida(aba) = true;  // learnt by the same pass
   return recuo;
 }
 
@@ -106,8 +137,14 @@ void TDMCotrolaExcel::FalhaNaCelula(const std::exception& falha, int32_t linha, 
 void TDMCotrolaExcel::LerAbaAnexada(int32_t ateLinha, planilha::LeitorCelulas& leitor) {
   const int aba = AbaAnexada();
   // The readers learn the last cell from a pass that reaches the sheet's end.
-  PastaAberta().Ler(aba, ultimaConhecida_[aba] ? ateLinha : planilha::kMaxLinhas, leitor);
-  ultimaConhecida_[aba] = true;
+  try {
+    PastaAberta().Ler(aba, UltimaConhecida(aba) ? ateLinha : planilha::kMaxLinhas, leitor);
+  } catch (...) {
+    ConferirAbaAnexada();  // a sheet that is not there is what went wrong
+    throw;
+  }
+  ConferirAbaAnexada();
+  UltimaConhecida(aba) = true;
 }
 
 std::string TDMCotrolaExcel::LerCelula(int32_t coluna, int32_t linha) {

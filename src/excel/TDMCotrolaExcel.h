@@ -19,6 +19,11 @@ class TDMCotrolaExcel {
  public:
   // Opens the workbook anew on every call. On failure the workbook opened before stays open.
   void AbrirPlanilha(const std::string& path);
+  // Opens the workbook to read worksheet `index` (1-based) alone, attached to it. A workbook that
+  // lists its sheets only in their content (ods) is not read for the list first: the sheet's first
+  // reading learns it, and only then is an index past the last sheet refused, with the message of
+  // SelecionarAba, before any cell of that reading has been used.
+  void AbrirPlanilhaNaAba(const std::string& path, int index);
   // Whether the file opened is no longer what was read (its size, time of change or inode differ,
   // or it is gone): the workbook then is to be opened anew before it is read again.
   bool Mudou() const;
@@ -70,6 +75,10 @@ class TDMCotrolaExcel {
   planilha::Pasta& PastaAberta() const;
 
   int AbaAnexada();
+  // Refuses the index attached by AbrirPlanilhaNaAba once the workbook knows its sheets.
+  void ConferirAbaAnexada();
+  // Per worksheet: its last cell was asked for or read.
+  std::vector<bool>::reference UltimaConhecida(int aba);
 
   std::unique_ptr<planilha::Pasta> pasta_;
   std::string caminho_;
@@ -79,9 +88,12 @@ class TDMCotrolaExcel {
     bool operator==(const Identidade&) const = default;
   } identidade_;
   static Identidade IdentidadeDe(const std::string& caminho);
+  // Makes `pasta`, just opened, the workbook open, attached to no worksheet.
+  void Anexar(std::unique_ptr<planilha::Pasta> pasta, const std::string& path, const Identidade& identidade);
   std::vector<std::string> abas_;
   int aba_ = 0;                        // the attached worksheet, 1-based; 0 when none
-  std::vector<bool> ultimaConhecida_;  // per worksheet: its last cell was asked for or read
+  bool abaPorConferir_ = false;        // attached by AbrirPlanilhaNaAba before the list was known
+  std::vector<bool> ultimaConhecida_;  // see UltimaConhecida
 };
 
 // Hands the receiver the text of each cell up to a row, as LerCelulas describes. The decimal

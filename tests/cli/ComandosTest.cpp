@@ -155,8 +155,8 @@ TEST_F(ComandosTest, PlanilhaEscapaOsNomesDasAbas) {
 }
 
 // Programs other than Excel may store a row after later ones (a MULRK after later rows, row 15
-// before rows 11 to 13, a cell of row 3 after forty rows): the printed rows are complete and in
-// order, whatever rows are asked for.
+// before rows 11 to 13, a cell of row 3 after forty rows) and a row's cells from right to left:
+// the printed rows are complete and in order, whatever rows are asked for.
 TEST_F(ComandosTest, PlanilhaImprimeLinhasGravadasForaDeOrdem) {
   namespace x = xls;
   std::map<std::pair<int, int>, std::string> celulas;  // 1-based row and column
@@ -174,6 +174,8 @@ TEST_F(ComandosTest, PlanilhaImprimeLinhasGravadasForaDeOrdem) {
   numero(15, 3);
   for (const int linha : {11, 12, 13}) numero(linha, 1);
   for (int linha = 16; linha <= 42; ++linha) numero(linha, 1 + linha % 3);
+  numero(43, 3);  // a row's cells from right to left
+  numero(43, 1);
   numero(3, 3);
   const std::string arquivo =
       Arquivo("desordem.xls", x::ArquivoComposto(x::Fluxo({{"Plan1", registros}})).bytes);
@@ -194,7 +196,56 @@ TEST_F(ComandosTest, PlanilhaImprimeLinhasGravadasForaDeOrdem) {
     EXPECT_EQ(saida.codigo, 0) << saida.err;
     EXPECT_EQ(saida.out, esperado(ate)) << ate;
   }
-  EXPECT_EQ(Executar({"planilha", arquivo, "--aba", "1"}).out, esperado(42));
+  EXPECT_EQ(Executar({"planilha", arquivo, "--aba", "1"}).out, esperado(43));
+}
+
+// The rows of one reading wait until it has found the last used column, here in its last row: past
+// 256 KB in a temporary file that leaves nothing behind, or, with no temporary folder to hold
+// them, after a first reading for the last cell.
+TEST_F(ComandosTest, PlanilhaLongaComAUltimaColunaNoFim) {
+  constexpr int kLinhas = 40000;  // past 256 KB printed
+  std::string csv, linhasOds, esperado;
+  for (int linha = 1; linha <= kLinhas; ++linha) {
+    const std::string n = std::to_string(linha);
+    csv += n + ";xx\n";
+    linhasOds += LinhaOds(TextoOds(n) + TextoOds("xx"));
+    esperado += n + "\txx\t\t\t\n";
+  }
+  csv += ";;;;fim\n";
+  const std::string vazia = "<table:table-cell/>";
+  linhasOds += LinhaOds(vazia + vazia + vazia + vazia + TextoOds("fim"));
+  esperado += "\t\t\t\tfim\n";
+  const std::string ods = (pasta / "longa.ods").string();
+  GravarOds(ods, TabelaOds("Longa", linhasOds));
+  const fs::path temporaria = pasta / "tmp";
+  fs::create_directory(temporaria);
+  for (const std::string& arquivo : {Arquivo("longa.csv", csv), ods}) {
+    for (const fs::path& tmp : {temporaria, pasta / "nao-existe"}) {
+      const Saida saida = Executar({"planilha", arquivo, "--aba", "1"}, {"TMPDIR=" + tmp.string()});
+      EXPECT_EQ(saida.codigo, 0) << saida.err;
+      EXPECT_TRUE(saida.out == esperado) << arquivo << ", " << tmp << ": " << saida.out.size() << " bytes, "
+                                         << esperado.size() << " expected";
+    }
+  }
+  EXPECT_TRUE(fs::is_empty(temporaria));
+}
+
+// An ods lists its sheets only in their content, which the printing reads once for both: a sheet
+// past the last is refused as in the other formats, with nothing printed.
+TEST_F(ComandosTest, PlanilhaDeAbaQueNaoExisteNaoImprimeNada) {
+  const std::string ods = (pasta / "uma.ods").string();
+  GravarOds(ods, TabelaOds("Plan1", LinhaOds(TextoOds("x") + TextoOds("y"))));
+  const std::string xls =
+      Arquivo("uma.xls", xls::ArquivoComposto(xls::Fluxo({{"Plan1", xls::Numero(0, 0, 1)}})).bytes);
+  for (const std::string& arquivo : {ods, xls, Arquivo("uma.csv", "x\n")}) {
+    const Saida saida = Executar({"planilha", arquivo, "--aba", "2"});
+    EXPECT_EQ(saida.codigo, 1) << arquivo;
+    EXPECT_EQ(saida.out, "") << arquivo;
+    EXPECT_EQ(saida.err, "A planilha número 2 não existe: a pasta tem 1 planilha(s).\n") << arquivo;
+  }
+  const Saida saida = Executar({"planilha", ods, "--aba", "1"});
+  EXPECT_EQ(saida.codigo, 0) << saida.err;
+  EXPECT_EQ(saida.out, "x\ty\n");
 }
 
 // An error value fails the printing as it fails a conversion, and a line says where the cell is;

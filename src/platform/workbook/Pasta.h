@@ -44,6 +44,9 @@ class Pasta {
 
   // The worksheets' names in workbook order, Windows-1252. Chart sheets have no entry.
   virtual const std::vector<std::string>& Abas() const = 0;
+  // Whether Abas() is known without reading the sheets: an OpenDocument file lists its sheets only
+  // in their content, which its first reading of a sheet passes over whole and so learns them.
+  virtual bool AbasConhecidas() const { return true; }
 
   // The last used cell of worksheet `aba` (1-based). The first call may read the whole sheet.
   virtual UltimaCelula Ultima(int aba) = 0;

@@ -99,6 +99,7 @@ class PastaOds final : public Pasta {
   explicit PastaOds(std::unique_ptr<FonteOds> fonte) : fonte_(std::move(fonte)) {}
 
   const std::vector<std::string>& Abas() const override { return Inventario().nomes; }
+  bool AbasConhecidas() const override { return inventario_.has_value(); }
 
   UltimaCelula Ultima(int aba) override {
     Conferir(aba);

@@ -23,6 +23,22 @@ void AcrescentarUnidade(std::string& destino, char16_t unidade, bool& altoAntes)
   altoAntes = unidade >= 0xD800 && unidade <= 0xDBFF;
 }
 
+// Appends characters of one byte each, U+0000 to U+00FF: ASCII and the letters from U+00A0 up are
+// the same bytes in Windows-1252, appended a run at a time.
+void AcrescentarLatin1(std::string& destino, std::string_view bytes) {
+  size_t i = 0;
+  while (i < bytes.size()) {
+    size_t j = i;
+    while (j < bytes.size() &&
+           (static_cast<uint8_t>(bytes[j]) < 0x80 || static_cast<uint8_t>(bytes[j]) >= 0xA0))
+      ++j;
+    destino.append(bytes.data() + i, j - i);
+    if (j == bytes.size()) return;
+    AcrescentarWin1252(destino, static_cast<uint8_t>(bytes[j]));
+    i = j + 1;
+  }
+}
+
 }  // namespace
 
 bool Registros::Proximo(Registro& registro) {
@@ -106,11 +122,11 @@ bool Partes::TextoBiff8(size_t caracteres, std::string& destino) {
     const size_t n = std::min(faltam, Restantes() / largura);
     const char* p = Aqui();
     const size_t k = std::min(n, guardar);
-    for (size_t i = 0; i < k; ++i) {
-      if (largo)
-        AcrescentarUnidade(destino, xls::U16(p + 2 * i), altoAntes);
-      else
-        AcrescentarUnidade(destino, static_cast<uint8_t>(p[i]), altoAntes);
+    if (largo) {
+      for (size_t i = 0; i < k; ++i) AcrescentarUnidade(destino, xls::U16(p + 2 * i), altoAntes);
+    } else if (k > 0) {
+      AcrescentarLatin1(destino, std::string_view(p, k));
+      altoAntes = false;
     }
     guardar -= k;
     posicao_ += n * largura;

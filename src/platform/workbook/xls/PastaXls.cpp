@@ -122,15 +122,12 @@ class PastaXls final : public Pasta {
   UltimaCelula Ultima(int aba) override {
     Aba& dados = abas_[Indice(aba)];
     if (!dados.ultima) {
-      int32_t linha = 0, coluna = 0, recuo = 0;
+      Ultimas ultimas;
       Percorrer(Indice(aba), [&](int32_t l, int32_t c, const Celula&) {
-        recuo = std::max(recuo, linha - l);
-        linha = std::max(linha, l);
-        coluna = std::max(coluna, c);
+        ultimas.Passar(l, c);
         return true;
       });
-      dados.ultima = UltimaCelula{std::max(linha, 1), std::max(coluna, 1)};
-      dados.recuo = recuo;
+      ultimas.Guardar(dados);
     }
     return *dados.ultima;
   }
@@ -142,12 +139,26 @@ class PastaXls final : public Pasta {
 
   // Programs other than Excel may store a row after later ones: the walk goes on past `ateLinha`
   // for as many rows as the sheet ever goes back.
+  // Until the sheet's last cell is known, the walk goes to the sheet's end and learns it too.
   void Ler(int aba, int32_t ateLinha, LeitorCelulas& leitor) override {
-    const int64_t parada = int64_t{ateLinha} + Recuo(aba);
-    Percorrer(Indice(aba), [&](int32_t linha, int32_t coluna, const Celula& celula) {
-      if (linha > parada) return false;
+    Aba& dados = abas_[Indice(aba)];
+    const auto passar = [&](int32_t linha, int32_t coluna, const Celula& celula) {
       return linha > ateLinha || celula.tipo == Celula::Tipo::Vazia || leitor.Celula(linha, coluna, celula);
+    };
+    if (dados.ultima) {
+      const int64_t parada = int64_t{ateLinha} + dados.recuo;
+      Percorrer(Indice(aba), [&](int32_t linha, int32_t coluna, const Celula& celula) {
+        return linha <= parada && passar(linha, coluna, celula);
+      });
+      return;
+    }
+    Ultimas ultimas;
+    bool inteira = true;
+    Percorrer(Indice(aba), [&](int32_t linha, int32_t coluna, const Celula& celula) {
+      ultimas.Passar(linha, coluna);
+      return (inteira = passar(linha, coluna, celula));
     });
+    if (inteira) ultimas.Guardar(dados);
   }
 
  private:
@@ -155,6 +166,20 @@ class PastaXls final : public Pasta {
     uint32_t posicao = 0;  // of the sheet's BOF in the stream
     std::optional<UltimaCelula> ultima;
     int32_t recuo = 0;  // known with `ultima`
+  };
+
+  // The last cell and the Recuo of a sheet, learnt from every cell of a walk to its end.
+  struct Ultimas {
+    int32_t linha = 0, coluna = 0, recuo = 0;
+    void Passar(int32_t l, int32_t c) {
+      recuo = std::max(recuo, linha - l);
+      linha = std::max(linha, l);
+      coluna = std::max(coluna, c);
+    }
+    void Guardar(Aba& aba) const {
+      aba.ultima = UltimaCelula{std::max(linha, 1), std::max(coluna, 1)};
+      aba.recuo = recuo;
+    }
   };
 
   [[noreturn]] void Danificado(std::string_view motivoUtf8) const {

@@ -1,28 +1,28 @@
 #include "platform/workbook/xlsx/TextoXlsx.h"
 
+#include <algorithm>
+
 namespace caldoria::planilha::xlsx {
 
 bool LerReferencia(std::string_view referencia, int32_t& linha, int32_t& coluna) {
-  size_t i = 0;
+  const char* p = referencia.data();
+  const char* const fim = p + referencia.size();
   int32_t c = 0;
-  for (; i < referencia.size() && i < 4; ++i) {
-    const char letra = referencia[i];
-    if (letra >= 'A' && letra <= 'Z') {
-      c = c * 26 + (letra - 'A' + 1);
-    } else if (letra >= 'a' && letra <= 'z') {
-      c = c * 26 + (letra - 'a' + 1);
-    } else {
-      break;
-    }
+  for (const char* fimLetras = p + std::min<size_t>(referencia.size(), 4); p < fimLetras; ++p) {
+    const auto letra = static_cast<unsigned>((*p | 0x20) - 'a');  // either case
+    if (letra >= 26) break;
+    c = c * 26 + static_cast<int32_t>(letra) + 1;
   }
-  if (i == 0 || c > kMaxColunas) return false;
+  if (p == referencia.data() || c > kMaxColunas) return false;
+  const char* const inicio = p;
+  if (fim - inicio < 1 || fim - inicio > 8) return false;
   int32_t l = 0;
-  const size_t inicio = i;
-  for (; i < referencia.size() && i - inicio < 8; ++i) {
-    if (referencia[i] < '0' || referencia[i] > '9') return false;
-    l = l * 10 + (referencia[i] - '0');
+  for (; p < fim; ++p) {
+    const auto digito = static_cast<unsigned>(*p - '0');
+    if (digito > 9) return false;
+    l = l * 10 + static_cast<int32_t>(digito);
   }
-  if (i == inicio || i != referencia.size() || l < 1 || l > kMaxLinhas) return false;
+  if (l < 1 || l > kMaxLinhas) return false;
   linha = l;
   coluna = c;
   return true;

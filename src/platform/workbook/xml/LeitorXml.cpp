@@ -1,5 +1,7 @@
 #include "platform/workbook/xml/LeitorXml.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -35,6 +37,87 @@ constexpr std::array<uint8_t, 256> kClasses = [] {
 }();
 bool E(char c, uint8_t classe) {
   return kClasses[static_cast<unsigned char>(c)] & classe;
+}
+
+// The scans below look at sixteen bytes at a time (SSE2, which every x86-64 has) while sixteen
+// bytes remain before `fim`, and finish byte by byte.
+
+// Where the run of name bytes (kNome) from `p` ends; at `fim` at the latest. Short names, the
+// attributes of Office Open XML, are done before the wide scan starts.
+inline const char* FimNome(const char* p, const char* fim) {
+  for (const char* curto = p + std::min<ptrdiff_t>(fim - p, 4); p < curto; ++p)
+    if (!E(*p, kNome)) return p;
+  for (; fim - p >= 16; p += 16) {
+    const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const auto entre = [](__m128i x, char de, char ate) {
+      return _mm_and_si128(_mm_cmpgt_epi8(x, _mm_set1_epi8(static_cast<char>(de - 1))),
+                           _mm_cmplt_epi8(x, _mm_set1_epi8(static_cast<char>(ate + 1))));
+    };
+    const __m128i letra = entre(_mm_or_si128(c, _mm_set1_epi8(0x20)), 'a', 'z');  // either case
+    const __m128i sinal = _mm_or_si128(
+        _mm_or_si128(_mm_cmpeq_epi8(c, _mm_set1_epi8('_')), _mm_cmpeq_epi8(c, _mm_set1_epi8(':'))),
+        _mm_or_si128(_mm_cmpeq_epi8(c, _mm_set1_epi8('-')), _mm_cmpeq_epi8(c, _mm_set1_epi8('.'))));
+    const __m128i alto = _mm_cmplt_epi8(c, _mm_setzero_si128());  // from 0x80: part of a UTF-8 letter
+    const __m128i nome = _mm_or_si128(_mm_or_si128(letra, entre(c, '0', '9')), _mm_or_si128(sinal, alto));
+    const auto mascara = static_cast<unsigned>(_mm_movemask_epi8(nome));
+    if (mascara != 0xFFFF) return p + __builtin_ctz(~mascara);
+  }
+  while (p < fim && E(*p, kNome)) ++p;
+  return p;
+}
+
+// The first of the bytes `a`, `b` and `c` from `p` on, or `fim`.
+const char* PrimeiroDe(const char* p, const char* fim, char a, char b, char c) {
+  for (; fim - p >= 16; p += 16) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i achados =
+        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8(a)), _mm_cmpeq_epi8(x, _mm_set1_epi8(b))),
+                     _mm_cmpeq_epi8(x, _mm_set1_epi8(c)));
+    if (const auto mascara = static_cast<unsigned>(_mm_movemask_epi8(achados)))
+      return p + __builtin_ctz(mascara);
+  }
+  while (p < fim && *p != a && *p != b && *p != c) ++p;
+  return p;
+}
+
+// Where an attribute value from `p` ends at its closing quote `aspa`, when nothing in it asks for
+// decoding or is a '<': most values. Otherwise, or when the quote is not within sixteen bytes of
+// the last byte looked at, nullptr.
+const char* FimValorSimples(const char* p, const char* fim, char aspa) {
+  for (; fim - p >= 16; p += 16) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i fimValor = _mm_cmpeq_epi8(x, _mm_set1_epi8(aspa));
+    const __m128i raros = _mm_or_si128(
+        _mm_or_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8('&')), _mm_cmpeq_epi8(x, _mm_set1_epi8('<'))),
+        _mm_cmplt_epi8(x, _mm_set1_epi8(0x20)));  // TAB, CR, LF, and the bytes from 0x80
+    const auto mascaraFim = static_cast<unsigned>(_mm_movemask_epi8(fimValor));
+    const auto mascaraRaros = static_cast<unsigned>(_mm_movemask_epi8(raros));
+    if (mascaraFim == 0) {
+      if (mascaraRaros == 0) continue;
+      return nullptr;
+    }
+    const unsigned antes = (mascaraFim & -mascaraFim) - 1;  // the bytes before the quote
+    return mascaraRaros & antes ? nullptr : p + __builtin_ctz(mascaraFim);
+  }
+  return nullptr;
+}
+
+// Whether `n` bytes at `a` and `b` are the same. Names are short: the bytes are compared here
+// rather than in a call.
+inline bool Iguais(const char* a, const char* b, size_t n) {
+  if (n < 8) {
+    for (size_t k = 0; k < n; ++k)
+      if (a[k] != b[k]) return false;
+    return true;
+  }
+  const auto palavra = [](const char* p) {
+    uint64_t w;
+    std::memcpy(&w, p, 8);
+    return w;
+  };
+  for (size_t k = 0; k + 8 < n; k += 8)
+    if (palavra(a + k) != palavra(b + k)) return false;
+  return palavra(a + n - 8) == palavra(b + n - 8);  // the last eight, overlapping the ones before
 }
 
 bool ComecaCom(std::string_view texto, std::string_view prefixo) {
@@ -316,12 +399,11 @@ size_t LeitorXml::Pulado(size_t i, bool fim) {
       continue;
     }
     if (!E(d[i + 1], kNomeInicio)) return Marca(i, fim);
-    size_t p = i + 1;
-    while (p < n && E(d[p], kNome)) ++p;
+    size_t p = static_cast<size_t>(FimNome(d + i + 1, d + n) - d);
     const std::string_view nome(d + i + 1, p - i - 1);
     // The tag ends at the first '>' outside a quoted value.
     for (;;) {
-      while (p < n && !E(d[p], kFimDeEtiqueta)) ++p;
+      p = static_cast<size_t>(PrimeiroDe(d + p, d + n, '>', '"', '\'') - d);
       if (p == n) return aguardar();
       if (d[p] == '>') break;
       const auto* aspas = static_cast<const char*>(std::memchr(d + p + 1, d[p], n - p - 1));
@@ -416,6 +498,15 @@ size_t LeitorXml::Marca(size_t i, bool fim) {
   };
   if (resto.size() < 2) return aguardar();
   if (resto[1] == '/') {
+    // Nearly every end tag closes the element open by its name alone: compared in place.
+    if (!inicioNome_.empty()) {
+      const std::string_view aberto = std::string_view(nomesAbertos_).substr(inicioNome_.back());
+      if (resto.size() > aberto.size() + 2 && resto[aberto.size() + 2] == '>' &&
+          Iguais(resto.data() + 2, aberto.data(), aberto.size())) {
+        Fechar();
+        return i + aberto.size() + 3;
+      }
+    }
     const size_t maior = resto.find('>', 2);
     if (maior == std::string_view::npos) return aguardar();
     std::string_view nome = resto.substr(2, maior - 2);
@@ -453,8 +544,7 @@ size_t LeitorXml::Etiqueta(size_t i, bool fim) {
     if (fim) Invalido(i);
     return i;
   };
-  size_t p = i + 1;
-  while (E(d[p], kNome)) ++p;
+  size_t p = static_cast<size_t>(FimNome(d + i + 1, d + n) - d);
   if (p == n) return aguardar();
   const std::string_view nome(d + i + 1, p - i - 1);
   crus_.clear();
@@ -474,7 +564,7 @@ size_t LeitorXml::Etiqueta(size_t i, bool fim) {
     }
     if (p == antes || !E(d[p], kNomeInicio)) Invalido(p);  // attributes stand apart by white space
     const size_t inicioAtributo = p;
-    while (E(d[p], kNome)) ++p;
+    p = static_cast<size_t>(FimNome(d + p, d + n) - d);
     const std::string_view atributo(d + inicioAtributo, p - inicioAtributo);
     while (E(d[p], kEspaco)) ++p;
     if (p == n) return aguardar();
@@ -487,7 +577,10 @@ size_t LeitorXml::Etiqueta(size_t i, bool fim) {
     // Values are short: one pass finds the closing quote and what the value holds.
     size_t q = p + 1;
     uint8_t classes = 0;
-    while (q < n && d[q] != aspa) classes |= kClasses[static_cast<unsigned char>(d[q++])];
+    if (const char* simples = FimValorSimples(d + q, d + n, aspa))
+      q = static_cast<size_t>(simples - d);
+    else
+      while (q < n && d[q] != aspa) classes |= kClasses[static_cast<unsigned char>(d[q++])];
     if (q == n) return aguardar();
     if (classes & kMenor) Invalido(p);
     if (nivelPulado_ == 0)
@@ -511,21 +604,18 @@ void LeitorXml::AbrirElemento(std::string_view nome, size_t posicao, bool vazio)
   // Values with references or white space to normalize are decoded aside; the rest are used as
   // they stand in the buffer.
   if (valores_.size() < crus_.size()) valores_.resize(crus_.size());
-  valoresProntos_.resize(crus_.size());
   uint32_t declarados = 0;
   for (size_t k = 0; k < crus_.size(); ++k) {
-    const std::string_view valor = crus_[k].valor;
-    if (!crus_[k].decodificar) {
-      valoresProntos_[k] = valor;
-    } else {
+    Cru& cru = crus_[k];
+    if (cru.decodificar) {
       valores_[k].clear();
-      Decodificar(valor, valores_[k], Conteudo::Atributo, posicao);
-      valoresProntos_[k] = valores_[k];
+      Decodificar(cru.valor, valores_[k], Conteudo::Atributo, posicao);
+      cru.valor = valores_[k];
     }
-    if (Declaracao(crus_[k].nome)) {
-      const std::string_view prefixo = crus_[k].nome.substr(std::min<size_t>(6, crus_[k].nome.size()));
-      if (!prefixo.empty() && valoresProntos_[k].empty()) Invalido(posicao);  // a prefix cannot be undeclared
-      Declarar(prefixo, valoresProntos_[k], posicao);
+    if (Declaracao(cru.nome)) {
+      const std::string_view prefixo = cru.nome.substr(std::min<size_t>(6, cru.nome.size()));
+      if (!prefixo.empty() && cru.valor.empty()) Invalido(posicao);  // a prefix cannot be undeclared
+      Declarar(prefixo, cru.valor, posicao);
       ++declarados;
     }
   }
@@ -536,9 +626,9 @@ void LeitorXml::AbrirElemento(std::string_view nome, size_t posicao, bool vazio)
 
   const NomeXml resolvido = Resolver(nome, true, posicao);
   atributos_.clear();
-  for (size_t k = 0; k < crus_.size(); ++k)
-    if (!Declaracao(crus_[k].nome))
-      atributos_.push_back({Resolver(crus_[k].nome, false, posicao), valoresProntos_[k]});
+  for (const Cru& cru : crus_)
+    if (declarados == 0 || !Declaracao(cru.nome))
+      atributos_.push_back({Resolver(cru.nome, false, posicao), cru.valor});
   manipulador_.Inicio(resolvido, atributos_);
   if (manipulador_.pular_) {
     manipulador_.pular_ = false;
@@ -594,7 +684,9 @@ NomeXml LeitorXml::Resolver(std::string_view qualificado, bool elemento, size_t 
   NomeResolvido& lembrado =
       lembrados_[(tamanho * 7 + byte(0) + byte(tamanho / 2) * 3 + byte(tamanho - 1) * 5 + elemento) %
                  kNomesLembrados];
-  if (lembrado.geracao == geracao_ && lembrado.elemento == elemento && lembrado.qualificado == qualificado)
+  if (lembrado.geracao == geracao_ && lembrado.elemento == elemento &&
+      lembrado.qualificado.size() == tamanho &&
+      Iguais(lembrado.qualificado.data(), qualificado.data(), tamanho))
     return {lembrado.espaco, qualificado.substr(lembrado.inicioLocal)};
   const size_t doisPontos = qualificado.find(':');
   const bool semPrefixo = doisPontos == std::string_view::npos;

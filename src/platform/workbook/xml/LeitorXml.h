@@ -183,13 +183,12 @@ class LeitorXml {
   size_t nivelPulado_ = 0;  // the depth of the element whose content is passed over; 0 for none
 
   struct Cru {
-    std::string_view nome, valor;
-    bool decodificar;  // the value holds a reference or white space to normalize
+    std::string_view nome, valor;  // the value, once the element opens, decoded
+    bool decodificar;              // the value holds a reference or white space to normalize
   };
   std::vector<Cru> crus_;
   std::vector<AtributoXml> atributos_;
   std::vector<std::string> valores_;  // attribute values that needed decoding
-  std::vector<std::string_view> valoresProntos_;
   std::string decodificado_;
 };
 

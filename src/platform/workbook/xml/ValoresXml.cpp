@@ -1,5 +1,6 @@
 #include "platform/workbook/xml/ValoresXml.h"
 
+#include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <cmath>
@@ -87,8 +88,40 @@ std::string NomeCelula(int32_t linha, int32_t coluna) {
   return letras + std::to_string(linha);
 }
 
+namespace {
+
+// Most stored numbers are [-]digits[.digits] with at most 15 digits: the whole number of those
+// digits and the power of ten are both exact doubles, so their quotient is the correctly rounded
+// value that the general reading gives too, found at a fraction of its cost.
+bool LerDecimalCurto(std::string_view texto, double& valor) {
+  static constexpr double kPotencias[] = {1,   1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                          1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  size_t i = texto.size() > 1 && texto[0] == '-' ? 1 : 0;
+  uint64_t inteiro = 0;
+  int digitos = 0, casas = -1;
+  for (; i < texto.size(); ++i) {
+    const char c = texto[i];
+    if (c >= '0' && c <= '9') {
+      inteiro = inteiro * 10 + static_cast<uint64_t>(c - '0');
+      if (++digitos > 15) return false;
+      if (casas >= 0) ++casas;
+    } else if (c == '.' && casas < 0) {
+      casas = 0;
+    } else {
+      return false;
+    }
+  }
+  if (digitos == 0) return false;
+  const double absoluto = static_cast<double>(inteiro) / kPotencias[std::max(casas, 0)];
+  valor = texto[0] == '-' ? -absoluto : absoluto;
+  return true;
+}
+
+}  // namespace
+
 bool LerNumero(std::string_view texto, double& valor) {
   texto = Aparado(texto);
+  if (LerDecimalCurto(texto, valor)) return true;
   if (!texto.empty() && texto.front() == '+') texto.remove_prefix(1);
   if (texto.empty() || texto.front() == '+' || (texto.front() == '-' && texto.size() > 1 && texto[1] == '+'))
     return false;

@@ -1,5 +1,7 @@
 #include "platform/workbook/zip/PacoteZip.h"
 
+#include <isa-l/igzip_lib.h>
+#include <libdeflate.h>
 #include <zip.h>
 
 #include <algorithm>
@@ -48,6 +50,69 @@ uint64_t LimiteDescompactado(uint64_t compactado) {
 
 namespace {
 
+// A part stored or deflated without encryption, as the package holds it, inflated here: by ISA-L's
+// inflate, about twice as fast as zlib's, which libzip would take, and like it able to stop after
+// any block of output, so that only blocks are held (libdeflate, faster still, wants the whole
+// part in memory); and the CRC-32 of the bytes by libdeflate, several times faster than zlib's.
+// Any other part is read through libzip, which knows every method and the encryptions.
+class Inflador {
+ public:
+  // `arquivo` was opened with ZIP_FL_COMPRESSED; `crc`, when the package gives it, is checked at
+  // the end.
+  Inflador(zip_file_t* arquivo, bool deflate, std::optional<uint32_t> crc)
+      : arquivo_(arquivo), deflate_(deflate), esperado_(crc) {
+    if (!deflate_) return;
+    entrada_.reset(new char[kEntrada]);
+    estado_ = std::make_unique<inflate_state>();
+    isal_inflate_init(estado_.get());  // raw deflate, the whole window
+  }
+  Inflador(const Inflador&) = delete;
+  Inflador& operator=(const Inflador&) = delete;
+
+  // As zip_fread: up to `n` bytes, 0 at the end, -1 when the part is damaged.
+  zip_int64_t Ler(char* destino, size_t n) {
+    if (fim_) return 0;
+    size_t feitos = 0;
+    if (!deflate_) {
+      const zip_int64_t lidos = zip_fread(arquivo_, destino, n);
+      if (lidos < 0) return -1;
+      feitos = static_cast<size_t>(lidos);
+      fim_ = lidos == 0;
+    } else {
+      inflate_state& z = *estado_;
+      z.next_out = reinterpret_cast<uint8_t*>(destino);
+      z.avail_out = static_cast<uint32_t>(n);
+      while (z.avail_out > 0 && !fim_) {
+        bool ultima = false;
+        if (z.avail_in == 0) {
+          const zip_int64_t lidos = zip_fread(arquivo_, entrada_.get(), kEntrada);
+          if (lidos < 0) return -1;
+          z.next_in = reinterpret_cast<uint8_t*>(entrada_.get());
+          z.avail_in = static_cast<uint32_t>(lidos);
+          ultima = lidos == 0;  // what the inflater still holds may end the data
+        }
+        if (isal_inflate(&z) != ISAL_DECOMP_OK) return -1;
+        fim_ = z.block_state == ISAL_BLOCK_FINISH;
+        if (ultima && !fim_ && z.avail_out > 0) return -1;  // the data ends before its last block
+      }
+      feitos = n - z.avail_out;
+    }
+    crc_ = libdeflate_crc32(crc_, destino, feitos);
+    if (fim_ && esperado_ && crc_ != *esperado_) return -1;
+    return static_cast<zip_int64_t>(feitos);
+  }
+
+ private:
+  static constexpr size_t kEntrada = 64 * 1024;
+  zip_file_t* const arquivo_;
+  const bool deflate_;
+  const std::optional<uint32_t> esperado_;
+  std::unique_ptr<char[]> entrada_;
+  std::unique_ptr<inflate_state> estado_;
+  uint32_t crc_ = 0;
+  bool fim_ = false;
+};
+
 // The inflated bytes of one part, a block at a time. A large part is inflated by a thread of its
 // own a few blocks ahead of the parser, so that inflating and parsing share the cores; only those
 // few blocks are ever held.
@@ -59,7 +124,9 @@ class Fluxo {
     Estado estado = Estado::Bom;
   };
 
-  Fluxo(zip_file_t* arquivo, uint64_t limite, bool paralelo) : arquivo_(arquivo), limite_(limite) {
+  // With an inflater the part is read through it, otherwise through libzip.
+  Fluxo(zip_file_t* arquivo, Inflador* inflador, uint64_t limite, bool paralelo)
+      : arquivo_(arquivo), inflador_(inflador), limite_(limite) {
     blocos_[0].dados.reset(new char[kBloco]);
     if (!paralelo) return;
     for (auto& bloco : blocos_) bloco.dados.reset(new char[kBloco]);
@@ -108,7 +175,8 @@ class Fluxo {
   };
 
   void Encher(Memoria& bloco) {
-    bloco.tamanho = zip_fread(arquivo_, bloco.dados.get(), kBloco);
+    bloco.tamanho = inflador_ ? inflador_->Ler(bloco.dados.get(), kBloco)
+                              : zip_fread(arquivo_, bloco.dados.get(), kBloco);
     total_ += bloco.tamanho > 0 ? static_cast<uint64_t>(bloco.tamanho) : 0;
     bloco.estado = bloco.tamanho < 0 ? Estado::Danificado : total_ > limite_ ? Estado::Grande : Estado::Bom;
   }
@@ -132,6 +200,7 @@ class Fluxo {
   }
 
   zip_file_t* const arquivo_;
+  Inflador* const inflador_;
   const uint64_t limite_;
   uint64_t total_ = 0;
   std::array<Memoria, kBlocos> blocos_;
@@ -263,17 +332,24 @@ bool PacoteZip::Ler(const std::string& parte, xml::ManipuladorXml& manipulador) 
   };
   if ((info.valid & ZIP_STAT_SIZE) && info.size > limite) bomba();
 
+  const bool cru = (info.valid & ZIP_STAT_COMP_METHOD) &&
+                   (info.comp_method == ZIP_CM_DEFLATE || info.comp_method == ZIP_CM_STORE) &&
+                   (info.valid & ZIP_STAT_ENCRYPTION_METHOD) && info.encryption_method == ZIP_EM_NONE;
   const auto fecharArquivo = [](zip_file_t* f) { zip_fclose(f); };
   const std::unique_ptr<zip_file_t, decltype(fecharArquivo)> arquivo(
-      zip_fopen_index(zip_, static_cast<zip_uint64_t>(indice), 0), fecharArquivo);
+      zip_fopen_index(zip_, static_cast<zip_uint64_t>(indice), cru ? ZIP_FL_COMPRESSED : 0), fecharArquivo);
   if (!arquivo) {
     if (zip_error_code_zip(zip_get_error(zip_)) == ZIP_ER_NOPASSWD ||
         zip_error_code_zip(zip_get_error(zip_)) == ZIP_ER_ENCRNOTSUPP)
       ProtegidoPorSenha();
     Danificado("a parte '%s' não pôde ser descompactada.", {NomeParte(parte)});
   }
+  std::optional<Inflador> inflador;
+  if (cru)
+    inflador.emplace(arquivo.get(), info.comp_method == ZIP_CM_DEFLATE,
+                     info.valid & ZIP_STAT_CRC ? std::optional<uint32_t>(info.crc) : std::nullopt);
   xml::LeitorXml leitor(manipulador, xml::kMaxBytesTexto);
-  Fluxo fluxo(arquivo.get(), limite,
+  Fluxo fluxo(arquivo.get(), inflador ? &*inflador : nullptr, limite,
               kInflarEmParalelo && (info.valid & ZIP_STAT_SIZE) && info.size > kParaleloAPartirDe);
   try {
     for (;;) {

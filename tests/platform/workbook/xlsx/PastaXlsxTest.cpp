@@ -442,6 +442,35 @@ INSTANTIATE_TEST_SUITE_P(
                          });
                        },
                        "a parte 'xl/worksheets/sheet1.xml' não pôde ser descompactada"},
+        // Deflated parts are inflated by the reader itself, and their CRC checked by it.
+        CasoDanificado{"DeflateCorrompido",
+                       [](const std::string& caminho) {
+                         std::string celulas;
+                         for (int i = 1; i <= 3000; ++i)
+                           celulas += "<c r=\"A" + std::to_string(i) + "\"><v>" + std::to_string(i * 7919) +
+                                      "</v></c>";
+                         GravarZip(caminho, Pacote(UmaCelula(celulas)));
+                         AlterarArquivo(caminho, [](std::string& bytes) {
+                           for (size_t i = bytes.size() / 2; i < bytes.size() / 2 + 16; ++i) bytes[i] ^= 0x55;
+                         });
+                       },
+                       "a parte 'xl/worksheets/sheet1.xml' não pôde ser descompactada"},
+        CasoDanificado{"CrcErrado",
+                       [](const std::string& caminho) {
+                         GravarZip(caminho, Pacote(UmaCelula("<c r=\"A1\"><v>12345</v></c>")));
+                         int erro = 0;
+                         zip_t* zip = zip_open(caminho.c_str(), ZIP_RDONLY, &erro);
+                         zip_stat_t info;
+                         zip_stat(zip, "xl/worksheets/sheet1.xml", 0, &info);
+                         zip_discard(zip);
+                         const std::string crc(reinterpret_cast<const char*>(&info.crc), 4);  // little-endian
+                         AlterarArquivo(caminho, [&](std::string& bytes) {
+                           for (size_t p = bytes.find(crc); p != std::string::npos;
+                                p = bytes.find(crc, p + 4))
+                             bytes[p] ^= 1;  // in the local header and in the central directory
+                         });
+                       },
+                       "a parte 'xl/worksheets/sheet1.xml' não pôde ser descompactada"},
         CasoDanificado{"ParteQueFalta",
                        [](const std::string& caminho) {
                          Partes partes = Pacote(UmaCelula(""));

@@ -117,7 +117,19 @@ INSTANTIATE_TEST_SUITE_P(
         CasoValido{"Latin1Declarado", "<?xml version='1.0' encoding='ISO-8859-1'?><a n=\"\xE9\">\xE7\x80</a>",
                    "<N:a N:n=\xC3\xA9>[\xC3\xA7\xC2\x80]</>"},
         CasoValido{"Windows1252Declarado", "<?xml version=\"1.0\" encoding=\"windows-1252\"?><a>\x80\xE7</a>",
-                   "<N:a>[\xE2\x82\xAC\xC3\xA7]</>"}),
+                   "<N:a>[\xE2\x82\xAC\xC3\xA7]</>"},
+        // Names and values longer than the sixteen bytes looked at together, with what ends or
+        // changes them before, at and past the sixteenth.
+        CasoValido{
+            "NomesEValoresLongos",
+            "<elemento-muito_longo.de-nome123 atributo.com-nome_comprido99=\"um valor longo sem nada "
+            "de especial\" nome-longo-com-acentua\xC3\xA7\xC3\xA3o='valor longo com &amp; depois' "
+            "quinze-bytes-ab=\"dezesseis bytes\tdepois do tab\" x=\"0123456789abcdef\">"
+            "<outro-elemento-de-nome-longo/></elemento-muito_longo.de-nome123>",
+            "<N:elemento-muito_longo.de-nome123 N:atributo.com-nome_comprido99=um valor longo sem nada "
+            "de especial N:nome-longo-com-acentua\xC3\xA7\xC3\xA3o=valor longo com & depois "
+            "N:quinze-bytes-ab=dezesseis bytes depois do tab N:x=0123456789abcdef>"
+            "<N:outro-elemento-de-nome-longo></></>"}),
     [](const testing::TestParamInfo<CasoValido>& info) { return info.param.nome; });
 
 TEST(LeitorXml, TextoLongoParaNoLimiteDoAlvo) {
@@ -149,7 +161,8 @@ std::string LerPulandoP(const std::string& documento, size_t passo) {
 TEST(LeitorXml, ConteudoPuladoNaoChegaAoManipulador) {
   const std::string documento =
       "<a><p x=\"1 > 2\" y='\"/>'><q><r/>texto &amp; mais<!-- <s> --><![CDATA[</p>]]><?pi </p>?></q>"
-      "<p><t a=\"b\"/></p></p >depois<p/><b>fim</b></a>";
+      "<p><t a=\"b\"/><elemento-de-nome-longo atributo-de-nome-longo=\"um valor > longo\" "
+      "outro-atributo='com \"aspas\" e > no meio, bem longo'/></p></p >depois<p/><b>fim</b></a>";
   for (const size_t passo : {std::string::npos, size_t{1}, size_t{3}, size_t{7}})
     EXPECT_EQ(LerPulandoP(documento, passo),
               "<N:a><N:p N:x=1 > 2 N:y=\"/>></>[depois]<N:p></><N:b>[fim]</></>")
@@ -194,6 +207,8 @@ INSTANTIATE_TEST_SUITE_P(
                     CasoInvalido{"AtributosSemEspaco", "<a b=\"1\"c=\"2\"/>", 1},
                     CasoInvalido{"AtributoSemAspas", "<a b=1/>", 1},
                     CasoInvalido{"MenorEmAtributo", "<a b=\"<\"/>", 1},
+                    CasoInvalido{"MenorEmAtributoLongo", "<a b=\"um valor bem longo\n com < no meio\"/>", 1},
+                    CasoInvalido{"NomeLongoSemFim", "<a>\n<elemento-de-nome-bem-longo atributo-longo", 2},
                     CasoInvalido{"PrefixoNaoDeclarado", "<p:a/>", 1},
                     CasoInvalido{"PrefixoDesfeito", "<a xmlns:p=\"\"/>", 1},
                     CasoInvalido{"ComentarioSemFim", "<a/><!-- ", 1},
