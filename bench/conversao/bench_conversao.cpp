@@ -29,6 +29,7 @@
 #include <thread>
 #include <vector>
 
+#include "../Gravador.h"
 #include "../ListaProdutos.h"
 #include "../SaidaDesviada.h"
 #include "../SemTela.h"
@@ -43,45 +44,6 @@ using namespace caldoria;
 
 namespace {
 
-// Keeps what a run sends, to send it again as a floor: the statement texts, or the one statement
-// with markers and each row's values (one after the other, NUL between them, which no value holds).
-class Gravador : public DestinoSql {
- public:
-  explicit Gravador(bool parametros) : parametros_(parametros) {}
-  void IniciarTransacao() override { aberta_ = true; }
-  void Confirmar() override { aberta_ = false; }
-  void Desfazer() override { aberta_ = false; }
-  bool TransacaoAberta() const override { return aberta_; }
-  void Executar(std::string_view sql) override { textos.emplace_back(sql); }
-  bool AceitaParametros() const override { return parametros_; }
-  void ExecutarComParametros(std::string_view sql, std::span<const std::string> valores) override {
-    comando = sql;
-    inicioLinha.push_back(valores_.size());
-    for (const auto& v : valores) (valores_ += v) += '\0';
-    quantidade = valores.size();
-  }
-
-  // Row `i`'s values into `destino`.
-  void Valores(size_t i, std::vector<std::string>& destino) const {
-    destino.resize(quantidade);
-    size_t p = inicioLinha[i];
-    for (auto& v : destino) {
-      const size_t fim = valores_.find('\0', p);
-      v.assign(valores_, p, fim - p);
-      p = fim + 1;
-    }
-  }
-
-  std::vector<std::string> textos;
-  std::string comando;
-  std::vector<size_t> inicioLinha;
-  size_t quantidade = 0;
-
- private:
-  bool parametros_, aberta_ = false;
-  std::string valores_;
-};
-
 std::string LerTexto(const fs::path& caminho) {
   std::ifstream arquivo(caminho);
   return {std::istreambuf_iterator<char>(arquivo), {}};
@@ -93,16 +55,6 @@ int64_t Rodar(const fs::path& lista, Controlador& controlador) {
   controlador.ListarPlanilhas(lista.string());
   const auto resultado = controlador.Converter(1, std::nullopt);
   return resultado.sucesso ? resultado.produtos : -1;
-}
-
-// What a run sends, kept for the floors, through the run's own sequence into a destination that only
-// keeps it.
-void Gravar(const fs::path& lista, DestinoSql& destino, Apresentacao& tela) {
-  TabelaMemoria tabela("cdsTabelaTemp");
-  TDMCotrolaExcel excel;
-  excel.AbrirPlanilha(lista.string());
-  excel.ObterAbas();
-  ExecutarRodada(excel, 1, std::nullopt, tabela, destino, tela);
 }
 
 double Segundos(std::chrono::steady_clock::time_point inicio) {
