@@ -241,7 +241,14 @@ int main(int argc, char** argv) {
 
   if (opcoes.copia) return MedirCopia(opcoes, lista, banco("copia"), esquema, pasta / "copias", tela);
 
-  std::vector<double> tempoRodada, tempoLeitura, tempoPiso, tempoLiterais;
+  std::vector<double> tempoRodada, tempoLeitura, tempoPiso, tempoSelecao, tempoLiterais;
+  // The engine's own floor copies the rows from a twin of PRODUTO that holds them already: its table
+  // and key, and its INSERT (whose columns are named with the table's name).
+  const auto gemea = [](std::string texto, const std::string& de, const std::string& para) {
+    for (size_t p = 0; (p = texto.find(de, p)) != std::string::npos; p += para.size())
+      texto.replace(p, de.size(), para);
+    return texto;
+  };
   for (int r = 0; r < opcoes.rodadas; ++r) {
     const std::string n = std::to_string(r);
     // The run: the workbook opened, staged and converted into a fresh database.
@@ -282,6 +289,30 @@ int main(int argc, char** argv) {
       tempoPiso.push_back(Segundos(inicio));
     }
 
+    // The engine's own floor: the same rows, already typed in a table of their own, copied by one
+    // INSERT ... SELECT.
+    {
+      BancoNovo selecao(
+          opcoes, banco("selecao" + n),
+          esquema + ";\n" +
+              gemea(gemea(esquema, "TABLE PRODUTO", "TABLE ORIGEM"), "PK_PRODUTO", "PK_ORIGEM"));
+      const std::string origem =
+          gemea(gemea(gemea(gemea(gravador.comando, "Into Produto", "Into ORIGEM"), " Produto.", " ORIGEM."),
+                      " produto.", " ORIGEM."),
+                " PRODUTO.", " ORIGEM.");
+      std::vector<std::string> valores;
+      selecao->IniciarTransacao();
+      for (size_t i = 0; i < gravador.inicioLinha.size(); ++i) {
+        gravador.Valores(i, valores);
+        selecao->ExecutarComParametros(origem, valores);
+      }
+      selecao->Confirmar();
+      const auto inicio = std::chrono::steady_clock::now();
+      selecao->Executar("INSERT INTO PRODUTO SELECT * FROM ORIGEM");
+      selecao->Confirmar();
+      tempoSelecao.push_back(Segundos(inicio));
+    }
+
     // The old floor: each row's statement text with its literals.
     if (opcoes.literais) {
       Gravador textos(false);
@@ -293,11 +324,11 @@ int main(int argc, char** argv) {
       literal->Confirmar();
       tempoLiterais.push_back(Segundos(inicio));
     }
-    std::printf("round %d: run %.3f s, floor %.3f s, run into a script %.3f s", r + 1, tempoRodada.back(),
-                tempoPiso.back(), tempoLeitura.back());
+    std::printf("round %d: run %.3f s, floor %.3f s, INSERT ... SELECT %.3f s, run into a script %.3f s",
+                r + 1, tempoRodada.back(), tempoPiso.back(), tempoSelecao.back(), tempoLeitura.back());
     if (opcoes.literais) std::printf(", old floor (literals) %.3f s", tempoLiterais.back());
     std::printf("\n");
-    for (const char* nome : {"rodada", "piso", "literal"}) fs::remove(banco(nome + n));
+    for (const char* nome : {"rodada", "piso", "selecao", "literal"}) fs::remove(banco(nome + n));
   }
   const double rodada = Mediana(tempoRodada), piso = Mediana(tempoPiso), leitura = Mediana(tempoLeitura);
   std::printf("%d products%s, median of %d rounds:\n", opcoes.produtos,
@@ -307,8 +338,12 @@ int main(int argc, char** argv) {
               opcoes.produtos / rodada);
   std::printf("  floor (one prepared INSERT, parameters)     %.3f s  %.0f products/s\n", piso,
               opcoes.produtos / piso);
+  const double selecao = Mediana(tempoSelecao);
+  std::printf("  the engine's INSERT ... SELECT of the rows  %.3f s  %.0f products/s\n", selecao,
+              opcoes.produtos / selecao);
   std::printf("  run into a script (--sql), no database       %.3f s\n", leitura);
   std::printf("  speed of the run / speed of the floor       %.2f\n", piso / rodada);
+  std::printf("  speed of the run / speed of INSERT ... SELECT %.2f\n", selecao / rodada);
   if (opcoes.literais) {
     const double literais = Mediana(tempoLiterais);
     std::printf("  old floor (one statement text per product) %.3f s  %.0f products/s\n", literais,
