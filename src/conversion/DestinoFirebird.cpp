@@ -24,8 +24,10 @@ constexpr size_t kMaisFormas = 16;
 constexpr size_t kMaiorConstante = 64;
 // Blocks timed at each number of products, and the fall in the time per product that makes the next
 // number worth trying.
-constexpr int kMedidasPorTamanho = 2;
+constexpr int kMedidasPorTamanho = 3;
 constexpr double kGanhoMinimo = 0.05;
+// The timings of the best number before the next is tried again, after the first loss.
+constexpr int kPrimeiraEspera = 4;
 
 // Room for a value, in steps that keep the block's text from changing at every longer value.
 size_t Largura(size_t tamanho) {
@@ -205,25 +207,31 @@ void DestinoFirebird::Descarregar() {
   }
 }
 
-// Each number of products is timed over a few blocks, the fastest taken; a number that brings the
-// time per product down is kept and the next tried, until one does not, or the block is as large as
-// the engine takes. The best stays.
+// Each number of products is timed over a few blocks, the fastest taken, and compared with the best
+// number so far, timed just before: a number that brings the time per product down becomes the best
+// and the next is tried. One that does not goes back to the best. A link's times are uneven, so the
+// next number is tried again later, after twice as many blocks each time it loses.
 void DestinoFirebird::Medir(double segundosPorProduto, bool noLimite) {
   if (!crescendo_) return;
-  if (noLimite) alvo_ = forma_->linhasDoBloco;
+  // What one statement takes is as large as a block gets, while the values are as wide as now.
+  if (noLimite) teto_ = alvo_ = forma_->linhasDoBloco;
   menorTempo_ = medidos_ == 0 ? segundosPorProduto : std::min(menorTempo_, segundosPorProduto);
   if (++medidos_ < kMedidasPorTamanho) return;
   medidos_ = 0;
-  if (melhor_ == 0 || menorTempo_ < melhorTempo_ * (1 - kGanhoMinimo)) {
+  const auto proximo = [&] { return std::min(melhor_ * 2, teto_); };
+  if (alvo_ == melhor_) {
+    melhorTempo_ = menorTempo_;
+    if (proximo() > melhor_ && --espera_ <= 0) alvo_ = proximo();
+  } else if (melhor_ == 0 || menorTempo_ < melhorTempo_ * (1 - kGanhoMinimo)) {
     melhor_ = alvo_;
     melhorTempo_ = menorTempo_;
-    if (!noLimite && alvo_ < kMaiorBloco) {
-      alvo_ = std::min(alvo_ * 2, kMaiorBloco);
-      return;
-    }
+    esperaDepoisDePerder_ = kPrimeiraEspera;
+    if (proximo() > melhor_) alvo_ = proximo();
+  } else {
+    alvo_ = melhor_;
+    espera_ = esperaDepoisDePerder_;
+    esperaDepoisDePerder_ *= 2;
   }
-  alvo_ = melhor_;
-  crescendo_ = false;
 }
 
 // EXECUTE BLOCK (A0 VARCHAR(n) CHARACTER SET NONE = ?, ...) AS DECLARE PROCEDURE G (V0 VARCHAR(n)
@@ -289,6 +297,8 @@ bool DestinoFirebird::TextoDoBloco(size_t linhas) {
   const auto entre = [](const std::string& lista) {
     return lista.empty() ? std::string() : " (" + lista + ")";
   };
+  // A block's text of another size or form is rarely sent again: what it holds goes back.
+  if (!f.bloco.empty()) banco_.LargarPreparado(f.bloco);
   f.bloco = "EXECUTE BLOCK" + entre(declaracoes) + " AS\nDECLARE PROCEDURE G" + entre(parametros) +
             " AS BEGIN\n" + insert + ";\nEND\nBEGIN\n" + chamadas + "END";
   f.linhasDoBloco = linhas;

@@ -20,7 +20,8 @@ namespace caldoria {
 //
 // How many products a block carries follows what a call costs where the database is: the first
 // blocks carry kPrimeiroBloco, and the number doubles while the time per product falls, up to what one
-// statement takes (its parameters, text and message); the best number found is kept.
+// statement takes (its parameters, text and message); the best number found is kept, and the next
+// tried again now and then.
 class DestinoFirebird : public DestinoSql {
  public:
   static constexpr size_t kPrimeiroBloco = 8;
@@ -74,10 +75,11 @@ class DestinoFirebird : public DestinoSql {
   size_t linhas_ = 0;
   std::vector<std::string> variaveis_, sozinho_;
   // The block's growth: products per full block now, the best number so far and its time per product,
-  // and the blocks timed at the present number.
-  size_t alvo_ = kPrimeiroBloco, melhor_ = 0;
+  // the most a block may carry, the blocks timed at the present number and the fastest of them, and
+  // the timings of the best to wait for before the next number is tried again.
+  size_t alvo_ = kPrimeiroBloco, melhor_ = 0, teto_ = kMaiorBloco;
   double melhorTempo_ = 0, menorTempo_ = 0;
-  int medidos_ = 0;
+  int medidos_ = 0, espera_ = 0, esperaDepoisDePerder_ = 0;
   bool crescendo_ = true;
   // The block being sent was cut short by what the engine takes in one statement.
   bool noLimite_ = false;
