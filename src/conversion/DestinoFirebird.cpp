@@ -54,6 +54,15 @@ void DestinoFirebird::DefinirLinhasPorBloco(size_t linhas) {
 }
 
 void DestinoFirebird::IniciarTransacao() {
+  // Another database may lie across another link: its blocks grow from the first size again.
+  if (banco_.Nome() != nomeDoBanco_) {
+    nomeDoBanco_ = banco_.Nome();
+    if (crescendo_) {
+      alvo_ = kPrimeiroBloco;
+      melhor_ = medidos_ = espera_ = 0;
+      teto_ = kMaiorBloco;
+    }
+  }
   banco_.IniciarTransacao();
 }
 

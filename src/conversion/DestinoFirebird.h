@@ -81,6 +81,8 @@ class DestinoFirebird : public DestinoSql {
   double melhorTempo_ = 0, menorTempo_ = 0;
   int medidos_ = 0, espera_ = 0, esperaDepoisDePerder_ = 0;
   bool crescendo_ = true;
+  // The database the growth so far was learnt on.
+  std::string nomeDoBanco_;
   // The block being sent was cut short by what the engine takes in one statement.
   bool noLimite_ = false;
 };
