@@ -29,6 +29,7 @@
 #include <thread>
 #include <vector>
 
+#include "../Gravador.h"
 #include "../ListaProdutos.h"
 #include "../SaidaDesviada.h"
 #include "../SemTela.h"
@@ -43,45 +44,6 @@ using namespace caldoria;
 
 namespace {
 
-// Keeps what a run sends, to send it again as a floor: the statement texts, or the one statement
-// with markers and each row's values (one after the other, NUL between them, which no value holds).
-class Gravador : public DestinoSql {
- public:
-  explicit Gravador(bool parametros) : parametros_(parametros) {}
-  void IniciarTransacao() override { aberta_ = true; }
-  void Confirmar() override { aberta_ = false; }
-  void Desfazer() override { aberta_ = false; }
-  bool TransacaoAberta() const override { return aberta_; }
-  void Executar(std::string_view sql) override { textos.emplace_back(sql); }
-  bool AceitaParametros() const override { return parametros_; }
-  void ExecutarComParametros(std::string_view sql, std::span<const std::string> valores) override {
-    comando = sql;
-    inicioLinha.push_back(valores_.size());
-    for (const auto& v : valores) (valores_ += v) += '\0';
-    quantidade = valores.size();
-  }
-
-  // Row `i`'s values into `destino`.
-  void Valores(size_t i, std::vector<std::string>& destino) const {
-    destino.resize(quantidade);
-    size_t p = inicioLinha[i];
-    for (auto& v : destino) {
-      const size_t fim = valores_.find('\0', p);
-      v.assign(valores_, p, fim - p);
-      p = fim + 1;
-    }
-  }
-
-  std::vector<std::string> textos;
-  std::string comando;
-  std::vector<size_t> inicioLinha;
-  size_t quantidade = 0;
-
- private:
-  bool parametros_, aberta_ = false;
-  std::string valores_;
-};
-
 std::string LerTexto(const fs::path& caminho) {
   std::ifstream arquivo(caminho);
   return {std::istreambuf_iterator<char>(arquivo), {}};
@@ -93,16 +55,6 @@ int64_t Rodar(const fs::path& lista, Controlador& controlador) {
   controlador.ListarPlanilhas(lista.string());
   const auto resultado = controlador.Converter(1, std::nullopt);
   return resultado.sucesso ? resultado.produtos : -1;
-}
-
-// What a run sends, kept for the floors, through the run's own sequence into a destination that only
-// keeps it.
-void Gravar(const fs::path& lista, DestinoSql& destino, Apresentacao& tela) {
-  TabelaMemoria tabela("cdsTabelaTemp");
-  TDMCotrolaExcel excel;
-  excel.AbrirPlanilha(lista.string());
-  excel.ObterAbas();
-  ExecutarRodada(excel, 1, std::nullopt, tabela, destino, tela);
 }
 
 double Segundos(std::chrono::steady_clock::time_point inicio) {
@@ -289,7 +241,14 @@ int main(int argc, char** argv) {
 
   if (opcoes.copia) return MedirCopia(opcoes, lista, banco("copia"), esquema, pasta / "copias", tela);
 
-  std::vector<double> tempoRodada, tempoLeitura, tempoPiso, tempoLiterais;
+  std::vector<double> tempoRodada, tempoLeitura, tempoPiso, tempoSelecao, tempoLiterais;
+  // The engine's own floor copies the rows from a twin of PRODUTO that holds them already: its table
+  // and key, and its INSERT (whose columns are named with the table's name).
+  const auto gemea = [](std::string texto, const std::string& de, const std::string& para) {
+    for (size_t p = 0; (p = texto.find(de, p)) != std::string::npos; p += para.size())
+      texto.replace(p, de.size(), para);
+    return texto;
+  };
   for (int r = 0; r < opcoes.rodadas; ++r) {
     const std::string n = std::to_string(r);
     // The run: the workbook opened, staged and converted into a fresh database.
@@ -330,6 +289,30 @@ int main(int argc, char** argv) {
       tempoPiso.push_back(Segundos(inicio));
     }
 
+    // The engine's own floor: the same rows, already typed in a table of their own, copied by one
+    // INSERT ... SELECT.
+    {
+      BancoNovo selecao(
+          opcoes, banco("selecao" + n),
+          esquema + ";\n" +
+              gemea(gemea(esquema, "TABLE PRODUTO", "TABLE ORIGEM"), "PK_PRODUTO", "PK_ORIGEM"));
+      const std::string origem =
+          gemea(gemea(gemea(gemea(gravador.comando, "Into Produto", "Into ORIGEM"), " Produto.", " ORIGEM."),
+                      " produto.", " ORIGEM."),
+                " PRODUTO.", " ORIGEM.");
+      std::vector<std::string> valores;
+      selecao->IniciarTransacao();
+      for (size_t i = 0; i < gravador.inicioLinha.size(); ++i) {
+        gravador.Valores(i, valores);
+        selecao->ExecutarComParametros(origem, valores);
+      }
+      selecao->Confirmar();
+      const auto inicio = std::chrono::steady_clock::now();
+      selecao->Executar("INSERT INTO PRODUTO SELECT * FROM ORIGEM");
+      selecao->Confirmar();
+      tempoSelecao.push_back(Segundos(inicio));
+    }
+
     // The old floor: each row's statement text with its literals.
     if (opcoes.literais) {
       Gravador textos(false);
@@ -341,11 +324,11 @@ int main(int argc, char** argv) {
       literal->Confirmar();
       tempoLiterais.push_back(Segundos(inicio));
     }
-    std::printf("round %d: run %.3f s, floor %.3f s, run into a script %.3f s", r + 1, tempoRodada.back(),
-                tempoPiso.back(), tempoLeitura.back());
+    std::printf("round %d: run %.3f s, floor %.3f s, INSERT ... SELECT %.3f s, run into a script %.3f s",
+                r + 1, tempoRodada.back(), tempoPiso.back(), tempoSelecao.back(), tempoLeitura.back());
     if (opcoes.literais) std::printf(", old floor (literals) %.3f s", tempoLiterais.back());
     std::printf("\n");
-    for (const char* nome : {"rodada", "piso", "literal"}) fs::remove(banco(nome + n));
+    for (const char* nome : {"rodada", "piso", "selecao", "literal"}) fs::remove(banco(nome + n));
   }
   const double rodada = Mediana(tempoRodada), piso = Mediana(tempoPiso), leitura = Mediana(tempoLeitura);
   std::printf("%d products%s, median of %d rounds:\n", opcoes.produtos,
@@ -355,8 +338,12 @@ int main(int argc, char** argv) {
               opcoes.produtos / rodada);
   std::printf("  floor (one prepared INSERT, parameters)     %.3f s  %.0f products/s\n", piso,
               opcoes.produtos / piso);
+  const double selecao = Mediana(tempoSelecao);
+  std::printf("  the engine's INSERT ... SELECT of the rows  %.3f s  %.0f products/s\n", selecao,
+              opcoes.produtos / selecao);
   std::printf("  run into a script (--sql), no database       %.3f s\n", leitura);
   std::printf("  speed of the run / speed of the floor       %.2f\n", piso / rodada);
+  std::printf("  speed of the run / speed of INSERT ... SELECT %.2f\n", selecao / rodada);
   if (opcoes.literais) {
     const double literais = Mediana(tempoLiterais);
     std::printf("  old floor (one statement text per product) %.3f s  %.0f products/s\n", literais,

@@ -412,14 +412,18 @@ TEST(ConverterBanco, NoServidorOsProdutosVaoVariosPorIdaEVolta) {
 }
 
 // A price the engine refuses, sent with others on a server, fails the run naming its own sheet row,
-// wherever it falls among them; nothing is written.
+// wherever it falls among them: in the first blocks, and in a long list whose blocks have grown;
+// nothing is written.
 TEST(ConverterBanco, NoServidorUmPrecoRecusadoNomeiaSuaLinha) {
   CALDORIA_EXIGIR_SERVIDOR(servidor);
-  for (const int recusado : {1, 8, 9, 13, 20}) {
-    SCOPED_TRACE("produto recusado: " + std::to_string(recusado));
+  const struct {
+    int produtos, recusado;
+  } casos[] = {{20, 1}, {20, 8}, {20, 9}, {20, 13}, {20, 20}, {3000, 2000}, {3000, 3000}};
+  for (const auto& [produtos, recusado] : casos) {
+    SCOPED_TRACE(std::to_string(produtos) + " produtos, recusado: " + std::to_string(recusado));
     const std::string pasta = servidor.NovaPasta();
     // The largest double: its literal, with fifteen digits, rounds past it.
-    const RodadaNoServidor rodada = ConverterNoServidor(servidor, pasta, 20, [&](int n) {
+    const RodadaNoServidor rodada = ConverterNoServidor(servidor, pasta, produtos, [&](int n) {
       return n == recusado ? std::string("1,7976931348623157e308") : std::string("1,5");
     });
     EXPECT_EQ(rodada.saida.codigo, 1);
@@ -427,7 +431,7 @@ TEST(ConverterBanco, NoServidorUmPrecoRecusadoNomeiaSuaLinha) {
               std::string::npos)
         << rodada.saida.err;
     firebird::Banco banco;
-    banco.DefinirNome(servidor.Prefixo() + pasta + "/lista20.fdb");
+    banco.DefinirNome(servidor.Prefixo() + pasta + "/lista" + std::to_string(produtos) + ".fdb");
     banco.DefinirSenha(servidor.senha);
     banco.Conectar();
     EXPECT_EQ(banco.Consultar("SELECT COUNT(*) FROM PRODUTO"), (std::vector<firebird::Banco::Linha>{{"0"}}));

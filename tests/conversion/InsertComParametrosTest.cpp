@@ -34,8 +34,8 @@ class DestinoLiteral : public DestinoFirebird {
   bool AceitaParametros() const override { return false; }
 };
 
-// Products one by one, as on the embedded engine, and eight to a block, as on a server.
-constexpr size_t kLinhasPorBloco[] = {1, DestinoFirebird::kLinhasPorBlocoNoServidor};
+// Products one by one, and as many to a block as the first blocks carry.
+constexpr size_t kLinhasPorBloco[] = {1, DestinoFirebird::kPrimeiroBloco};
 
 // The product a refusal belongs to: the one just sent, or one held back before it.
 size_t Recusado(const Erro& e, size_t enviado) {
@@ -300,7 +300,7 @@ TEST(InsertComParametros, ValoresPartilhadosPeloBlocoTemODestinoDosLiterais) {
       if (comData) p.SetDT_CADASTRO("16.12.2026");
       caso(p);
     };
-    casos.insert(casos.end(), DestinoFirebird::kLinhasPorBlocoNoServidor, comOuSemData);
+    casos.insert(casos.end(), DestinoFirebird::kPrimeiroBloco, comOuSemData);
   };
   for (int i = 0; i < 300; ++i) {
     std::vector<double> precos(setters.size());
@@ -352,11 +352,20 @@ std::string ConverterLista(DestinoSql& destino) {
   }
 }
 
+// Besides one by one and the first blocks' eight, the largest blocks, which the engine's limits cut
+// short, and blocks of the size found as they go.
 TEST(InsertComParametros, ListaConvertidaDaAMesmaTabela) {
   BancoDeTeste comLiterais;
   DestinoLiteral literal(comLiterais.Conexao());
   EXPECT_EQ(ConverterLista(literal), "5000");
-  for (const size_t linhasPorBloco : kLinhasPorBloco) {
+  {
+    BancoDeTeste crescendo;
+    DestinoFirebird blocos(crescendo.Conexao());
+    EXPECT_EQ(ConverterLista(blocos), "5000");
+    CompararTabelas(comLiterais.Conexao(), crescendo.Conexao());
+  }
+  for (const size_t linhasPorBloco :
+       {size_t{1}, DestinoFirebird::kPrimeiroBloco, DestinoFirebird::kMaiorBloco}) {
     SCOPED_TRACE("produtos por bloco: " + std::to_string(linhasPorBloco));
     BancoDeTeste comParametros;
     DestinoFirebird parametros(comParametros.Conexao());
@@ -366,7 +375,8 @@ TEST(InsertComParametros, ListaConvertidaDaAMesmaTabela) {
   }
 }
 
-// On a server the products travel in blocks by themselves, and the table is the same.
+// On a server the products travel in blocks by themselves, and the table is the same; so it is with
+// the largest blocks, which go to the server as the engine's limits let them.
 TEST(InsertComParametros, ListaConvertidaNoServidorDaAMesmaTabela) {
   CALDORIA_EXIGIR_SERVIDOR(servidor);
   BancoDeTeste comLiterais;
@@ -374,15 +384,17 @@ TEST(InsertComParametros, ListaConvertidaNoServidorDaAMesmaTabela) {
   EXPECT_EQ(ConverterLista(literal), "5000");
 
   const std::string pasta = servidor.NovaPasta();
-  const std::string nome = servidor.Prefixo() + pasta + "/loja.fdb";
-  firebird::CriarBanco(nome, "SYSDBA", servidor.senha,
-                       teste::LerTexto(CALDORIA_SOURCE_DIR "/sql/produto.sql"));
-  {
+  for (const size_t linhasPorBloco : {size_t{0}, DestinoFirebird::kMaiorBloco}) {
+    SCOPED_TRACE("produtos por bloco: " + std::to_string(linhasPorBloco));
+    const std::string nome = servidor.Prefixo() + pasta + "/loja" + std::to_string(linhasPorBloco) + ".fdb";
+    firebird::CriarBanco(nome, "SYSDBA", servidor.senha,
+                         teste::LerTexto(CALDORIA_SOURCE_DIR "/sql/produto.sql"));
     firebird::Banco noServidor;
     noServidor.DefinirNome(nome);
     noServidor.DefinirSenha(servidor.senha);
     noServidor.Conectar();
     DestinoFirebird blocos(noServidor);
+    if (linhasPorBloco > 0) blocos.DefinirLinhasPorBloco(linhasPorBloco);
     EXPECT_EQ(ConverterLista(blocos), "5000");
     CompararTabelas(comLiterais.Conexao(), noServidor);
   }
@@ -391,12 +403,13 @@ TEST(InsertComParametros, ListaConvertidaNoServidorDaAMesmaTabela) {
 
 // A price the engine refuses, wherever it falls in a block (first, inside, last, the last partial
 // block), fails the run naming its own sheet row, with the message it has alone; nothing is written.
+// In blocks of the first blocks' size and in large ones.
 TEST(InsertComParametros, PrecoRecusadoNumBlocoNomeiaSuaLinha) {
-  const auto converter = [](DestinoSql& destino, size_t recusado) {
+  const auto converter = [](DestinoSql& destino, size_t produtos, size_t recusado) {
     TabelaMemoria tabela("cdsTabelaTemp");
     for (int c = 1; c <= 6; ++c) tabela.AdicionarCampo(std::to_string(c), 255);
     tabela.Criar();
-    for (size_t linha = 1; linha <= 8 + 13; ++linha) {
+    for (size_t linha = 1; linha <= 8 + produtos; ++linha) {
       tabela.Acrescentar();
       tabela.DefinirTexto("3", "Produto " + std::to_string(linha));
       // The largest double: its literal, with fifteen digits, rounds past it.
@@ -414,18 +427,26 @@ TEST(InsertComParametros, PrecoRecusadoNumBlocoNomeiaSuaLinha) {
       return std::string(e.what());
     }
   };
-  for (const size_t recusado : {1, 2, 8, 9, 12, 13}) {
-    SCOPED_TRACE("produto recusado: " + std::to_string(recusado));
-    BancoDeTeste comLiterais, comBlocos;
-    DestinoLiteral literal(comLiterais.Conexao());
-    DestinoFirebird blocos(comBlocos.Conexao());
-    blocos.DefinirLinhasPorBloco(DestinoFirebird::kLinhasPorBlocoNoServidor);
-    const std::string esperado = converter(literal, recusado);
-    EXPECT_NE(esperado.find("Linha " + std::to_string(recusado + 8) + " da planilha."), std::string::npos)
-        << esperado;
-    EXPECT_EQ(converter(blocos, recusado), esperado);
-    EXPECT_EQ(comBlocos.Conexao().Consultar("SELECT COUNT(*) FROM PRODUTO"),
-              (std::vector<firebird::Banco::Linha>{{"0"}}));
+  const struct {
+    size_t linhasPorBloco, produtos;
+    std::vector<size_t> recusados;
+  } casos[] = {{DestinoFirebird::kPrimeiroBloco, 13, {1, 2, 8, 9, 12, 13}},
+               {512, 1100, {1, 2, 511, 512, 513, 1024, 1025, 1099, 1100}}};
+  for (const auto& caso : casos) {
+    for (const size_t recusado : caso.recusados) {
+      SCOPED_TRACE("produtos por bloco: " + std::to_string(caso.linhasPorBloco) +
+                   ", produto recusado: " + std::to_string(recusado));
+      BancoDeTeste comLiterais, comBlocos;
+      DestinoLiteral literal(comLiterais.Conexao());
+      DestinoFirebird blocos(comBlocos.Conexao());
+      blocos.DefinirLinhasPorBloco(caso.linhasPorBloco);
+      const std::string esperado = converter(literal, caso.produtos, recusado);
+      EXPECT_NE(esperado.find("Linha " + std::to_string(recusado + 8) + " da planilha."), std::string::npos)
+          << esperado;
+      EXPECT_EQ(converter(blocos, caso.produtos, recusado), esperado);
+      EXPECT_EQ(comBlocos.Conexao().Consultar("SELECT COUNT(*) FROM PRODUTO"),
+                (std::vector<firebird::Banco::Linha>{{"0"}}));
+    }
   }
 }
 

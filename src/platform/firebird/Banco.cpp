@@ -657,6 +657,11 @@ void Banco::ExecutarComParametros(std::string_view sql, std::span<const std::str
   });
 }
 
+void Banco::LargarPreparado(std::string_view sql) noexcept {
+  if (const auto achado = estado_->preparados.find(std::string(sql)); achado != estado_->preparados.end())
+    estado_->preparados.erase(achado);
+}
+
 void Banco::ExecutarExato(std::string_view sql, std::span<const std::optional<std::string>> valores) {
   if (!TransacaoAberta()) IniciarTransacao();
   Estado& e = *estado_;

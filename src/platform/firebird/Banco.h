@@ -101,6 +101,10 @@ class Banco {
   // converts a literal of that text, and a text goes byte for byte. The statement is prepared once
   // and kept, for the next call with the same text, until the connection closes.
   void ExecutarComParametros(std::string_view sql, std::span<const std::string> valores);
+  // Frees the statement ExecutarComParametros keeps for this text, if it keeps one: a caller that
+  // will not send it again gives back what it holds (the client library keeps some 1.4 KB for each
+  // of its parameters). Never throws.
+  void LargarPreparado(std::string_view sql) noexcept;
 
   // Executes a statement with '?' markers as ExecutarComParametros does, each marker taking its value
   // exactly: NULL for nullopt; for an approximate number the double (or float) its text reads as,

@@ -115,6 +115,33 @@ TEST(Banco, ExecutarAbreUmaTransacaoEADeixaAberta) {
   EXPECT_EQ(Codigos(outra), std::vector<Banco::Linha>{{"000003"}});
 }
 
+// A statement kept for ExecutarComParametros stays prepared on the connection until its caller gives
+// it back; sent again, it is prepared anew. Giving back a text never sent is nothing.
+TEST(Banco, PreparadoLargadoDeixaAConexao) {
+  BancoDeTeste teste;
+  Banco& banco = teste.Conexao();
+  // The monitoring tables' snapshot is the transaction's: each count in one of its own.
+  const auto preparados = [&] {
+    const auto linhas = banco.Consultar(
+        "SELECT COUNT(*) FROM MON$STATEMENTS WHERE MON$ATTACHMENT_ID = CURRENT_CONNECTION "
+        "AND MON$SQL_TEXT STARTING WITH 'INSERT INTO PRODUTO'");
+    banco.Confirmar();
+    return linhas.at(0).at(0).value_or("");
+  };
+  const std::string sql = "INSERT INTO PRODUTO (CODPROD) VALUES (?)";
+  banco.ExecutarComParametros(sql, std::vector<std::string>{"000001"});
+  banco.Confirmar();
+  EXPECT_EQ(preparados(), "1");
+  banco.LargarPreparado("INSERT INTO PRODUTO (CODPROD, ATIVO) VALUES (?, 'S')");
+  EXPECT_EQ(preparados(), "1");
+  banco.LargarPreparado(sql);
+  EXPECT_EQ(preparados(), "0");
+  banco.ExecutarComParametros(sql, std::vector<std::string>{"000002"});
+  banco.Confirmar();
+  EXPECT_EQ(preparados(), "1");
+  EXPECT_EQ(Codigos(banco), (std::vector<Banco::Linha>{{"000001"}, {"000002"}}));
+}
+
 TEST(Banco, ConfirmacaoRecusadaDeixaATransacaoAberta) {
   BancoDeTeste teste;
   Banco& banco = teste.Conexao();
