@@ -196,7 +196,8 @@ void DestinoFirebird::Descarregar() {
     limpar();
     return;
   } catch (const Erro& falhaDoBloco) {
-    if (linhas == 1) {
+    // Cancelled (the program is ending): the block is the run's last, and nothing goes again.
+    if (linhas == 1 || banco_.Cancelada()) {
       limpar();
       throw FalhaAdiada(falhaDoBloco.what(), 0);
     }

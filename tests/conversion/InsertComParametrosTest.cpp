@@ -3,6 +3,7 @@
 // kept here, and only here, as the reference.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -10,6 +11,7 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "conversion/ConverterProdutos.h"
@@ -448,6 +450,55 @@ TEST(InsertComParametros, PrecoRecusadoNumBlocoNomeiaSuaLinha) {
                 (std::vector<firebird::Banco::Linha>{{"0"}}));
     }
   }
+}
+
+}  // namespace
+}  // namespace caldoria
+
+namespace caldoria {
+namespace {
+
+// A block cancelled while the engine runs it (a signal ending the program) is not sent again product
+// by product, as a block the engine refused is: the run ends at once. The first product's insert is
+// slowed by a trigger until the cancel comes; a generator, which no rollback undoes, counts the inserts
+// the engine began.
+TEST(InsertComParametros, BlocoCanceladoNaoEReenviado) {
+  BancoDeTeste banco;
+  firebird::Banco& conexao = banco.Conexao();
+  conexao.Executar("CREATE GENERATOR G_INSERIDOS");
+  conexao.Executar(
+      "CREATE TRIGGER LENTO FOR PRODUTO BEFORE INSERT AS DECLARE VARIABLE I INTEGER; BEGIN I = 0; "
+      "IF (GEN_ID(G_INSERIDOS, 1) = 1) THEN WHILE (I < 2000000000) DO I = I + 1; END");
+  conexao.Confirmar();
+
+  TabelaMemoria tabela("cdsTabelaTemp");
+  for (int c = 1; c <= 6; ++c) tabela.AdicionarCampo(std::to_string(c), 255);
+  tabela.Criar();
+  for (int linha = 1; linha <= 8 + 8; ++linha) {
+    tabela.Acrescentar();
+    tabela.DefinirTexto("3", "Produto " + std::to_string(linha));
+    tabela.Gravar();
+  }
+  const auto inseridos = [&](firebird::Banco& outra) {
+    const auto linhas = outra.Consultar("SELECT GEN_ID(G_INSERIDOS, 0) FROM RDB$DATABASE");
+    outra.Confirmar();
+    return std::stoll(linhas.at(0).at(0).value_or("0"));
+  };
+  firebird::Banco observador;
+  observador.DefinirNome(banco.Caminho());
+  observador.Conectar();
+  std::thread cancelar([&] {
+    while (inseridos(observador) < 1) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    conexao.CancelarOperacao();
+  });
+  DestinoFirebird destino(conexao);
+  teste::ApresentacaoGravada tela;
+  destino.IniciarTransacao();
+  EXPECT_THROW(ConverterProdutos(tabela, destino, tela), Erro);
+  cancelar.join();
+  destino.Desfazer();
+  EXPECT_EQ(inseridos(observador), 1);
+  EXPECT_EQ(conexao.Consultar("SELECT COUNT(*) FROM PRODUTO"), (std::vector<firebird::Banco::Linha>{{"0"}}));
 }
 
 }  // namespace

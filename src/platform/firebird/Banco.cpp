@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <charconv>
 #include <cstdint>
@@ -414,6 +415,7 @@ struct Banco::Estado {
   // it is detached or dropped, both under the lock.
   std::mutex mutexCancelavel;
   IAttachment* cancelavel = nullptr;
+  std::atomic<bool> cancelada{false};
 
   void DefinirCancelavel(IAttachment* conexao) {
     std::lock_guard trava(mutexCancelavel);
@@ -552,12 +554,17 @@ bool Banco::Responde() noexcept {
 
 void Banco::CancelarOperacao() noexcept {
   Estado& e = *estado_;
+  e.cancelada = true;
   std::lock_guard trava(e.mutexCancelavel);
   if (e.cancelavel == nullptr) return;
   Posse<IStatus> status(Mestre()->getStatus());
   CheckStatusWrapper verificado(status.get());
   // Nothing running, or the connection lost: nothing to cancel, and nothing to tell.
   e.cancelavel->cancelOperation(&verificado, fb_cancel_raise);
+}
+
+bool Banco::Cancelada() const noexcept {
+  return estado_->cancelada;
 }
 
 void Banco::IniciarTransacao() {
@@ -572,6 +579,7 @@ void Banco::Iniciar(bool somenteLeitura) {
   if (!Conectado()) throw Erro("Cannot perform operation -- DB is not open");
   if (TransacaoAberta()) throw Erro("Transaction is active");
   Estado& e = *estado_;
+  e.cancelada = false;
   e.transacao = e.Chamar([&](ThrowStatusWrapper* s) {
     // The library's default (a snapshot that writes and waits), the wait bounded; or a snapshot that
     // only reads.

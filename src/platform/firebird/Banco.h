@@ -82,6 +82,9 @@ class Banco {
   // clear it, so it never reaches one being detached. Not from inside a signal handler: the library
   // allocates memory and the lock is not async-signal-safe.
   void CancelarOperacao() noexcept;
+  // CancelarOperacao was called since the transaction began: a failure now is the cancel's, whatever
+  // the engine says of it, and nothing is to be tried again.
+  bool Cancelada() const noexcept;
 
   // The default transaction. Starting one without a connection fails with
   // "Cannot perform operation -- DB is not open". A failed commit or rollback leaves it open.
