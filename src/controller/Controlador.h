@@ -33,6 +33,7 @@ class Controlador {
 
   // The connection's settings (user name, password prompt) before AbrirBanco.
   firebird::Banco& dbVentora() { return dbVentora_; }
+  const firebird::Banco& dbVentora() const { return dbVentora_; }
   // Connects to the database file `nome`. The file already connected changes nothing; another one
   // disconnects first, so the tool is never connected to a file it does not name. A database a run
   // could not write (see ConferirBancoDoVentora) fails as a refused connection does. On failure the

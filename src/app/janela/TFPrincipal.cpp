@@ -320,7 +320,7 @@ QString TFPrincipal::BancoDigitado() const {
   QString nome = CaminhoVentora->text().trimmed();
   if (!nome.isEmpty() && !firebird::NoServidor(nome.toStdString()) && QDir::isRelativePath(nome))
     nome = QDir::current().absoluteFilePath(nome);
-  return nome == bancoConectado_ ? QString() : nome;
+  return nome == BancoConectado() ? QString() : nome;
 }
 
 // Enter in the box: the name typed is connected. When it cannot be, the box keeps it, selected, for
@@ -371,17 +371,21 @@ void TFPrincipal::Conectar(const QString& nome) {
   try {
     controlador_.AbrirBanco(CaminhoDoSistema(nome));
   } catch (...) {
-    if (!controlador_.dbVentora().Conectado()) bancoConectado_.clear();
     MostrarBancoConectado();
     throw;
   }
-  bancoConectado_ = nome;
   MostrarBancoConectado();
   if (configuracoes_.value(kChaveBanco).toString() != nome) configuracoes_.setValue(kChaveBanco, nome);
 }
 
+QString TFPrincipal::BancoConectado() const {
+  const firebird::Banco& banco = controlador_.dbVentora();
+  return banco.Conectado() ? QFile::decodeName(banco.Nome().c_str()) : QString();
+}
+
 void TFPrincipal::MostrarBancoConectado() {
-  if (CaminhoVentora->text() != bancoConectado_) CaminhoVentora->setText(bancoConectado_);
+  const QString conectado = BancoConectado();
+  if (CaminhoVentora->text() != conectado) CaminhoVentora->setText(conectado);
 }
 
 // Choosing the workbook --------------------------------------------------------------------------
@@ -480,7 +484,7 @@ void TFPrincipal::btRestaurarClick() {
   const DescricaoCopia& copia = copias[*escolhida];
   const bool guardar = configuracoes_.value(kChaveCopias, true).toBool();
   QString texto = QStringLiteral("Restaurar os produtos do banco de dados\r%1\rcom a cópia de %2")
-                      .arg(bancoConectado_, DataDaCopia(copia.data));
+                      .arg(BancoConectado(), DataDaCopia(copia.data));
   if (copia.produtos >= 0) texto += QStringLiteral(" (%1)").arg(Produtos(copia.produtos));
   texto += QStringLiteral("?\r\rA tabela tem agora %1, que serão apagados e substituídos pelos da cópia.")
                .arg(Produtos(controlador_.ProdutosNoBanco()));
@@ -568,7 +572,7 @@ bool TFPrincipal::eventFilter(QObject* alvo, QEvent* evento) {
 // Esc gives up a name being typed in the database box; else it closes the window.
 bool TFPrincipal::FormKeyDown(QKeyEvent* tecla) {
   if (tecla->key() != Qt::Key_Escape) return false;
-  if (CaminhoVentora->text() != bancoConectado_) {
+  if (CaminhoVentora->text() != BancoConectado()) {
     MostrarBancoConectado();
     return true;
   }

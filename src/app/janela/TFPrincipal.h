@@ -89,6 +89,8 @@ class TFPrincipal : public QWidget, public Apresentacao {
   void CaminhoVentoraEnter();
   void Conectar(const QString& nome);
   QString BancoDigitado() const;
+  // The database connected, as the screen names it; empty when none is.
+  QString BancoConectado() const;
   void MostrarBancoConectado();
   void OrdenarEDescrever();
   void btSairClick();
@@ -118,7 +120,6 @@ class TFPrincipal : public QWidget, public Apresentacao {
   int32_t maximoBarra_ = 100, posicaoBarra_ = 0;
   std::chrono::milliseconds intervaloProgresso_;
   bool aguardando_ = false;
-  QString bancoConectado_;     // what the database box shows unless the operator is typing another name
   std::atomic<int> sinal_{0};  // the signal that ends the window, 0 while none has come
   bool gravado_ = false;       // the run in progress has committed
   std::function<void(bool)> aoGravar_;
