@@ -1,5 +1,4 @@
 #include <QRegularExpression>
-#include <filesystem>
 #include <functional>
 
 #include "gui/JanelaDeTeste.h"
@@ -125,13 +124,10 @@ TEST_F(MensagensBancoTest, BancoQueUmaConversaoNaoGravaEhRecusadoAoEscolher) {
 // during the run, it fails the run with the lost connection's line, the engine's text last.
 TEST_F(MensagensBancoTest, ConexaoQueCaiAntesDaConversao) {
   CALDORIA_EXIGIR_SERVIDOR(servidor);
-  const std::string pasta = servidor.NovaPasta();
-  const std::string caminho = pasta + "/janela.fdb";
-  firebird::CriarBanco(servidor.Prefixo() + caminho, "SYSDBA", servidor.senha,
-                       LerTexto(CALDORIA_SOURCE_DIR "/sql/produto.sql"));
+  const BancoNoServidor loja(servidor, "janela.fdb");
   Retransmissor retransmissor(servidor.host);
   setenv("ISC_PASSWORD", servidor.senha.c_str(), 1);
-  EscolherBanco(retransmissor.Host() + ":" + caminho);
+  EscolherBanco(retransmissor.Host() + ":" + loja.Caminho());
   unsetenv("ISC_PASSWORD");
   EscolherPlanilha(Lista({{"Novo", "1"}}));
   ASSERT_TRUE(dialogos.caixas.empty()) << dialogos.caixas.front().texto.toStdString();
@@ -160,13 +156,11 @@ TEST_F(MensagensBancoTest, ConexaoQueCaiAntesDaConversao) {
   EXPECT_EQ(linhas.back(), Q("Error reading data from the connection."));
   janela.reset();
   firebird::Banco direto;
-  direto.DefinirNome(servidor.Prefixo() + caminho);
+  direto.DefinirNome(loja.Nome());
   direto.DefinirSenha(servidor.senha);
   direto.Conectar();
   EXPECT_EQ(Produtos(direto), (std::vector<firebird::Banco::Linha>{{"000001", "Novo"}}));
   direto.Desconectar();
-  std::error_code ignorado;
-  std::filesystem::remove_all(pasta, ignorado);
 }
 
 }  // namespace

@@ -82,7 +82,7 @@ std::string ServidorDeTeste::NovaPasta() const {
 }
 
 BancoNoServidor::BancoNoServidor(const ServidorDeTeste& servidor, const std::string& arquivo)
-    : pasta_(servidor.NovaPasta()), nome_(servidor.Prefixo() + pasta_ + "/" + arquivo) {
+    : pasta_(servidor.NovaPasta()), caminho_(pasta_ + "/" + arquivo), nome_(servidor.Prefixo() + caminho_) {
   firebird::CriarBanco(nome_, "SYSDBA", servidor.senha, LerTexto(CALDORIA_SOURCE_DIR "/sql/produto.sql"));
 }
 

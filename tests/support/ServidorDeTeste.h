@@ -36,10 +36,11 @@ class BancoNoServidor {
   ~BancoNoServidor();
   BancoNoServidor(const BancoNoServidor&) = delete;
   BancoNoServidor& operator=(const BancoNoServidor&) = delete;
-  const std::string& Nome() const { return nome_; }  // host:path
+  const std::string& Nome() const { return nome_; }        // host:path
+  const std::string& Caminho() const { return caminho_; }  // the path on the server
 
  private:
-  std::string pasta_, nome_;
+  std::string pasta_, caminho_, nome_;
 };
 
 }  // namespace caldoria::teste
