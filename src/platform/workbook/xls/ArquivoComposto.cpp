@@ -186,13 +186,13 @@ void ArquivoComposto::PrepararMini() {
       LerTabela(Cadeia(fat_, primeiroMiniFat_, std::min<size_t>(setoresMiniFat_, setores_)), miniSetores);
 }
 
-std::string ArquivoComposto::Ler(std::string_view fluxo) {
+Fluxo ArquivoComposto::Ler(std::string_view fluxo) {
   const int i = Encontrar(fluxo);
   if (i < 0) Danificado("falta-lhe um fluxo de dados");
   const Entrada& entrada = entradas_[static_cast<size_t>(i)];
   if (entrada.tamanho > tamanhoArquivo_) Danificado(kIncompleto);
   const auto tamanho = static_cast<size_t>(entrada.tamanho);
-  std::string dados(tamanho, '\0');
+  Fluxo dados(tamanho);
   const auto incompleto = [&] { Danificado("a cadeia de setores de um fluxo termina antes do fim dele"); };
   if (entrada.tamanho >= kLimiteMini) {
     const size_t quantos = (tamanho + tamanhoSetor_ - 1) / tamanhoSetor_;

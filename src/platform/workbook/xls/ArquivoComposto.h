@@ -22,6 +22,21 @@ inline uint32_t U32(const char* p) {
 // "O arquivo '<nome>' está danificado: <motivo>.", both in Windows-1252.
 Erro ErroDanificado(const std::string& nome, std::string_view motivo);
 
+// A stream's bytes, read straight into memory that nothing filled before: a workbook's stream is
+// most of the file, and every byte of it is written by the reading.
+class Fluxo {
+ public:
+  Fluxo() = default;
+  explicit Fluxo(size_t tamanho) : dados_(new char[tamanho]), tamanho_(tamanho) {}
+  char* data() { return dados_.get(); }
+  size_t size() const { return tamanho_; }
+  operator std::string_view() const { return {dados_.get(), tamanho_}; }
+
+ private:
+  std::unique_ptr<char[]> dados_;
+  size_t tamanho_ = 0;
+};
+
 // A compound file (OLE2), the container of xls workbooks: reads the streams of its root storage.
 // Every chain of sectors is checked for loops and for sectors outside the file, and no size field
 // is trusted past the file's real size, so any input costs bounded work and memory.
@@ -34,7 +49,7 @@ class ArquivoComposto {
   bool Tem(std::string_view fluxo) const { return Encontrar(fluxo) >= 0; }
 
   // The bytes of that stream of the root storage, which must exist.
-  std::string Ler(std::string_view fluxo);
+  Fluxo Ler(std::string_view fluxo);
 
  private:
   struct Entrada {

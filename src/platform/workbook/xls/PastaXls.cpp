@@ -397,7 +397,7 @@ class PastaXls final : public Pasta {
   }
 
   std::string nome_;  // the file's name for messages, Windows-1252
-  std::string fluxo_;
+  xls::Fluxo fluxo_;
   bool biff8_ = true;
   xls::PaginaDeCodigo pagina_;
   std::string textos_;
