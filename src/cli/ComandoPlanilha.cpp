@@ -229,13 +229,12 @@ void ImprimirLinhas(TDMCotrolaExcel& excel, int32_t ate) {
 }  // namespace
 
 // conversor-caldoria planilha FILE [--aba N [--ultima-linha R]]
-int ComandoPlanilha(const std::vector<std::string>& palavras) {
-  const Argumentos args(palavras, {"aba", "ultima-linha"});
-  if (args.Posicionais().empty()) throw ErroDeUso{"falta a planilha"};
-  if (args.Posicionais().size() > 1) throw ErroDeUso{"argumento inesperado: " + args.Posicionais()[1]};
+int ComandoPlanilha(const Argumentos& args) {
+  if (args.Posicionais().empty()) throw ErroDeUso("falta a planilha");
+  if (args.Posicionais().size() > 1) throw ErroDeUso("argumento inesperado: " + args.Posicionais()[1]);
   const auto aba = args.Numero("aba", 1);
   const auto ultimaLinha = args.Numero("ultima-linha", 0, planilha::kMaxLinhas);
-  if (ultimaLinha && !aba) throw ErroDeUso{"--ultima-linha vai com --aba"};
+  if (ultimaLinha && !aba) throw ErroDeUso("--ultima-linha vai com --aba");
   try {
     TDMCotrolaExcel excel;
     if (!aba) {
