@@ -1,0 +1,157 @@
+// Writes the manual page and the bash completion from their templates, with the options each command
+// declares (src/cli/Opcoes.cpp) in the places marked, so that neither can tell of an option the
+// program does not take.
+//
+//   gerar_opcoes TEMPLATE OUTPUT [NAME=VALUE]...
+//
+// A line holding only a block's mark is replaced by the block, indented as the mark is:
+//   @OPCOES_DO_MANUAL@         the manual page's paragraph of each option
+//   @VALORES_DAS_OPCOES@       the completion's cases of what each option's value is
+//   @OPCOES_DE_CADA_COMANDO@   the completion's cases of each command's options
+// Within a line, @COMANDOS@ becomes the commands' names and @NAME@ the VALUE given. A mark left over
+// is an error, so is a template that cannot be read or an output that cannot be written.
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "cli/Opcoes.h"
+
+namespace {
+
+using namespace caldoria::cli;
+
+std::string Roff(std::string_view texto) {
+  std::string saida;
+  for (char c : texto) (c == '-' ? saida += "\\-" : saida += c);
+  return saida;
+}
+
+std::string ParagrafosDoManual() {
+  std::string saida;
+  for (const Opcao& opcao : Opcoes()) {
+    const std::string nome = Roff("--" + std::string(opcao.nome));
+    saida += ".TP\n";
+    if (opcao.curta)
+      saida += ".BR " + Roff(std::string{'-', opcao.curta}) + " \", \" " + nome + "\n";
+    else if (opcao.valor.empty())
+      saida += ".B " + nome + "\n";
+    else
+      saida += ".BI " + nome + " \" " + std::string(opcao.valor) + "\"\n";
+    saida += std::string(opcao.manual) + "\n";
+  }
+  return saida;
+}
+
+// What bash-completion offers for each kind of value: the template names the workbooks' and the
+// databases' extensions.
+const std::pair<Valor, const char*> kArquivosDoValor[] = {
+    {Valor::planilha, "_filedir \"$planilhas\""},
+    {Valor::banco, "_filedir \"$bancos\""},
+    {Valor::script, "_filedir sql"},
+    {Valor::texto, nullptr},
+};
+
+std::string ValoresDasOpcoes() {
+  std::string saida;
+  for (const auto& [valor, arquivos] : kArquivosDoValor) {
+    std::string rotulo;
+    for (const Opcao& opcao : Opcoes())
+      if (opcao.tipo == valor) rotulo += (rotulo.empty() ? "--" : " | --") + std::string(opcao.nome);
+    if (rotulo.empty()) continue;
+    saida += rotulo + ")\n";
+    if (arquivos) saida += "  " + std::string(arquivos) + "\n";
+    saida += "  return\n  ;;\n";
+  }
+  return saida;
+}
+
+std::string OpcoesDoComando(const DescricaoComando& comando) {
+  std::string lista;
+  for (const OpcaoDoComando& o : comando.opcoes) lista += "--" + std::string(o.opcao.nome) + " ";
+  for (const OpcaoDoComando& o : OpcoesDeTodos()) lista += "--" + std::string(o.opcao.nome) + " ";
+  lista.pop_back();
+  return "opcoes='" + lista + "' ;;\n";
+}
+
+std::string OpcoesDeCadaComando() {
+  std::string saida;
+  for (const DescricaoComando* comando : Comandos())
+    saida += std::string(comando->nome) + ") " + OpcoesDoComando(*comando);
+  return saida + "*) " + OpcoesDoComando(kPrograma);
+}
+
+std::string Recuado(const std::string& bloco, const std::string& recuo) {
+  std::string saida;
+  std::istringstream linhas(bloco);
+  for (std::string linha; std::getline(linhas, linha);) saida += (linha.empty() ? "" : recuo) + linha + "\n";
+  return saida;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 3) {
+    std::cerr << "uso: gerar_opcoes MODELO SAIDA [NOME=VALOR]...\n";
+    return 2;
+  }
+  std::map<std::string, std::string> valores;
+  std::string comandos;
+  for (const DescricaoComando* comando : Comandos())
+    comandos += (comandos.empty() ? "" : " ") + std::string(comando->nome);
+  valores["COMANDOS"] = comandos;
+  for (int i = 3; i < argc; ++i) {
+    const std::string par = argv[i];
+    const size_t igual = par.find('=');
+    if (igual == std::string::npos) {
+      std::cerr << "gerar_opcoes: esperava NOME=VALOR, não " << par << "\n";
+      return 2;
+    }
+    valores[par.substr(0, igual)] = par.substr(igual + 1);
+  }
+  const std::map<std::string, std::string> blocos = {
+      {"@OPCOES_DO_MANUAL@", ParagrafosDoManual()},
+      {"@VALORES_DAS_OPCOES@", ValoresDasOpcoes()},
+      {"@OPCOES_DE_CADA_COMANDO@", OpcoesDeCadaComando()},
+  };
+
+  std::ifstream modelo(argv[1]);
+  if (!modelo) {
+    std::cerr << "gerar_opcoes: não foi possível ler " << argv[1] << "\n";
+    return 1;
+  }
+  const std::regex marca("@[A-Z_]+@");
+  std::string saida;
+  int numero = 0;
+  for (std::string linha; std::getline(modelo, linha);) {
+    ++numero;
+    const size_t inicio = linha.find_first_not_of(' ');
+    if (inicio != std::string::npos) {
+      const auto bloco = blocos.find(linha.substr(inicio));
+      if (bloco != blocos.end()) {
+        saida += Recuado(bloco->second, linha.substr(0, inicio));
+        continue;
+      }
+    }
+    for (const auto& [nome, valor] : valores)
+      for (size_t onde; (onde = linha.find("@" + nome + "@")) != std::string::npos;)
+        linha.replace(onde, nome.size() + 2, valor);
+    if (std::smatch achada; std::regex_search(linha, achada, marca)) {
+      std::cerr << argv[1] << ":" << numero << ": marca desconhecida " << achada.str() << "\n";
+      return 1;
+    }
+    saida += linha + "\n";
+  }
+  std::ofstream arquivo(argv[2], std::ios::binary | std::ios::trunc);
+  arquivo << saida;
+  arquivo.close();
+  if (!arquivo) {
+    std::cerr << "gerar_opcoes: não foi possível gravar " << argv[2] << "\n";
+    return 1;
+  }
+  return 0;
+}
