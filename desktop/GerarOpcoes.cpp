@@ -33,7 +33,8 @@ std::string Roff(std::string_view texto) {
 
 std::string ParagrafosDoManual() {
   std::string saida;
-  for (const Opcao& opcao : Opcoes()) {
+  for (const Opcao* o : Opcoes()) {
+    const Opcao& opcao = *o;
     const std::string nome = Roff("--" + std::string(opcao.nome));
     saida += ".TP\n";
     if (opcao.curta)
@@ -60,8 +61,8 @@ std::string ValoresDasOpcoes() {
   std::string saida;
   for (const auto& [valor, arquivos] : kArquivosDoValor) {
     std::string rotulo;
-    for (const Opcao& opcao : Opcoes())
-      if (opcao.tipo == valor) rotulo += (rotulo.empty() ? "--" : " | --") + std::string(opcao.nome);
+    for (const Opcao* opcao : Opcoes())
+      if (opcao->tipo == valor) rotulo += (rotulo.empty() ? "--" : " | --") + std::string(opcao->nome);
     if (rotulo.empty()) continue;
     saida += rotulo + ")\n";
     if (arquivos) saida += "  " + std::string(arquivos) + "\n";

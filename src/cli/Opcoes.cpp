@@ -7,8 +7,7 @@ namespace {
 
 // The manual page's paragraph of each option tells what it does wherever it is taken; each
 // command's help, further down, tells it in a line or two, as that command takes it.
-constexpr Opcao kOpcoes[] = {
-    {"banco", 0, "BANCO", Valor::banco, R"roff(O banco de dados: um arquivo local ou
+constexpr Opcao kOpcaoBanco{"banco", 0, "BANCO", Valor::banco, R"roff(O banco de dados: um arquivo local ou
 .IR servidor : caminho .
 Em
 .BR converter ,
@@ -16,13 +15,14 @@ obrigatório sem
 .BR \-\-sql ;
 em
 .BR copias ,
-só as cópias desse banco.)roff"},
-    {"planilha", 0, "PLANILHA", Valor::planilha,
-     R"roff(A planilha a converter: xlsx, xlsm, xls, ods, fods ou csv.)roff"},
-    {"aba", 0, "N", Valor::texto, R"roff(A aba, a partir de 1.)roff"},
-    {"ultima-linha", 0, "N", Valor::texto,
-     R"roff(A última linha a converter ou a mostrar, até 1048576 (a última do Excel); padrão: a última usada.)roff"},
-    {"sql", 0, "SCRIPT", Valor::script, R"roff(Não toca em banco nenhum: escreve no
+só as cópias desse banco.)roff"};
+constexpr Opcao kOpcaoPlanilha{"planilha", 0, "PLANILHA", Valor::planilha,
+                               R"roff(A planilha a converter: xlsx, xlsm, xls, ods, fods ou csv.)roff"};
+constexpr Opcao kOpcaoAba{"aba", 0, "N", Valor::texto, R"roff(A aba, a partir de 1.)roff"};
+constexpr Opcao kOpcaoUltimaLinha{
+    "ultima-linha", 0, "N", Valor::texto,
+    R"roff(A última linha a converter ou a mostrar, até 1048576 (a última do Excel); padrão: a última usada.)roff"};
+constexpr Opcao kOpcaoSql{"sql", 0, "SCRIPT", Valor::script, R"roff(Não toca em banco nenhum: escreve no
 .I SCRIPT
 todos os comandos que a conversão executaria, que
 .B isql\-fb \-user SYSDBA \-i
@@ -32,12 +32,13 @@ Com
 .BR \- ,
 o script vai para a saída padrão, e as mensagens para a saída de erro
 (veja
-.BR EXEMPLOS ).)roff"},
-    {"usuario", 0, "USUARIO", Valor::texto,
-     R"roff(O usuário da conexão; padrão: SYSDBA (na janela, a configuração
-.BR banco/usuario ).)roff"},
-    {"sem-copia", 0, "", Valor::nenhum, R"roff(Não guarda cópia dos produtos substituídos.)roff"},
-    {"verificar", 0, "", Valor::nenhum, R"roff(Em
+.BR EXEMPLOS ).)roff"};
+constexpr Opcao kOpcaoUsuario{"usuario", 0, "USUARIO", Valor::texto,
+                              R"roff(O usuário da conexão; padrão: SYSDBA (na janela, a configuração
+.BR banco/usuario ).)roff"};
+constexpr Opcao kOpcaoSemCopia{"sem-copia", 0, "", Valor::nenhum,
+                               R"roff(Não guarda cópia dos produtos substituídos.)roff"};
+constexpr Opcao kOpcaoVerificar{"verificar", 0, "", Valor::nenhum, R"roff(Em
 .BR converter ,
 não converte nem toca em nada: lê a aba, confere cada linha e escreve na saída padrão o que a
 conversão faria (o banco, a aba, quantos produtos o banco tem e quantos a planilha dá, os cinco
@@ -45,26 +46,27 @@ primeiros e o último, os avisos) e, um por linha, cada valor que seria recusado
 Sai com 0 quando a conversão passaria, com 1 quando não.
 Com
 .BR \-\-sql ,
-confere a planilha sem banco e não escreve o script.)roff"},
-    {"outro-banco", 0, "", Valor::nenhum, R"roff(Em
+confere a planilha sem banco e não escreve o script.)roff"};
+constexpr Opcao kOpcaoOutroBanco{"outro-banco", 0, "", Valor::nenhum, R"roff(Em
 .BR restaurar ,
 restaura no
 .I BANCO
-uma cópia feita de outro banco.)roff"},
-    {"help", 'h', "", Valor::nenhum, R"roff(Mostra a ajuda do programa, ou do comando, e sai.)roff"},
-    {"version", 0, "", Valor::nenhum, R"roff(Informa a versão e sai.)roff"},
-};
+uma cópia feita de outro banco.)roff"};
+constexpr Opcao kOpcaoAjuda{"help", 'h', "", Valor::nenhum,
+                            R"roff(Mostra a ajuda do programa, ou do comando, e sai.)roff"};
+constexpr Opcao kOpcaoVersao{"version", 0, "", Valor::nenhum, R"roff(Informa a versão e sai.)roff"};
 
-const Opcao &kOpcaoBanco = kOpcoes[0], &kOpcaoPlanilha = kOpcoes[1], &kOpcaoAba = kOpcoes[2],
-            &kOpcaoUltimaLinha = kOpcoes[3], &kOpcaoSql = kOpcoes[4], &kOpcaoUsuario = kOpcoes[5],
-            &kOpcaoSemCopia = kOpcoes[6], &kOpcaoVerificar = kOpcoes[7], &kOpcaoOutroBanco = kOpcoes[8];
+// In the manual page's order.
+constexpr const Opcao* kOpcoes[] = {&kOpcaoBanco,      &kOpcaoPlanilha, &kOpcaoAba,      &kOpcaoUltimaLinha,
+                                    &kOpcaoSql,        &kOpcaoUsuario,  &kOpcaoSemCopia, &kOpcaoVerificar,
+                                    &kOpcaoOutroBanco, &kOpcaoAjuda,    &kOpcaoVersao};
 
 constexpr std::string_view kAjudaUsuario = "o usuário da conexão (padrão: SYSDBA)",
                            kAjudaSemCopia = "não guarda cópia dos produtos substituídos";
 
 const OpcaoDoComando kDeTodos[] = {
-    {kOpcoes[9], "mostra esta ajuda e sai"},
-    {kOpcoes[10], "informa a versão e sai"},
+    {kOpcaoAjuda, "mostra esta ajuda e sai"},
+    {kOpcaoVersao, "informa a versão e sai"},
 };
 
 const OpcaoDoComando kDoPrograma[] = {
@@ -217,7 +219,7 @@ const DescricaoComando kCopias = {
     "",
 };
 
-std::span<const Opcao> Opcoes() {
+std::span<const Opcao* const> Opcoes() {
   return kOpcoes;
 }
 

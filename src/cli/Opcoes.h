@@ -47,7 +47,7 @@ struct DescricaoComando {
 };
 
 // Every option, in the manual page's order.
-std::span<const Opcao> Opcoes();
+std::span<const Opcao* const> Opcoes();
 // Those every command takes, --help and --version, which ask for a text and nothing else; the last
 // lines of every help.
 std::span<const OpcaoDoComando> OpcoesDeTodos();
