@@ -16,6 +16,7 @@
 #include <map>
 #include <regex>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -93,66 +94,58 @@ std::string Recuado(const std::string& bloco, const std::string& recuo) {
   return saida;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  if (argc < 3) {
-    std::cerr << "uso: gerar_opcoes MODELO SAIDA [NOME=VALOR]...\n";
-    return 2;
-  }
-  std::map<std::string, std::string> valores;
-  std::string comandos;
-  for (const DescricaoComando* comando : Comandos())
-    comandos += (comandos.empty() ? "" : " ") + std::string(comando->nome);
-  valores["COMANDOS"] = comandos;
-  for (int i = 3; i < argc; ++i) {
-    const std::string par = argv[i];
-    const size_t igual = par.find('=');
-    if (igual == std::string::npos) {
-      std::cerr << "gerar_opcoes: esperava NOME=VALOR, não " << par << "\n";
-      return 2;
-    }
-    valores[par.substr(0, igual)] = par.substr(igual + 1);
-  }
+// The template's lines with the blocks and the values in their places.
+std::string Preencher(std::istream& modelo, const std::string& nomeDoModelo,
+                      const std::map<std::string, std::string>& valores) {
   const std::map<std::string, std::string> blocos = {
       {"@OPCOES_DO_MANUAL@", ParagrafosDoManual()},
       {"@VALORES_DAS_OPCOES@", ValoresDasOpcoes()},
       {"@OPCOES_DE_CADA_COMANDO@", OpcoesDeCadaComando()},
   };
-
-  std::ifstream modelo(argv[1]);
-  if (!modelo) {
-    std::cerr << "gerar_opcoes: não foi possível ler " << argv[1] << "\n";
-    return 1;
-  }
   const std::regex marca("@[A-Z_]+@");
   std::string saida;
   int numero = 0;
   for (std::string linha; std::getline(modelo, linha);) {
     ++numero;
     const size_t inicio = linha.find_first_not_of(' ');
-    if (inicio != std::string::npos) {
-      const auto bloco = blocos.find(linha.substr(inicio));
-      if (bloco != blocos.end()) {
-        saida += Recuado(bloco->second, linha.substr(0, inicio));
-        continue;
-      }
+    const auto bloco = inicio == std::string::npos ? blocos.end() : blocos.find(linha.substr(inicio));
+    if (bloco != blocos.end()) {
+      saida += Recuado(bloco->second, linha.substr(0, inicio));
+      continue;
     }
     for (const auto& [nome, valor] : valores)
       for (size_t onde; (onde = linha.find("@" + nome + "@")) != std::string::npos;)
         linha.replace(onde, nome.size() + 2, valor);
-    if (std::smatch achada; std::regex_search(linha, achada, marca)) {
-      std::cerr << argv[1] << ":" << numero << ": marca desconhecida " << achada.str() << "\n";
-      return 1;
-    }
+    if (std::smatch achada; std::regex_search(linha, achada, marca))
+      throw std::runtime_error(nomeDoModelo + ":" + std::to_string(numero) + ": marca desconhecida " +
+                               achada.str());
     saida += linha + "\n";
   }
+  return saida;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) try {
+  if (argc < 3) throw std::runtime_error("uso: gerar_opcoes MODELO SAIDA [NOME=VALOR]...");
+  std::map<std::string, std::string> valores;
+  for (const DescricaoComando* comando : Comandos())
+    valores["COMANDOS"] += (valores["COMANDOS"].empty() ? "" : " ") + std::string(comando->nome);
+  for (int i = 3; i < argc; ++i) {
+    const std::string par = argv[i];
+    const size_t igual = par.find('=');
+    if (igual == std::string::npos) throw std::runtime_error("esperava NOME=VALOR, não " + par);
+    valores[par.substr(0, igual)] = par.substr(igual + 1);
+  }
+  std::ifstream modelo(argv[1]);
+  if (!modelo) throw std::runtime_error(std::string("não foi possível ler ") + argv[1]);
+  const std::string saida = Preencher(modelo, argv[1], valores);
   std::ofstream arquivo(argv[2], std::ios::binary | std::ios::trunc);
   arquivo << saida;
   arquivo.close();
-  if (!arquivo) {
-    std::cerr << "gerar_opcoes: não foi possível gravar " << argv[2] << "\n";
-    return 1;
-  }
+  if (!arquivo) throw std::runtime_error(std::string("não foi possível gravar ") + argv[2]);
   return 0;
+} catch (const std::exception& erro) {
+  std::cerr << "gerar_opcoes: " << erro.what() << "\n";
+  return 1;
 }

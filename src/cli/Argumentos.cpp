@@ -3,6 +3,24 @@
 #include <charconv>
 
 namespace caldoria::cli {
+namespace {
+
+const Opcao* Achar(std::span<const OpcaoDoComando> opcoes, std::string_view nome) {
+  for (const OpcaoDoComando& o : opcoes)
+    if (o.opcao.nome == nome) return &o.opcao;
+  return nullptr;
+}
+
+// --help, -h or --version: the text it asks for.
+Argumentos::Texto TextoPedido(const std::string& palavra) {
+  for (const OpcaoDoComando& o : OpcoesDeTodos())
+    if (palavra == "--" + std::string(o.opcao.nome) ||
+        (o.opcao.curta && palavra == std::string{'-', o.opcao.curta}))
+      return o.opcao.nome == "version" ? Argumentos::Texto::versao : Argumentos::Texto::ajuda;
+  return Argumentos::Texto::nenhum;
+}
+
+}  // namespace
 
 Argumentos::Argumentos(const std::vector<std::string>& palavras, const DescricaoComando& comando)
     : comando_(comando) {
@@ -13,13 +31,7 @@ Argumentos::Argumentos(const std::vector<std::string>& palavras, const Descricao
                           palavras.end());
       break;
     }
-    for (const OpcaoDoComando& deTodos : OpcoesDeTodos()) {
-      const cli::Opcao& opcao = deTodos.opcao;
-      if (palavra == "--" + std::string(opcao.nome) ||
-          (opcao.curta && palavra == std::string{'-', opcao.curta}))
-        pedido_ = opcao.nome == "version" ? Texto::versao : Texto::ajuda;
-    }
-    if (pedido_ != Texto::nenhum) return;
+    if ((pedido_ = cli::TextoPedido(palavra)) != Texto::nenhum) return;
     if (palavra.size() < 2 || palavra[0] != '-') {
       posicionais_.push_back(palavra);
       continue;
@@ -28,11 +40,9 @@ Argumentos::Argumentos(const std::vector<std::string>& palavras, const Descricao
     const size_t igual = palavra.find('=');
     const std::string opcao = palavra.substr(0, igual), nome = opcao.substr(2);
     if (opcao.rfind("--", 0) != 0) throw ErroDeUso("opção desconhecida: " + opcao);
-    const OpcaoDoComando* declarada = nullptr;
-    for (const OpcaoDoComando& o : comando.opcoes)
-      if (o.opcao.nome == nome) declarada = &o;
+    const cli::Opcao* declarada = Achar(comando.opcoes, nome);
     if (!declarada) throw ErroDeUso("opção desconhecida: " + opcao);
-    if (declarada->opcao.valor.empty()) {
+    if (declarada->valor.empty()) {
       if (igual != std::string::npos) throw ErroDeUso("a opção " + opcao + " não leva valor");
       if (!sinais_.insert(nome).second) throw ErroDeUso("opção repetida: " + opcao);
       continue;
@@ -45,8 +55,7 @@ Argumentos::Argumentos(const std::vector<std::string>& palavras, const Descricao
 }
 
 const Opcao& Argumentos::Declarada(const std::string& nome) const {
-  for (const OpcaoDoComando& o : comando_.opcoes)
-    if (o.opcao.nome == nome) return o.opcao;
+  if (const cli::Opcao* opcao = Achar(comando_.opcoes, nome)) return *opcao;
   throw std::logic_error("o comando não declara a opção --" + nome);
 }
 
