@@ -14,7 +14,6 @@
 #include <fstream>
 #include <iostream>
 #include <map>
-#include <regex>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -94,6 +93,16 @@ std::string Recuado(const std::string& bloco, const std::string& recuo) {
   return saida;
 }
 
+// The first mark ("@NAME@", NAME of capitals and '_') in a line, empty when none.
+std::string Marca(const std::string& linha) {
+  for (size_t inicio = linha.find('@'); inicio != std::string::npos; inicio = linha.find('@', inicio + 1)) {
+    const size_t fim = linha.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ_", inicio + 1);
+    if (fim != std::string::npos && fim > inicio + 1 && linha[fim] == '@')
+      return linha.substr(inicio, fim - inicio + 1);
+  }
+  return {};
+}
+
 // The template's lines with the blocks and the values in their places.
 std::string Preencher(std::istream& modelo, const std::string& nomeDoModelo,
                       const std::map<std::string, std::string>& valores) {
@@ -102,7 +111,6 @@ std::string Preencher(std::istream& modelo, const std::string& nomeDoModelo,
       {"@VALORES_DAS_OPCOES@", ValoresDasOpcoes()},
       {"@OPCOES_DE_CADA_COMANDO@", OpcoesDeCadaComando()},
   };
-  const std::regex marca("@[A-Z_]+@");
   std::string saida;
   int numero = 0;
   for (std::string linha; std::getline(modelo, linha);) {
@@ -116,9 +124,8 @@ std::string Preencher(std::istream& modelo, const std::string& nomeDoModelo,
     for (const auto& [nome, valor] : valores)
       for (size_t onde; (onde = linha.find("@" + nome + "@")) != std::string::npos;)
         linha.replace(onde, nome.size() + 2, valor);
-    if (std::smatch achada; std::regex_search(linha, achada, marca))
-      throw std::runtime_error(nomeDoModelo + ":" + std::to_string(numero) + ": marca desconhecida " +
-                               achada.str());
+    if (const std::string marca = Marca(linha); !marca.empty())
+      throw std::runtime_error(nomeDoModelo + ":" + std::to_string(numero) + ": marca desconhecida " + marca);
     saida += linha + "\n";
   }
   return saida;
