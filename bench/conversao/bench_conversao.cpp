@@ -169,7 +169,8 @@ int MedirCopia(const Opcoes& opcoes, const fs::path& lista, const fs::path& arqu
     const fs::path saida = pastaDeCopias / "restaurar.txt";
     inicio = std::chrono::steady_clock::now();
     const int codigo = ComSaidaEm(saida, saida, [&] {
-      return cli::ComandoRestaurar({copia.string(), "--banco", controlador.nome, "--sem-copia"});
+      return cli::ExecutarLinhaDeComando(
+          {"restaurar", copia.string(), "--banco", controlador.nome, "--sem-copia"}, nullptr);
     });
     restauracao.push_back(Segundos(inicio));
     if (codigo != 0) {

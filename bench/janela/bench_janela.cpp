@@ -7,7 +7,7 @@
 // it, and every paint of a widget of it is timed: the longest gap between two paints is the longest
 // the window could not repaint. What each paint shows of the progress (phase, status line, gauge) is
 // kept too: the longest stretch without a change is the longest the operator saw nothing move. The command
-// line runs in this same process, through ComandoConverter with the words after "converter", so neither side
+// line runs in this same process, through the program's own reading of its words, so neither side
 // pays for starting a program or loading the engine; its time covers connecting and opening the list too,
 // which the window does before the click. Its standard output and error go to scratch files, as when it is
 // scripted.
@@ -206,7 +206,8 @@ int PelaLinhaDeComando(const fs::path& lista, const std::string& banco, const fs
                        const fs::path& erros, double& segundos) {
   const auto inicio = Relogio::now();
   const int codigo = ComSaidaEm(saida, erros, [&] {
-    return cli::ComandoConverter({"--planilha", lista.string(), "--banco", banco});
+    return cli::ExecutarLinhaDeComando({"converter", "--planilha", lista.string(), "--banco", banco},
+                                       nullptr);
   });
   segundos = Segundos(inicio, Relogio::now());
   return codigo;

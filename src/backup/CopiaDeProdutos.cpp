@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
+#include <system_error>
 #include <utility>
 
 #include "CabecalhoDeCopia.h"
@@ -66,8 +68,8 @@ int CriarSemNome(const fs::path& pasta, std::string& temporario) {
       temporario = std::move(modelo);
     }
     return parcial;
-  } catch (int erro) {
-    errno = erro;
+  } catch (const std::system_error& erro) {
+    errno = erro.code().value();
     return -1;
   }
 }
@@ -135,7 +137,7 @@ class CopiaDeProdutos::Saida {
         crc32_combine(SomaDoCabecalho(sem), compressor_.Soma(), static_cast<z_off_t>(compressor_.Tamanho())));
     const std::string membro = MembroArmazenado(TextoDoCabecalho(banco_, data_, produtos, soma));
     if (::pwrite(fd_, membro.data(), membro.size(), 0) != static_cast<ssize_t>(membro.size()))
-      throw errno ? errno : EIO;
+      throw std::system_error(errno ? errno : EIO, std::generic_category());
   }
   // Everything is handed to the system, which starts writing it to the disk at once; the run goes on
   // meanwhile, and Manter waits for the disk only after the commit.
@@ -155,7 +157,7 @@ class CopiaDeProdutos::Saida {
     for (size_t feito = 0; feito < bytes.size();) {
       const ssize_t n = ::write(fd_, bytes.data() + feito, bytes.size() - feito);
       if (n < 0 && errno == EINTR) continue;
-      if (n < 0) throw errno;
+      if (n < 0) throw std::system_error(errno, std::generic_category());
       feito += static_cast<size_t>(n);
     }
   }
@@ -240,8 +242,8 @@ void CopiaDeProdutos::Abrir(const std::string& nomeDoBanco) {
     // A folder that takes the name but not the bytes fails now, before the run deletes anything.
     saida_->Cabecalho(nomeBanco, data);
     saida_->Escrever("SET SQL DIALECT 1;\nDELETE FROM PRODUTO;\n");
-  } catch (int erro) {
-    throw Falha(erro);
+  } catch (const std::system_error& erro) {
+    throw Falha(erro.code().value());
   }
 }
 
@@ -275,8 +277,8 @@ void CopiaDeProdutos::EscreverProdutos(firebird::Banco& banco) {
     arquivo.Escrever("COMMIT;\n");
     arquivo.Concluir(produtos_);
     fd_ = arquivo.Entregar();
-  } catch (int erro) {
-    throw Falha(erro);
+  } catch (const std::system_error& erro) {
+    throw Falha(erro.code().value());
   }
 }
 
@@ -288,7 +290,7 @@ void CopiaDeProdutos::Nomear() {
   std::error_code erro;
   for (const auto& entrada : fs::directory_iterator(pasta_, erro))
     ordem = std::max(ordem, OrdemDaCopia(entrada.path()));
-  if (erro) throw erro.value();
+  if (erro) throw std::system_error(erro);
   const std::string descritor = "/proc/self/fd/" + std::to_string(fd_);
   for (;;) {
     char numero[24];
@@ -306,7 +308,7 @@ void CopiaDeProdutos::Nomear() {
       arquivo_ = nome;
       break;
     }
-    if (errno != EEXIST) throw errno;
+    if (errno != EEXIST) throw std::system_error(errno, std::generic_category());
   }
   if (!temporario_.empty()) ::unlink(std::exchange(temporario_, {}).c_str());
   ::fsync(tranca.Descritor());  // the name on the disk too
@@ -320,8 +322,10 @@ void CopiaDeProdutos::Manter() noexcept {
     // of it.
     ::fdatasync(fd_);
     Nomear();
-  } catch (int erro) {
-    motivo = MotivoDaCopia(pasta_, erro);
+  } catch (const std::filesystem::filesystem_error& e) {
+    motivo = e.what();  // the folder's listing broke off: the library says why
+  } catch (const std::system_error& erro) {
+    motivo = MotivoDaCopia(pasta_, erro.code().value());
   } catch (const std::exception& e) {
     motivo = e.what();
   }

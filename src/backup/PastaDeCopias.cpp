@@ -14,6 +14,7 @@
 #include <map>
 #include <optional>
 #include <sstream>
+#include <system_error>
 #include <utility>
 
 #include "CabecalhoDeCopia.h"
@@ -140,12 +141,12 @@ void RemoverParciais(const fs::path& pasta) {
 
 PastaTrancada::PastaTrancada(const fs::path& pasta)
     : fd_(::open(pasta.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
-  if (fd_ < 0) throw errno;
+  if (fd_ < 0) throw std::system_error(errno, std::generic_category());
   while (::flock(fd_, LOCK_EX) != 0) {
     if (errno == EINTR) continue;
     const int erro = errno;
     ::close(fd_);
-    throw erro;
+    throw std::system_error(erro, std::generic_category());
   }
 }
 
@@ -218,7 +219,7 @@ void ManterMaisNovas(const fs::path& pasta, const LimitesDeCopias& limites, cons
   std::optional<PastaTrancada> tranca;
   try {
     tranca.emplace(pasta);
-  } catch (int) {
+  } catch (const std::system_error&) {
     return;  // no folder, nothing to prune
   }
   RemoverParciais(pasta);

@@ -6,7 +6,7 @@ namespace caldoria {
 
 // While it lives, no other process names a copy in the folder, prunes it, or starts a copy there
 // under a name of its own: an exclusive lock on the folder itself, which the system lets go of when
-// its holder dies, however it dies. Fails with errno (an int).
+// its holder dies, however it dies. Fails with a std::system_error that carries errno.
 class PastaTrancada {
  public:
   explicit PastaTrancada(const std::filesystem::path& pasta);

@@ -15,16 +15,14 @@ namespace caldoria::cli {
 
 // conversor-caldoria converter --planilha FILE [--banco DB] [--aba N] [--ultima-linha N] [--sql SCRIPT]
 //                              [--usuario USER] [--sem-copia] [--verificar]
-int ComandoConverter(const std::vector<std::string>& palavras) {
-  const Argumentos args(palavras, {"planilha", "banco", "aba", "ultima-linha", "sql", "usuario"},
-                        {"sem-copia", "verificar"});
+int ComandoConverter(const Argumentos& args) {
   const bool verificar = args.Sinal("verificar");
-  if (!args.Posicionais().empty()) throw ErroDeUso{"argumento inesperado: " + args.Posicionais()[0]};
+  if (!args.Posicionais().empty()) throw ErroDeUso("argumento inesperado: " + args.Posicionais()[0]);
   const auto caminho = args.Opcao("planilha");
-  if (!caminho) throw ErroDeUso{"falta --planilha"};
+  if (!caminho) throw ErroDeUso("falta --planilha");
   const auto script = args.Opcao("sql");
   const auto nomeBanco = args.Opcao("banco");
-  if (!script && !nomeBanco) throw ErroDeUso{"falta --banco (ou --sql)"};
+  if (!script && !nomeBanco) throw ErroDeUso("falta --banco (ou --sql)");
   const int aba = args.Numero("aba", 1).value_or(1);
   // The window's own check of the row, with its words: a usage error here.
   std::optional<int32_t> ultimaLinha;
@@ -32,7 +30,7 @@ int ComandoConverter(const std::vector<std::string>& palavras) {
     try {
       ultimaLinha = LerUltimaLinha(Utf8Valido(*texto) ? Utf8ParaWin1252(*texto) : *texto);
     } catch (const Erro& erro) {
-      throw ErroDeUso{Win1252ParaUtf8(erro.what())};
+      throw ErroDeUso(Win1252ParaUtf8(erro.what()));
     }
   }
 

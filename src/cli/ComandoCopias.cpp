@@ -33,12 +33,11 @@ void ContarCopia(const fs::path& arquivo, const std::string& aviso) {
 // conversor-caldoria restaurar COPIA --banco DB [--usuario USER] [--sem-copia] [--outro-banco]
 // Puts a copy back through the controller's sequence, as atomic as a run; the products it replaces
 // are copied first, as a run's are, so a restore can be undone too.
-int ComandoRestaurar(const std::vector<std::string>& palavras) {
-  const Argumentos args(palavras, {"banco", "usuario"}, {"sem-copia", "outro-banco"});
-  if (args.Posicionais().empty()) throw ErroDeUso{"falta a cópia a restaurar"};
-  if (args.Posicionais().size() > 1) throw ErroDeUso{"argumento inesperado: " + args.Posicionais()[1]};
+int ComandoRestaurar(const Argumentos& args) {
+  if (args.Posicionais().empty()) throw ErroDeUso("falta a cópia a restaurar");
+  if (args.Posicionais().size() > 1) throw ErroDeUso("argumento inesperado: " + args.Posicionais()[1]);
   const auto nomeBanco = args.Opcao("banco");
-  if (!nomeBanco) throw ErroDeUso{"falta --banco"};
+  if (!nomeBanco) throw ErroDeUso("falta --banco");
 
   std::signal(SIGPIPE, SIG_IGN);
   Interrupcao interrupcao;
@@ -74,9 +73,8 @@ int ComandoRestaurar(const std::vector<std::string>& palavras) {
 
 // conversor-caldoria copias [--banco DB]
 // One line per copy, newest first: time, database, number of products and file, separated by TAB.
-int ComandoCopias(const std::vector<std::string>& palavras) {
-  const Argumentos args(palavras, {"banco"});
-  if (!args.Posicionais().empty()) throw ErroDeUso{"argumento inesperado: " + args.Posicionais()[0]};
+int ComandoCopias(const Argumentos& args) {
+  if (!args.Posicionais().empty()) throw ErroDeUso("argumento inesperado: " + args.Posicionais()[0]);
   const auto banco = args.Opcao("banco");
   // A copy names its database by the canonical name: a local file by where it is, however it was
   // named here; a server's database by its name.

@@ -36,7 +36,8 @@ void ListarAbas(TDMCotrolaExcel& excel) {
 
 // A sheet printed in one reading would not be: a row or a cell came after later ones, or its rows
 // found no room to wait in. It is printed in two readings instead, the first for its last used cell.
-struct DuasLeituras {};
+// Thrown to end the one reading, from within it, before anything is printed.
+struct DuasLeituras : std::exception {};
 
 // The rows of one reading, held until the reading has found the sheet's last used column: each
 // without the empty fields at its end, and how many fields it has. Past 256 KB they wait in an
@@ -136,9 +137,9 @@ class LinhasRetidas {
 };
 
 // Rows 1 to `ultimaLinha` (the last used row when not given) of the attached worksheet in one
-// reading, which also finds the sheet's last used cell. Throws DuasLeituras before it has printed
-// anything when the rows cannot be printed so.
-void ImprimirNumaLeitura(TDMCotrolaExcel& excel, std::optional<int32_t> ultimaLinha) {
+// reading, which also finds the sheet's last used cell. False, before it has printed anything, when
+// the rows cannot be printed so.
+bool ImprimirNumaLeitura(TDMCotrolaExcel& excel, std::optional<int32_t> ultimaLinha) try {
   LinhasRetidas retidas;
   int32_t atual = 1;   // the row being read
   int32_t campos = 0;  // the fields written of it: up to its last non-empty cell
@@ -147,6 +148,7 @@ void ImprimirNumaLeitura(TDMCotrolaExcel& excel, std::optional<int32_t> ultimaLi
     campos = 0;
     ++atual;
   };
+  std::exception_ptr falha;  // a cell that cannot be read
   try {
     excel.LerCelulas(ultimaLinha.value_or(planilha::kMaxLinhas),
                      [&](int32_t l, int32_t c, std::string_view texto) {
@@ -160,17 +162,21 @@ void ImprimirNumaLeitura(TDMCotrolaExcel& excel, std::optional<int32_t> ultimaLi
                        campos = c;
                      });
   } catch (const DuasLeituras&) {
-    throw;
+    return false;
   } catch (...) {
-    // A cell that cannot be read: the rows before its row are printed, as wide as the sheet, as
-    // the last cell's own reading finds it; when that reading fails, it tells why instead.
-    const std::exception_ptr falha = std::current_exception();
-    retidas.Imprimir(excel.UltimaColuna());
-    std::rethrow_exception(falha);
+    falha = std::current_exception();
   }
-  const int32_t ate = ultimaLinha ? *ultimaLinha : excel.UltimaLinha();
-  while (atual <= ate) terminarLinha();
+  if (!falha) {
+    const int32_t ate = ultimaLinha ? *ultimaLinha : excel.UltimaLinha();
+    while (atual <= ate) terminarLinha();
+  }
+  // After a cell that cannot be read, the rows before its row are printed, as wide as the sheet, as
+  // the last cell's own reading finds it; when that reading fails, it tells why instead.
   retidas.Imprimir(excel.UltimaColuna());
+  if (falha) std::rethrow_exception(falha);
+  return true;
+} catch (const DuasLeituras&) {
+  return false;
 }
 
 // Rows 1 to `ate` of the attached worksheet, each from column 1 to its last used column, after a
@@ -229,13 +235,12 @@ void ImprimirLinhas(TDMCotrolaExcel& excel, int32_t ate) {
 }  // namespace
 
 // conversor-caldoria planilha FILE [--aba N [--ultima-linha R]]
-int ComandoPlanilha(const std::vector<std::string>& palavras) {
-  const Argumentos args(palavras, {"aba", "ultima-linha"});
-  if (args.Posicionais().empty()) throw ErroDeUso{"falta a planilha"};
-  if (args.Posicionais().size() > 1) throw ErroDeUso{"argumento inesperado: " + args.Posicionais()[1]};
+int ComandoPlanilha(const Argumentos& args) {
+  if (args.Posicionais().empty()) throw ErroDeUso("falta a planilha");
+  if (args.Posicionais().size() > 1) throw ErroDeUso("argumento inesperado: " + args.Posicionais()[1]);
   const auto aba = args.Numero("aba", 1);
   const auto ultimaLinha = args.Numero("ultima-linha", 0, planilha::kMaxLinhas);
-  if (ultimaLinha && !aba) throw ErroDeUso{"--ultima-linha vai com --aba"};
+  if (ultimaLinha && !aba) throw ErroDeUso("--ultima-linha vai com --aba");
   try {
     TDMCotrolaExcel excel;
     if (!aba) {
@@ -243,11 +248,8 @@ int ComandoPlanilha(const std::vector<std::string>& palavras) {
       ListarAbas(excel);
     } else {
       excel.AbrirPlanilhaNaAba(args.Posicionais()[0], *aba);
-      try {
-        ImprimirNumaLeitura(excel, ultimaLinha);
-      } catch (const DuasLeituras&) {
+      if (!ImprimirNumaLeitura(excel, ultimaLinha))
         ImprimirLinhas(excel, ultimaLinha ? *ultimaLinha : excel.UltimaLinha());
-      }
     }
     return 0;
   } catch (const std::exception& e) {

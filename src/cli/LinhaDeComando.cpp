@@ -3,28 +3,27 @@
 #include <cstdio>
 #include <string_view>
 
-#include "cli/Ajuda.h"
 #include "cli/Argumentos.h"
+#include "cli/Opcoes.h"
 
 namespace caldoria::cli {
 namespace {
 
 struct Comando {
-  const char* nome;
-  int (*executar)(const std::vector<std::string>&);
-  const char* ajuda;
+  const DescricaoComando& descricao;
+  int (*executar)(const Argumentos&);
 };
 
 const Comando kComandos[] = {
-    {"converter", ComandoConverter, kAjudaConverter},
-    {"planilha", ComandoPlanilha, kAjudaPlanilha},
-    {"restaurar", ComandoRestaurar, kAjudaRestaurar},
-    {"copias", ComandoCopias, kAjudaCopias},
+    {kConverter, ComandoConverter},
+    {kPlanilha, ComandoPlanilha},
+    {kRestaurar, ComandoRestaurar},
+    {kCopias, ComandoCopias},
 };
 
 const Comando* AcharComando(std::string_view nome) {
   for (const Comando& comando : kComandos)
-    if (nome == comando.nome) return &comando;
+    if (nome == comando.descricao.nome) return &comando;
   return nullptr;
 }
 
@@ -34,21 +33,19 @@ bool PareceArquivo(const std::string& palavra) {
   return palavra.find_first_of("/.") != std::string::npos;
 }
 
-int AbrirJanela(const std::vector<std::string>& palavras,
-                const std::function<int(const InicioJanela&)>& abrirJanela) {
-  const Argumentos args(palavras, {"banco", "planilha"});
+int AbrirJanela(const Argumentos& args, const std::function<int(const InicioJanela&)>& abrirJanela) {
   std::optional<std::string> planilha = args.Opcao("planilha");
   for (const std::string& palavra : args.Posicionais()) {
     if (planilha || !PareceArquivo(palavra))
-      throw ErroDeUso{(planilha ? "argumento inesperado: " : "comando desconhecido: ") + palavra};
+      throw ErroDeUso((planilha ? "argumento inesperado: " : "comando desconhecido: ") + palavra);
     planilha = palavra;
   }
   return abrirJanela({args.Opcao("banco"), planilha});
 }
 
 // GNU's rule: output that could not be written fails the program, also after --help.
-int Imprimir(const char* texto) {
-  std::fputs(texto, stdout);
+int Imprimir(const std::string& texto) {
+  std::fwrite(texto.data(), 1, texto.size(), stdout);
   if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return 0;
   std::fputs("conversor-caldoria: erro ao escrever na saída padrão\n", stderr);
   return 1;
@@ -59,16 +56,23 @@ int Imprimir(const char* texto) {
 int ExecutarLinhaDeComando(const std::vector<std::string>& palavras,
                            const std::function<int(const InicioJanela&)>& abrirJanela) {
   const Comando* comando = palavras.empty() ? nullptr : AcharComando(palavras[0]);
+  const DescricaoComando& descricao = comando ? comando->descricao : kPrograma;
   try {
-    if (!comando) return AbrirJanela(palavras, abrirJanela);
-    return comando->executar({palavras.begin() + 1, palavras.end()});
-  } catch (const PedidoDeAjuda& pedido) {
-    return Imprimir(pedido.versao ? kVersao : comando ? comando->ajuda : kAjudaPrograma);
+    const Argumentos args(comando ? std::vector(palavras.begin() + 1, palavras.end()) : palavras, descricao);
+    switch (args.TextoPedido()) {
+      case Argumentos::Texto::ajuda:
+        return Imprimir(Ajuda(descricao));
+      case Argumentos::Texto::versao:
+        return Imprimir(kVersao);
+      case Argumentos::Texto::nenhum:
+        break;
+    }
+    return comando ? comando->executar(args) : AbrirJanela(args, abrirJanela);
   } catch (const ErroDeUso& erro) {
-    const std::string ajuda = comando ? std::string(" ") + comando->nome + " --help" : " --help";
+    const std::string ajuda = comando ? " " + std::string(descricao.nome) + " --help" : " --help";
     std::fprintf(stderr,
                  "conversor-caldoria: %s\nExperimente 'conversor-caldoria%s' para mais informações.\n",
-                 erro.mensagem.c_str(), ajuda.c_str());
+                 erro.what(), ajuda.c_str());
     return 2;
   }
 }

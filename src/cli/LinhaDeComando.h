@@ -20,10 +20,12 @@ struct InicioJanela {
 int ExecutarLinhaDeComando(const std::vector<std::string>& palavras,
                            const std::function<int(const InicioJanela&)>& abrirJanela);
 
-int ComandoConverter(const std::vector<std::string>& palavras);
-int ComandoPlanilha(const std::vector<std::string>& palavras);
-int ComandoRestaurar(const std::vector<std::string>& palavras);
-int ComandoCopias(const std::vector<std::string>& palavras);
+// Each command, given its words as read by what it declares (Opcoes.h).
+class Argumentos;
+int ComandoConverter(const Argumentos& args);
+int ComandoPlanilha(const Argumentos& args);
+int ComandoRestaurar(const Argumentos& args);
+int ComandoCopias(const Argumentos& args);
 
 // After a command's commit, on standard error: the copy it kept of the products it replaced (none when
 // `arquivo` is empty), and what keeping it has to tell.

@@ -3,6 +3,8 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <tuple>
 
 #include "cli/Processo.h"
@@ -34,6 +36,25 @@ TEST(AjudaTest, HelpDoProgramaEDeCadaComandoVaiParaASaidaPadrao) {
     EXPECT_EQ(saida.codigo, 0) << saida.err;
     EXPECT_EQ(saida.out.rfind(std::string("Uso: conversor-caldoria ") + comando + " ", 0), 0u) << saida.out;
     EXPECT_NE(saida.out.find("  -h, --help "), std::string::npos) << saida.out;
+  }
+}
+
+// Each help word for word, as tests/cli/ajuda/ keeps it: the help is composed from the options'
+// declarations, and this is what it must compose.
+TEST(AjudaTest, AjudaDeCadaComandoPalavraPorPalavra) {
+  for (const std::string comando : {"", "converter", "planilha", "restaurar", "copias"}) {
+    std::ifstream arquivo(CALDORIA_SOURCE_DIR "/tests/cli/ajuda/" + (comando.empty() ? "programa" : comando) +
+                          ".txt");
+    std::ostringstream esperada;
+    esperada << arquivo.rdbuf();
+    ASSERT_FALSE(esperada.str().empty()) << comando;
+    for (const char* pedido : {"--help", "-h"}) {
+      std::vector<std::string> palavras = {pedido};
+      if (!comando.empty()) palavras.insert(palavras.begin(), comando);
+      const Saida saida = Executar(palavras, kSemTela);
+      EXPECT_EQ(saida.codigo, 0) << saida.err;
+      EXPECT_EQ(saida.out, esperada.str()) << comando << " " << pedido;
+    }
   }
 }
 

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # The help of the program and of each command, the manual page and the bash completion name the same
-# commands and options, and each command takes every option its help names.
+# commands and options, and each command takes every option its help names. The build writes the
+# manual's options and the completion from the program's declarations; the synopses are written by
+# hand, and are checked here against each command's help.
 #   concordancia.sh PROGRAM MANUAL_PAGE COMPLETION
 set -euo pipefail
 programa=$1 manual=$2
@@ -24,12 +26,24 @@ casos=$((casos + 1))
 [ -n "$comandos" ] && [ "$comandos" = "$(completar "conversor-caldoria ")" ] ||
   falhar "comandos da ajuda ($(echo $comandos)) e do completamento diferem"
 
+# The options a command's synopsis in the manual names (the program's first one for ''), from its
+# ".SY" to its ".YS".
+sinopse() {
+  local sy='.SY conversor\-caldoria'
+  [ -n "$1" ] && sy=".SY \"conversor\\-caldoria $1\""
+  SY=$sy awk '$0 == ENVIRON["SY"] {dentro = 1; next} dentro && /^\.YS/ {exit} dentro' "$manual" |
+    grep -oE -- '\\-\\-[a-z\\-]+' | tr -d '\\' | LC_ALL=C sort
+}
+
 for comando in "" $comandos; do
   # The options of a help: the words "--name" that open its lines.
   opcoes=$("$programa" $comando --help | grep -oE '^ +(-h, )?--[a-z-]+' | grep -oE -- '--[a-z-]+' | LC_ALL=C sort)
   casos=$((casos + 1))
   [ "$opcoes" = "$(completar "conversor-caldoria ${comando:+$comando }--")" ] ||
     falhar "'$comando --help' e o completamento dão opções diferentes"
+  casos=$((casos + 1))
+  [ "$(grep -vxE -- '--(help|version)' <<<"$opcoes")" = "$(sinopse "$comando")" ] ||
+    falhar "'$comando --help' e a sinopse do manual dão opções diferentes"
   for opcao in $opcoes; do
     casos=$((casos + 1))
     grep -qF -- "${opcao//-/\\-}" "$manual" || falhar "o manual não fala de $opcao"

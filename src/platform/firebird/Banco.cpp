@@ -487,30 +487,34 @@ void Banco::Conectar() {
   const auto abrir = [&](const Senha* senha) {
     return Abrir(e.nome, e.usuario, senha, false, e.tempoLimiteConexao);
   };
-  try {
-    try {
-      e.conexao = abrir(e.senha ? &*e.senha : nullptr);
-    } catch (const FalhaFb& falha) {
-      // The server wants a password and none was given: ask once; no answer keeps the refusal. The
-      // answer serves this connection only.
-      if (!falha.Tem(isc_login) || e.senha || !e.pedidoDeSenha) throw;
-      std::optional<std::string> resposta = e.pedidoDeSenha();
-      if (!resposta) throw;
-      e.senhaPedida.emplace(*resposta);
-      explicit_bzero(resposta->data(), resposta->size());
-      e.conexao = abrir(&*e.senhaPedida);
-    }
-  } catch (const FalhaFb& falha) {
+  // What a refused connection tells the operator.
+  const auto recusada = [&](const FalhaFb& falha) {
     e.senhaPedida.reset();
     // The library's bound on the wait for the server ends as a rejected connection.
     if (falha.Tem(isc_connect_reject) && std::chrono::steady_clock::now() - inicio >= e.tempoLimiteConexao) {
       const auto segundos = e.tempoLimiteConexao.count();
-      throw Erro(Formatar(segundos == 1 ? "O servidor '%s' não respondeu em %d segundo."
-                                        : "O servidor '%s' não respondeu em %d segundos.",
-                          {Utf8ParaWin1252(Servidor(e.nome)), std::to_string(segundos)}) +
-                 "\n" + falha.what());
+      return Erro(Formatar(segundos == 1 ? "O servidor '%s' não respondeu em %d segundo."
+                                         : "O servidor '%s' não respondeu em %d segundos.",
+                           {Utf8ParaWin1252(Servidor(e.nome)), std::to_string(segundos)}) +
+                  "\n" + falha.what());
     }
-    throw Explicar(falha, e.nome, e.usuario);
+    return Explicar(falha, e.nome, e.usuario);
+  };
+  try {
+    e.conexao = abrir(e.senha ? &*e.senha : nullptr);
+  } catch (const FalhaFb& falha) {
+    // The server wants a password and none was given: ask once; no answer keeps the refusal. The
+    // answer serves this connection only.
+    if (!falha.Tem(isc_login) || e.senha || !e.pedidoDeSenha) throw recusada(falha);
+    std::optional<std::string> resposta = e.pedidoDeSenha();
+    if (!resposta) throw recusada(falha);
+    e.senhaPedida.emplace(*resposta);
+    explicit_bzero(resposta->data(), resposta->size());
+    try {
+      e.conexao = abrir(&*e.senhaPedida);
+    } catch (const FalhaFb& comSenha) {
+      throw recusada(comSenha);
+    }
   }
   e.DefinirCancelavel(e.conexao.get());
 }

@@ -80,8 +80,8 @@ class FontePlana final : public FonteOds {
         }
         if (!leitor.Ler(std::string_view(bloco_.data(), lidos))) return false;
       }
-    } catch (...) {
-      Danificado("%s", {xml::DescreverFalha("a planilha")});
+    } catch (const xml::FalhaXml& falha) {
+      Danificado("%s", {falha.Descrever("a planilha")});
     }
   }
   const std::string& Nome() const override { return nome_; }
@@ -178,11 +178,7 @@ bool OpenDocumentPlano(const std::string& caminho) {
   try {
     xml::LeitorXml leitor(raiz, 0);
     leitor.Ler(inicio);
-  } catch (const xml::XmlInvalido&) {
-    return false;
-  } catch (const xml::XmlComDoctype&) {
-    return false;
-  } catch (const xml::XmlCodificacaoDesconhecida&) {
+  } catch (const xml::FalhaXml&) {
     return false;
   }
   return raiz.documento;

@@ -212,17 +212,17 @@ const std::string_view* Atributo(Atributos atributos, std::string_view local, Es
   return nullptr;
 }
 
-std::string DescreverFalha(std::string_view sujeito) {
-  try {
-    throw;
-  } catch (const XmlInvalido& erro) {
-    return Formatar("%s não é um XML válido (linha %s).", {sujeito, std::to_string(erro.linha)});
-  } catch (const XmlComDoctype&) {
-    return Formatar("%s traz uma declaração DOCTYPE, que o conversor não aceita.", {sujeito});
-  } catch (const XmlCodificacaoDesconhecida& erro) {
-    return Formatar("%s está escrita na codificação '%s', que o conversor não lê.",
-                    {sujeito, Utf8ParaWin1252(erro.nome)});
-  }
+std::string XmlInvalido::Descrever(std::string_view sujeito) const {
+  return Formatar("%s não é um XML válido (linha %s).", {sujeito, std::to_string(linha)});
+}
+
+std::string XmlComDoctype::Descrever(std::string_view sujeito) const {
+  return Formatar("%s traz uma declaração DOCTYPE, que o conversor não aceita.", {sujeito});
+}
+
+std::string XmlCodificacaoDesconhecida::Descrever(std::string_view sujeito) const {
+  return Formatar("%s está escrita na codificação '%s', que o conversor não lê.",
+                  {sujeito, Utf8ParaWin1252(nome)});
 }
 
 LeitorXml::LeitorXml(ManipuladorXml& manipulador, size_t maxBytesAlvo)

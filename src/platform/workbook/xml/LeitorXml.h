@@ -2,11 +2,13 @@
 
 #include <array>
 #include <cstdint>
+#include <exception>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 // A streaming XML reader made for the parts of workbook packages, Office Open XML and OpenDocument:
@@ -84,21 +86,29 @@ class ManipuladorXml {
   bool parado_ = false, pular_ = false;
 };
 
+// Why the reader refused a document. Descrever tells it as a sentence that starts with its subject
+// `sujeito` ("a parte 'x' não é um XML válido (linha 3)."), Windows-1252.
+class FalhaXml : public std::exception {
+ public:
+  virtual std::string Descrever(std::string_view sujeito) const = 0;
+  const char* what() const noexcept override { return "documento XML recusado"; }
+};
 // The document is not well-formed XML: `linha` is where the reader found out (from 1).
-struct XmlInvalido {
+struct XmlInvalido : FalhaXml {
+  explicit XmlInvalido(uint64_t linha) : linha(linha) {}
+  std::string Descrever(std::string_view sujeito) const override;
   uint64_t linha;
 };
 // The document declares a DTD. A package holds none; refusing them keeps entity expansion out.
-struct XmlComDoctype {};
+struct XmlComDoctype : FalhaXml {
+  std::string Descrever(std::string_view sujeito) const override;
+};
 // The document is written in an encoding the reader does not know.
-struct XmlCodificacaoDesconhecida {
+struct XmlCodificacaoDesconhecida : FalhaXml {
+  explicit XmlCodificacaoDesconhecida(std::string nome) : nome(std::move(nome)) {}
+  std::string Descrever(std::string_view sujeito) const override;
   std::string nome;  // as declared, cut short
 };
-
-// Called inside a catch block: what is wrong with a document the reader refused, as a sentence that
-// starts with its subject `sujeito` ("a parte 'x' não é um XML válido (linha 3)."), Windows-1252.
-// Anything but the reader's own failures is thrown on.
-std::string DescreverFalha(std::string_view sujeito);
 
 class LeitorXml {
  public:

@@ -363,8 +363,8 @@ bool PacoteZip::Ler(const std::string& parte, xml::ManipuladorXml& manipulador) 
       }
       if (!leitor.Ler(bloco.bytes)) return false;
     }
-  } catch (...) {
-    Danificado("%s", {xml::DescreverFalha(Formatar("a parte '%s'", {NomeParte(parte)}))});
+  } catch (const xml::FalhaXml& falha) {
+    Danificado("%s", {falha.Descrever(Formatar("a parte '%s'", {NomeParte(parte)}))});
   }
 }
 
