@@ -18,8 +18,8 @@ std::string MensagemAbaQueNaoExiste(int aba, size_t quantidade, const std::strin
       {std::to_string(aba), nome.empty() ? std::string() : " '" + nome + "'", std::to_string(quantidade)});
 }
 
-Pasta::Pasta(const std::string& caminho, bool emOrdem)
-    : nome_(NomeParaMensagens(caminho)), emOrdem_(emOrdem) {}
+Pasta::Pasta(const std::string& caminho, Linhas linhas)
+    : nome_(NomeParaMensagens(caminho)), emOrdem_(linhas == Linhas::EmOrdem) {}
 
 const std::vector<std::string>& Pasta::Abas() {
   if (!abas_) Listar(LerAbas());

@@ -61,7 +61,8 @@ class Pasta {
 
   // The last used cell of worksheet `aba` (1-based). The first call may read the whole sheet.
   UltimaCelula Ultima(int aba);
-  // Whether worksheet `aba` has been read, or its last used cell or Recuo asked for.
+  // Whether worksheet `aba` has been read, or its last used cell or Recuo asked for (the workbook
+  // link reads a sheet to its end until then).
   bool Lida(int aba) const;
 
   // How many rows above the highest row stored before it a cell of worksheet `aba` lies, at most:
@@ -76,9 +77,11 @@ class Pasta {
   void Ler(int aba, int32_t ateLinha, LeitorCelulas& leitor);
 
  protected:
-  // `caminho` as the system names the file. `emOrdem`: the format always stores rows in order, so
-  // its Recuo is 0 without a reading.
-  explicit Pasta(const std::string& caminho, bool emOrdem = false);
+  // How a format stores a sheet's rows: in order, whose Recuo is then 0 without a reading, or in
+  // whatever order the program that saved it chose.
+  enum class Linhas { EmQualquerOrdem, EmOrdem };
+  // `caminho` as the system names the file.
+  explicit Pasta(const std::string& caminho, Linhas linhas = Linhas::EmQualquerOrdem);
 
   // What a reading to a worksheet's end learns.
   struct Extensao {
@@ -101,7 +104,8 @@ class Pasta {
   // The worksheets' names in workbook order, Windows-1252: a format that knows them when it opens
   // lists them then, and one that learns them on the way of a reading, then.
   void Listar(std::vector<std::string> abas);
-  // The extent of worksheet `aba`, learnt on the way of another sheet's reading.
+  // The extent of worksheet `aba`, learnt on the way of a reading, its own or another sheet's; the
+  // first one learnt is kept.
   void Aprender(int aba, const Extensao& extensao);
 
  private:

@@ -375,7 +375,7 @@ void Utf8ParaWin1252Em(std::string_view utf8, std::string& destino) {
 // Records come in the file's order, one row each: its Recuo is 0.
 class PastaCsv final : public Pasta {
  public:
-  explicit PastaCsv(const std::string& caminho) : Pasta(caminho, true), caminho_(caminho) {
+  explicit PastaCsv(const std::string& caminho) : Pasta(caminho, Linhas::EmOrdem), caminho_(caminho) {
     Arquivo(caminho_, Nome());  // an unreadable file fails now, not at the first reading
     Listar({NomeParaMensagens(std::filesystem::path(caminho_).stem().string())});
     texto_.reserve(kMaxTextoCelula);

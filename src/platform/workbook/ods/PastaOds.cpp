@@ -96,7 +96,7 @@ class FontePlana final : public FonteOds {
 // the list is wanted is that pass. Rows come in order, each after the one before.
 class PastaOds final : public Pasta {
  public:
-  explicit PastaOds(const std::string& caminho) : Pasta(caminho, true) {
+  explicit PastaOds(const std::string& caminho) : Pasta(caminho, Linhas::EmOrdem) {
     char assinatura[4] = {};
     std::ifstream(caminho, std::ios::binary).read(assinatura, sizeof assinatura);
     if (std::string_view(assinatura, 2) == "PK")
