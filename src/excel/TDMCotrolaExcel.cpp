@@ -27,7 +27,7 @@ void TDMCotrolaExcel::AbrirPlanilha(const std::string& path) {
   // Taken before the reading: a change made while it reads is seen at the next run.
   const Identidade identidade = IdentidadeDe(path);
   Anexar(planilha::AbrirPasta(path), path, identidade);
-  ultimaConhecida_.assign(pasta_->Abas().size() + 1, false);
+  pasta_->Abas();  // listed now: a workbook that cannot list its sheets fails at the opening
 }
 
 void TDMCotrolaExcel::AbrirPlanilhaNaAba(const std::string& path, int index) {
@@ -50,17 +50,10 @@ void TDMCotrolaExcel::Anexar(std::unique_ptr<planilha::Pasta> pasta, const std::
   identidade_ = identidade;
   aba_ = 0;
   abaPorConferir_ = false;
-  ultimaConhecida_.clear();
 }
 
 void TDMCotrolaExcel::ConferirAbaAnexada() {
   if (abaPorConferir_ && PastaAberta().AbasConhecidas()) SelecionarAba(aba_);  // refused again at every use
-}
-
-std::vector<bool>::reference TDMCotrolaExcel::UltimaConhecida(int aba) {
-  if (static_cast<size_t>(aba) >= ultimaConhecida_.size())
-    ultimaConhecida_.resize(static_cast<size_t>(aba) + 1);
-  return ultimaConhecida_[static_cast<size_t>(aba)];
 }
 
 int TDMCotrolaExcel::AbaAnexada() {
@@ -95,8 +88,7 @@ void TDMCotrolaExcel::LiberarAbas() {
 void TDMCotrolaExcel::SelecionarAba(int index) {
   const auto quantidade = static_cast<int>(PastaAberta().Abas().size());
   if (index < 1 || index > quantidade)
-    throw Erro(Formatar("A planilha número %d não existe: a pasta tem %d planilha(s).",
-                        {std::to_string(index), std::to_string(quantidade)}));
+    throw Erro(planilha::MensagemAbaQueNaoExiste(index, static_cast<size_t>(quantidade)));
   aba_ = index;
   abaPorConferir_ = false;
 }
@@ -108,23 +100,17 @@ const std::string& TDMCotrolaExcel::NomeDaAba() {
 
 int32_t TDMCotrolaExcel::UltimaLinha() {
   const int aba = AbaAnexada();
-  const int32_t ultima = PastaAberta().Ultima(aba).linha;
-  UltimaConhecida(aba) = true;
-  return ultima;
+  return PastaAberta().Ultima(aba).linha;
 }
 
 int32_t TDMCotrolaExcel::UltimaColuna() {
   const int aba = AbaAnexada();
-  const int32_t ultima = PastaAberta().Ultima(aba).coluna;
-  UltimaConhecida(aba) = true;
-  return ultima;
+  return PastaAberta().Ultima(aba).coluna;
 }
 
 int32_t TDMCotrolaExcel::Recuo() {
   const int aba = AbaAnexada();
-  const int32_t recuo = PastaAberta().Recuo(aba);
-  UltimaConhecida(aba) = true;  // learnt by the same pass
-  return recuo;
+  return PastaAberta().Recuo(aba);
 }
 
 void TDMCotrolaExcel::FalhaNaCelula(const std::exception& falha, int32_t linha, int32_t coluna) {
@@ -136,15 +122,16 @@ void TDMCotrolaExcel::FalhaNaCelula(const std::exception& falha, int32_t linha, 
 
 void TDMCotrolaExcel::LerAbaAnexada(int32_t ateLinha, planilha::LeitorCelulas& leitor) {
   const int aba = AbaAnexada();
-  // The readers learn the last cell from a pass that reaches the sheet's end.
+  // The first pass over a sheet goes to its end, every cell through the link's checks, and learns
+  // the sheet's last cell on the way.
+  planilha::Pasta& pasta = PastaAberta();
   try {
-    PastaAberta().Ler(aba, UltimaConhecida(aba) ? ateLinha : planilha::kMaxLinhas, leitor);
+    pasta.Ler(aba, pasta.Lida(aba) ? ateLinha : planilha::kMaxLinhas, leitor);
   } catch (...) {
     ConferirAbaAnexada();  // a sheet that is not there is what went wrong
     throw;
   }
   ConferirAbaAnexada();
-  UltimaConhecida(aba) = true;
 }
 
 std::string TDMCotrolaExcel::LerCelula(int32_t coluna, int32_t linha) {

@@ -77,8 +77,6 @@ class TDMCotrolaExcel {
   int AbaAnexada();
   // Refuses the index attached by AbrirPlanilhaNaAba once the workbook knows its sheets.
   void ConferirAbaAnexada();
-  // Per worksheet: its last cell was asked for or read.
-  std::vector<bool>::reference UltimaConhecida(int aba);
 
   std::unique_ptr<planilha::Pasta> pasta_;
   std::string caminho_;
@@ -91,9 +89,8 @@ class TDMCotrolaExcel {
   // Makes `pasta`, just opened, the workbook open, attached to no worksheet.
   void Anexar(std::unique_ptr<planilha::Pasta> pasta, const std::string& path, const Identidade& identidade);
   std::vector<std::string> abas_;
-  int aba_ = 0;                        // the attached worksheet, 1-based; 0 when none
-  bool abaPorConferir_ = false;        // attached by AbrirPlanilhaNaAba before the list was known
-  std::vector<bool> ultimaConhecida_;  // see UltimaConhecida
+  int aba_ = 0;                  // the attached worksheet, 1-based; 0 when none
+  bool abaPorConferir_ = false;  // attached by AbrirPlanilhaNaAba before the list was known
 };
 
 // Hands the receiver the text of each cell up to a row, as LerCelulas describes. The decimal

@@ -74,7 +74,7 @@ TEST_F(EscolhasTest, TrocarDeBancoNuncaDeixaACaixaMentir) {
   Converter();
   EXPECT_EQ(dialogos.caixas.back(), kSemBanco);
   EXPECT_EQ(dialogos.filtros.front(),
-            Q("Planilha do MS Excel (*.xlsx;*.xls;*.csv;*.xlsm)|*.xlsx; *.xls;*.csv;*.xlsm|"
+            Q("Planilha do MS Excel (*.xlsx;*.xls;*.csv;*.xlsm)|*.xlsx;*.xls;*.csv;*.xlsm|"
               "Planilha OpenDocument (*.ods;*.fods)|*.ods;*.fods"));
   EXPECT_EQ(dialogos.filtros.back(), Q("Banco Firebird (*.FB;*.FDB;*.GDB)|*.FB; *.FDB;*.GDB"));
 }

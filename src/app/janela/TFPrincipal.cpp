@@ -32,14 +32,11 @@
 #include "platform/firebird/NomeDoBanco.h"
 #include "platform/text/Erro.h"
 #include "platform/text/Windows1252.h"
+#include "platform/workbook/FormatosDePlanilha.h"
 
 namespace caldoria::janela {
 namespace {
 
-// The Excel types as the shops' old tool listed them, then OpenDocument, the format of LibreOffice.
-const char* const kFiltroPlanilha =
-    "Planilha do MS Excel (*.xlsx;*.xls;*.csv;*.xlsm)|*.xlsx; *.xls;*.csv;*.xlsm|"
-    "Planilha OpenDocument (*.ods;*.fods)|*.ods;*.fods";
 const char* const kFiltroBanco = "Banco Firebird (*.FB;*.FDB;*.GDB)|*.FB; *.FDB;*.GDB";
 const char* const kChaveUsuario = "banco/usuario";
 // The last database connected, connected again at the next start.
@@ -391,7 +388,7 @@ void TFPrincipal::MostrarBancoConectado() {
 // Choosing the workbook --------------------------------------------------------------------------
 
 void TFPrincipal::BtabrirClick() {
-  const QString escolhido = dialogos_.AbrirArquivo(this, QString::fromUtf8(kFiltroPlanilha));
+  const QString escolhido = dialogos_.AbrirArquivo(this, QString::fromUtf8(planilha::kFiltroDePlanilhas));
   if (escolhido.isEmpty()) return;  // cancelled: the workbook listed stays as it was
   EscolherPlanilha(escolhido);
 }

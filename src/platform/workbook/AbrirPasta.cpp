@@ -4,7 +4,6 @@
 
 #include "platform/text/Erro.h"
 #include "platform/text/Texto.h"
-#include "platform/text/Windows1252.h"
 #include "platform/workbook/AbrirPasta.h"
 #include "platform/workbook/csv/PastaCsv.h"
 #include "platform/workbook/ods/PastaOds.h"
@@ -72,8 +71,7 @@ Assinatura AssinaturaDe(std::string_view inicio) {
 }
 
 std::unique_ptr<Pasta> AbrirPasta(const std::string& caminho) {
-  // File names come as the system's bytes, UTF-8 on Linux; messages are Windows-1252.
-  const std::string nome = Utf8Valido(caminho) ? Utf8ParaWin1252(caminho) : caminho;
+  const std::string nome = NomeParaMensagens(caminho);
   std::error_code erro;
   const auto situacao = std::filesystem::status(caminho, erro);
   if (!std::filesystem::exists(situacao)) throw Erro(Formatar("O arquivo '%s' não foi encontrado.", {nome}));

@@ -7,10 +7,13 @@
 #include <vector>
 
 #include "platform/text/Erro.h"
+#include "platform/text/Texto.h"
 #include "platform/text/Windows1252.h"
 #include "platform/workbook/AbrirPasta.h"
 #include "platform/workbook/Leituras.h"
+#include "platform/workbook/PacoteDeTeste.h"
 #include "platform/workbook/PastaTemporaria.h"
+#include "platform/workbook/ods/EscritorOds.h"
 #include "platform/workbook/xls/ConstrutorXls.h"
 
 namespace caldoria::planilha {
@@ -108,6 +111,68 @@ TEST(AbrirPasta, PastaDoSistemaNaoEArquivo) {
     EXPECT_EQ(std::string(e.what()),
               Win1252("'" + caminho + "' é uma pasta do sistema, não um arquivo de planilha."));
   }
+}
+
+// A workbook of one sheet in each format the opening knows.
+std::vector<std::string> UmaAbaEmCadaFormato(const teste::PastaTemporaria& pasta) {
+  namespace x = teste::xls;
+  const std::string relacoes = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+  const std::string xlsx = pasta.Caminho("uma aba.xlsx");
+  teste::GravarZip(
+      xlsx,
+      {{"_rels/.rels",
+        "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+        "<Relationship Id=\"rId1\" Type=\"" +
+            relacoes +
+            "/officeDocument\" Target=\"xl/workbook.xml\"/>"
+            "</Relationships>"},
+       {"xl/workbook.xml",
+        "<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" xmlns:r=\"" +
+            relacoes + "\"><sheets><sheet name=\"Plan1\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>"},
+       {"xl/_rels/workbook.xml.rels",
+        "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+        "<Relationship Id=\"rId1\" Type=\"" +
+            relacoes +
+            "/worksheet\" Target=\"worksheets/sheet1.xml\"/>"
+            "</Relationships>"},
+       {"xl/worksheets/sheet1.xml",
+        "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>"
+        "<row r=\"1\"><c r=\"A1\"><v>1</v></c></row></sheetData></worksheet>"}});
+  const std::string ods = pasta.Caminho("uma aba.ods");
+  teste::GravarOds(ods, teste::TabelaOds("Plan1", teste::LinhaOds(teste::TextoOds("x"))));
+  return {xlsx, ods,
+          pasta.Gravar("uma aba.fods",
+                       teste::FodsDe(teste::TabelaOds("Plan1", teste::LinhaOds(teste::TextoOds("x"))))),
+          pasta.Gravar("uma aba.xls", x::ArquivoComposto(x::Fluxo({{"Plan1", x::Numero(0, 0, 1)}})).bytes),
+          pasta.Gravar("uma aba.csv", "x\n")};
+}
+
+// Every format refuses a sheet number it does not have with the one message, which names the file,
+// whichever question comes first: the last cell, the Recuo or a reading.
+TEST(AbrirPasta, AbaQueNaoExisteTemAMesmaMensagemEmCadaFormato) {
+  teste::PastaTemporaria pasta;
+  struct Nada : LeitorCelulas {
+    bool Celula(int32_t, int32_t, const planilha::Celula&) override { return true; }
+  } nada;
+  const std::vector<std::function<void(Pasta&, int)>> perguntas = {
+      [](Pasta& p, int aba) { p.Ultima(aba); },
+      [](Pasta& p, int aba) { p.Recuo(aba); },
+      [&](Pasta& p, int aba) { p.Ler(aba, kMaxLinhas, nada); },
+  };
+  for (const std::string& caminho : UmaAbaEmCadaFormato(pasta))
+    for (const int aba : {0, 2})
+      for (size_t pergunta = 0; pergunta < perguntas.size(); ++pergunta) {
+        const auto aberta = AbrirPasta(caminho);
+        try {
+          perguntas[pergunta](*aberta, aba);
+          ADD_FAILURE() << caminho << ", aba " << aba << ", pergunta " << pergunta << ": sem erro";
+        } catch (const Erro& e) {
+          EXPECT_EQ(std::string(e.what()),
+                    Formatar("A planilha número %d não existe: a pasta '%s' tem 1 planilha(s).",
+                             {std::to_string(aba), Win1252(caminho)}))
+              << caminho << ", pergunta " << pergunta;
+        }
+      }
 }
 
 }  // namespace

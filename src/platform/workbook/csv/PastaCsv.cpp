@@ -26,11 +26,6 @@ constexpr size_t kRegistrosAmostra = 20;
 constexpr size_t kBytesAmostra = 1024 * 1024;
 constexpr int64_t kSemLimite = std::numeric_limits<int64_t>::max();
 
-// File names come as the system's bytes, UTF-8 on Linux.
-std::string EmWin1252(const std::string& nome) {
-  return Utf8Valido(nome) ? Utf8ParaWin1252(nome) : nome;
-}
-
 // How the file's bytes are text.
 struct Codificacao {
   enum class Tipo { Win1252, Utf8, Utf16LE, Utf16BE };
@@ -377,46 +372,32 @@ void Utf8ParaWin1252Em(std::string_view utf8, std::string& destino) {
   }
 }
 
+// Records come in the file's order, one row each: its Recuo is 0.
 class PastaCsv final : public Pasta {
  public:
-  explicit PastaCsv(const std::string& caminho) : caminho_(caminho), nome_(EmWin1252(caminho)) {
-    Arquivo(caminho_, nome_);  // an unreadable file fails now, not at the first reading
-    abas_.push_back(EmWin1252(std::filesystem::path(caminho_).stem().string()));
+  explicit PastaCsv(const std::string& caminho) : Pasta(caminho, Linhas::EmOrdem), caminho_(caminho) {
+    Arquivo(caminho_, Nome());  // an unreadable file fails now, not at the first reading
+    Listar({NomeParaMensagens(std::filesystem::path(caminho_).stem().string())});
     texto_.reserve(kMaxTextoCelula);
   }
 
-  const std::vector<std::string>& Abas() const override { return abas_; }
-
-  UltimaCelula Ultima(int aba) override {
-    ConferirAba(aba);
-    if (!ultima_) {
-      Preparar();
-      UltimaCelula ultima;
-      Analisador(caminho_, nome_, codificacao_, delimitador_)
+ private:
+  std::optional<Extensao> LerAba(int, LeitorCelulas* leitor, int32_t ateLinha, int64_t) override {
+    Preparar();
+    if (!leitor) {
+      Extensao extensao;
+      Analisador(caminho_, Nome(), codificacao_, delimitador_)
           .Percorrer([&](int64_t linha, int64_t coluna, std::string_view bytes) {
             if (bytes.empty()) return true;
             ConferirLimites(linha, coluna);
-            ultima.linha = static_cast<int32_t>(linha);
-            ultima.coluna = std::max(ultima.coluna, static_cast<int32_t>(coluna));
+            extensao.ultima.linha = static_cast<int32_t>(linha);
+            extensao.ultima.coluna = std::max(extensao.ultima.coluna, static_cast<int32_t>(coluna));
             return true;
           });
-      ultima_ = ultima;
+      return extensao;
     }
-    return *ultima_;
-  }
-
-  // Records come in the file's order, one row each.
-  int32_t Recuo(int aba) override {
-    ConferirAba(aba);
-    return 0;
-  }
-
-  void Ler(int aba, int32_t ateLinha, LeitorCelulas& leitor) override {
-    ConferirAba(aba);
-    if (ateLinha < 1) return;
-    Preparar();
     Celula celula;
-    Analisador(caminho_, nome_, codificacao_, delimitador_)
+    Analisador(caminho_, Nome(), codificacao_, delimitador_)
         .Percorrer(
             [&](int64_t linha, int64_t coluna, std::string_view bytes) {
               if (linha > kMaxLinhas || coluna > kMaxColunas) {
@@ -425,16 +406,10 @@ class PastaCsv final : public Pasta {
               }
               celula.tipo = bytes.empty() ? Celula::Tipo::Vazia : Celula::Tipo::Texto;
               celula.texto = Texto(bytes);
-              return leitor.Celula(static_cast<int32_t>(linha), static_cast<int32_t>(coluna), celula);
+              return leitor->Celula(static_cast<int32_t>(linha), static_cast<int32_t>(coluna), celula);
             },
             ateLinha);
-  }
-
- private:
-  void ConferirAba(int aba) const {
-    if (aba != 1)
-      throw Erro(Formatar("A planilha número %d não existe no arquivo '%s', que tem uma só planilha.",
-                          {std::to_string(aba), nome_}));
+    return std::nullopt;  // the last used cell is the last non-empty field's, which a reading does not track
   }
 
   // A value past Excel's last row or column is refused rather than lost without a word.
@@ -443,18 +418,18 @@ class PastaCsv final : public Pasta {
       throw Erro(Formatar(
           "O arquivo '%s' tem mais de 1.048.576 linhas, o máximo de uma planilha do Excel: divida-o em "
           "arquivos menores.",
-          {nome_}));
+          {Nome()}));
     if (coluna > kMaxColunas)
       throw Erro(Formatar(
           "A linha %d do arquivo '%s' tem mais de 16.384 colunas, o máximo de uma planilha do Excel: "
           "confira o separador das colunas e as aspas.",
-          {std::to_string(linha), nome_}));
+          {std::to_string(linha), Nome()}));
   }
 
   void Preparar() {
     if (preparado_) return;
-    codificacao_ = DescobrirCodificacao(caminho_, nome_);
-    delimitador_ = DescobrirDelimitador(caminho_, nome_, codificacao_);
+    codificacao_ = DescobrirCodificacao(caminho_, Nome());
+    delimitador_ = DescobrirDelimitador(caminho_, Nome(), codificacao_);
     preparado_ = true;
   }
 
@@ -468,12 +443,10 @@ class PastaCsv final : public Pasta {
     return bytes.substr(0, kMaxTextoCelula);
   }
 
-  const std::string caminho_, nome_;
-  std::vector<std::string> abas_;
+  const std::string caminho_;
   bool preparado_ = false;
   Codificacao codificacao_;
   char delimitador_ = ';';
-  std::optional<UltimaCelula> ultima_;
   std::string texto_;
 };
 

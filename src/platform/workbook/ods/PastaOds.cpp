@@ -93,50 +93,40 @@ class FontePlana final : public FonteOds {
 
 // The list of tables comes from a pass over the whole content, which learns every table's last used
 // cell on its way: the document's own statistics (meta.xml) may be stale. A reading made before
-// the list is wanted is that pass.
+// the list is wanted is that pass. Rows come in order, each after the one before.
 class PastaOds final : public Pasta {
  public:
-  explicit PastaOds(std::unique_ptr<FonteOds> fonte) : fonte_(std::move(fonte)) {}
-
-  const std::vector<std::string>& Abas() const override { return Inventario().nomes; }
-  bool AbasConhecidas() const override { return inventario_.has_value(); }
-
-  UltimaCelula Ultima(int aba) override {
-    Conferir(aba);
-    return Inventario().ultimas[static_cast<size_t>(aba - 1)];
-  }
-
-  // Rows come in order, each after the one before.
-  int32_t Recuo(int aba) override {
-    Conferir(aba);
-    return 0;
-  }
-
-  void Ler(int aba, int32_t ateLinha, LeitorCelulas& celulas) override {
-    if (inventario_) {
-      Conferir(aba);
-      if (ateLinha >= 1) ods::LerAba(*fonte_, aba, celulas, ateLinha);
-      return;
-    }
-    ods::Inventario lido = ods::LerInventario(*fonte_, aba, &celulas, ateLinha);
-    if (!lido.completo) return;  // the reader stopped it, so the table is there
-    inventario_ = std::move(lido);
-    Conferir(aba);
+  explicit PastaOds(const std::string& caminho) : Pasta(caminho, Linhas::EmOrdem) {
+    char assinatura[4] = {};
+    std::ifstream(caminho, std::ios::binary).read(assinatura, sizeof assinatura);
+    if (std::string_view(assinatura, 2) == "PK")
+      fonte_ = std::make_unique<FonteZip>(caminho, Nome());
+    else
+      fonte_ = std::make_unique<FontePlana>(caminho, Nome());
   }
 
  private:
-  const ods::Inventario& Inventario() const {
-    if (!inventario_) inventario_ = ods::LerInventario(*fonte_);
-    return *inventario_;
+  std::vector<std::string> LerAbas() override { return Inventariar(ods::LerInventario(*fonte_)); }
+
+  std::optional<Extensao> LerAba(int aba, LeitorCelulas* celulas, int32_t ateLinha, int64_t) override {
+    // Without a reader there is nothing to learn: the list's pass learnt every table's last cell.
+    if (!celulas) return std::nullopt;
+    if (AbasConhecidas()) {
+      ods::LerAba(*fonte_, aba, *celulas, ateLinha);
+    } else {
+      ods::Inventario lido = ods::LerInventario(*fonte_, aba, celulas, ateLinha);
+      if (lido.completo) Listar(Inventariar(std::move(lido)));  // else the reader stopped it
+    }
+    return std::nullopt;
   }
 
-  void Conferir(int aba) const {
-    if (aba < 1 || static_cast<size_t>(aba) > Inventario().nomes.size())
-      throw Erro(Formatar("A pasta '%s' não tem a aba %d.", {fonte_->Nome(), std::to_string(aba)}));
+  std::vector<std::string> Inventariar(ods::Inventario inventario) {
+    for (size_t i = 0; i < inventario.ultimas.size(); ++i)
+      Aprender(static_cast<int>(i + 1), {inventario.ultimas[i], 0});
+    return std::move(inventario.nomes);
   }
 
   std::unique_ptr<FonteOds> fonte_;
-  mutable std::optional<ods::Inventario> inventario_;  // learnt at the first need
 };
 
 // Finds the root element of a document and stops there.
@@ -149,11 +139,6 @@ class Raiz final : public xml::ManipuladorXml {
   void Fim() override {}
   bool documento = false;
 };
-
-std::string NomeParaMensagens(const std::string& caminho) {
-  // File names come as the system's bytes, UTF-8 on Linux; messages are Windows-1252.
-  return Utf8Valido(caminho) ? Utf8ParaWin1252(caminho) : caminho;
-}
 
 }  // namespace
 
@@ -185,15 +170,7 @@ bool OpenDocumentPlano(const std::string& caminho) {
 }
 
 std::unique_ptr<Pasta> AbrirOds(const std::string& caminho) {
-  const std::string nome = NomeParaMensagens(caminho);
-  char assinatura[4] = {};
-  std::ifstream(caminho, std::ios::binary).read(assinatura, sizeof assinatura);
-  std::unique_ptr<FonteOds> fonte;
-  if (std::string_view(assinatura, 2) == "PK")
-    fonte = std::make_unique<FonteZip>(caminho, nome);
-  else
-    fonte = std::make_unique<FontePlana>(caminho, nome);
-  return std::make_unique<PastaOds>(std::move(fonte));
+  return std::make_unique<PastaOds>(caminho);
 }
 
 }  // namespace caldoria::planilha

@@ -36,11 +36,6 @@ constexpr uint8_t kPlanilha = 0;    // the sheet type of a worksheet, or of a di
 constexpr uint8_t kDialogo = 0x10;  // in the first byte of WSBOOL: the sheet is a dialog sheet
 constexpr uint16_t kColunasBiff = 256;
 
-// File names come as the system's bytes, UTF-8 on Linux.
-std::string EmWin1252(const std::string& nome) {
-  return Utf8Valido(nome) ? Utf8ParaWin1252(nome) : nome;
-}
-
 Erro ErroSenha(const std::string& nome) {
   return Erro(Formatar("A pasta '%s' está protegida por senha; salve-a sem senha e tente de novo.", {nome}));
 }
@@ -100,7 +95,7 @@ Celula ValorErro(uint8_t codigo) {
 
 class PastaXls final : public Pasta {
  public:
-  explicit PastaXls(const std::string& caminho) : nome_(EmWin1252(caminho)) {
+  explicit PastaXls(const std::string& caminho) : Pasta(caminho), nome_(Nome()) {
     xls::ArquivoComposto arquivo(caminho, nome_);
     // A password-protected xlsx travels inside a compound file too.
     if (arquivo.Tem("EncryptedPackage")) throw ErroSenha(nome_);
@@ -115,57 +110,28 @@ class PastaXls final : public Pasta {
           {nome_}));
     }
     LerGlobais();
-  }
-
-  const std::vector<std::string>& Abas() const override { return nomes_; }
-
-  UltimaCelula Ultima(int aba) override {
-    Aba& dados = abas_[Indice(aba)];
-    if (!dados.ultima) {
-      Ultimas ultimas;
-      Percorrer(Indice(aba), [&](int32_t l, int32_t c, const Celula&) {
-        ultimas.Passar(l, c);
-        return true;
-      });
-      ultimas.Guardar(dados);
-    }
-    return *dados.ultima;
-  }
-
-  int32_t Recuo(int aba) override {
-    Ultima(aba);
-    return abas_[Indice(aba)].recuo;
-  }
-
-  // Programs other than Excel may store a row after later ones: the walk goes on past `ateLinha`
-  // for as many rows as the sheet ever goes back.
-  // Until the sheet's last cell is known, the walk goes to the sheet's end and learns it too.
-  void Ler(int aba, int32_t ateLinha, LeitorCelulas& leitor) override {
-    Aba& dados = abas_[Indice(aba)];
-    const auto passar = [&](int32_t linha, int32_t coluna, const Celula& celula) {
-      return linha > ateLinha || celula.tipo == Celula::Tipo::Vazia || leitor.Celula(linha, coluna, celula);
-    };
-    if (dados.ultima) {
-      const int64_t parada = int64_t{ateLinha} + dados.recuo;
-      Percorrer(Indice(aba), [&](int32_t linha, int32_t coluna, const Celula& celula) {
-        return linha <= parada && passar(linha, coluna, celula);
-      });
-      return;
-    }
-    Ultimas ultimas;
-    bool inteira = true;
-    Percorrer(Indice(aba), [&](int32_t linha, int32_t coluna, const Celula& celula) {
-      ultimas.Passar(linha, coluna);
-      return (inteira = passar(linha, coluna, celula));
-    });
-    if (inteira) ultimas.Guardar(dados);
+    Listar(nomes_);
   }
 
  private:
+  // Programs other than Excel may store a row after later ones: the walk goes on past `ateLinha`
+  // for as many rows as the sheet ever goes back. Every cell of a walk to the sheet's end counts
+  // for its last cell and Recuo.
+  std::optional<Extensao> LerAba(int aba, LeitorCelulas* leitor, int32_t ateLinha, int64_t parada) override {
+    Ultimas ultimas;
+    bool inteira = true;
+    Percorrer(static_cast<size_t>(aba - 1), [&](int32_t linha, int32_t coluna, const Celula& celula) {
+      if (linha > parada) return (inteira = false);
+      ultimas.Passar(linha, coluna);
+      return (inteira = !leitor || linha > ateLinha || celula.tipo == Celula::Tipo::Vazia ||
+                        leitor->Celula(linha, coluna, celula));
+    });
+    if (!inteira) return std::nullopt;
+    return Extensao{{std::max(ultimas.linha, 1), std::max(ultimas.coluna, 1)}, ultimas.recuo};
+  }
+
   struct Aba {
     uint32_t posicao = 0;  // of the sheet's BOF in the stream
-    std::optional<UltimaCelula> ultima;
-    int32_t recuo = 0;  // known with `ultima`
   };
 
   // The last cell and the Recuo of a sheet, learnt from every cell of a walk to its end.
@@ -176,20 +142,10 @@ class PastaXls final : public Pasta {
       linha = std::max(linha, l);
       coluna = std::max(coluna, c);
     }
-    void Guardar(Aba& aba) const {
-      aba.ultima = UltimaCelula{std::max(linha, 1), std::max(coluna, 1)};
-      aba.recuo = recuo;
-    }
   };
 
   [[noreturn]] void Danificado(std::string_view motivoUtf8) const {
     throw xls::ErroDanificado(nome_, Win1252(motivoUtf8));
-  }
-
-  size_t Indice(int aba) const {
-    if (aba < 1 || static_cast<size_t>(aba) > abas_.size())
-      throw Erro(Formatar("A pasta '%s' não tem a planilha número %d.", {nome_, std::to_string(aba)}));
-    return static_cast<size_t>(aba - 1);
   }
 
   // The workbook globals: the worksheets, the code page, the shared strings.
@@ -224,7 +180,7 @@ class PastaXls final : public Pasta {
           // Position, visibility (hidden sheets count), type (only worksheets), name.
           if (dados.size() < 7 || static_cast<uint8_t>(dados[5]) != kPlanilha || Dialogo(U32(dados.data())))
             break;
-          abas_.push_back({U32(dados.data()), {}});
+          abas_.push_back({U32(dados.data())});
           const auto caracteres = static_cast<uint8_t>(dados[6]);
           if (biff8_) {
             const std::string_view resto = dados.substr(7);
@@ -396,7 +352,7 @@ class PastaXls final : public Pasta {
     if (segue && formulaTexto) entregarFormulaTexto({});
   }
 
-  std::string nome_;  // the file's name for messages, Windows-1252
+  const std::string& nome_;  // the file's name for messages, Windows-1252
   xls::Fluxo fluxo_;
   bool biff8_ = true;
   xls::PaginaDeCodigo pagina_;

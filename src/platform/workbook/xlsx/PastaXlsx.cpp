@@ -417,7 +417,8 @@ class LeitorAba final : public xml::ManipuladorXml {
 
 class PastaXlsx final : public Pasta {
  public:
-  PastaXlsx(const std::string& caminho, const std::string& nome) : pacote_(caminho, nome) {
+  explicit PastaXlsx(const std::string& caminho) : Pasta(caminho), pacote_(caminho, Nome()) {
+    const std::string& nome = Nome();
     std::string parteLivro;
     for (const auto& relacao : xlsx::Relacoes(pacote_, ""))
       if (xlsx::TipoRelacao(relacao.tipo, "officeDocument")) {
@@ -455,50 +456,19 @@ class PastaXlsx final : public Pasta {
         parteTextos_ = relacao.parte;
         break;
       }
-    ultimas_.resize(abas_.size());
-    recuos_.resize(abas_.size());
-  }
-
-  const std::vector<std::string>& Abas() const override { return abas_; }
-
-  UltimaCelula Ultima(int aba) override {
-    Conferir(aba);
-    auto& ultima = ultimas_[static_cast<size_t>(aba - 1)];
-    if (!ultima) {
-      LeitorAba leitor(pacote_, abas_[aba - 1], partes_[aba - 1], nullptr, data1904_, nullptr, kMaxLinhas,
-                       kMaxLinhas);
-      pacote_.Ler(partes_[aba - 1], leitor);
-      ultima = leitor.Ultima();
-      recuos_[aba - 1] = leitor.Recuo();
-    }
-    return *ultima;
-  }
-
-  int32_t Recuo(int aba) override {
-    Ultima(aba);
-    return recuos_[aba - 1];
-  }
-
-  // Excel keeps rows in order, other programs may not: while the sheet's rows are not known to be
-  // in order, the reading goes to the sheet's end rather than stop at the first row past `ateLinha`.
-  void Ler(int aba, int32_t ateLinha, LeitorCelulas& celulas) override {
-    Conferir(aba);
-    if (ateLinha < 1) return;
-    CarregarTextos();
-    auto& ultima = ultimas_[static_cast<size_t>(aba - 1)];
-    const int64_t parada = ultima ? int64_t{ateLinha} + recuos_[aba - 1] : int64_t{kMaxLinhas};
-    LeitorAba leitor(pacote_, abas_[aba - 1], partes_[aba - 1], &textos_, data1904_, &celulas, ateLinha,
-                     parada);
-    if (pacote_.Ler(partes_[aba - 1], leitor) && !ultima) {
-      ultima = leitor.Ultima();
-      recuos_[aba - 1] = leitor.Recuo();
-    }
+    Listar(abas_);
   }
 
  private:
-  void Conferir(int aba) const {
-    if (aba < 1 || static_cast<size_t>(aba) > abas_.size())
-      throw Erro(Formatar("A pasta '%s' não tem a aba %d.", {pacote_.Nome(), std::to_string(aba)}));
+  // Excel keeps rows in order, other programs may not: while the sheet's rows are not known to be
+  // in order, the reading goes to the sheet's end rather than stop at the first row past `ateLinha`.
+  std::optional<Extensao> LerAba(int aba, LeitorCelulas* celulas, int32_t ateLinha, int64_t parada) override {
+    const auto i = static_cast<size_t>(aba - 1);
+    if (celulas) CarregarTextos();
+    LeitorAba leitor(pacote_, abas_[i], partes_[i], celulas ? &textos_ : nullptr, data1904_, celulas,
+                     ateLinha, parada);
+    if (!pacote_.Ler(partes_[i], leitor)) return std::nullopt;
+    return Extensao{leitor.Ultima(), leitor.Recuo()};
   }
 
   // The shared strings are read once, at the first sheet read, and kept: cells point into them
@@ -516,8 +486,6 @@ class PastaXlsx final : public Pasta {
   bool data1904_ = false;
   std::vector<std::string> abas_;  // Windows-1252
   std::vector<std::string> partes_;
-  std::vector<std::optional<UltimaCelula>> ultimas_;
-  std::vector<int32_t> recuos_;  // known with ultimas_
   std::string parteTextos_;
   TabelaTextos textos_;
   bool textosCarregados_ = false;
@@ -526,9 +494,7 @@ class PastaXlsx final : public Pasta {
 }  // namespace
 
 std::unique_ptr<Pasta> AbrirXlsx(const std::string& caminho) {
-  // File names come as the system's bytes, UTF-8 on Linux; messages are Windows-1252.
-  const std::string nome = Utf8Valido(caminho) ? Utf8ParaWin1252(caminho) : caminho;
-  return std::make_unique<PastaXlsx>(caminho, nome);
+  return std::make_unique<PastaXlsx>(caminho);
 }
 
 }  // namespace caldoria::planilha

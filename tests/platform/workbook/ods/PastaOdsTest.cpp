@@ -287,7 +287,8 @@ TEST(PastaOds, AbasEmOrdemComNomesEmWindows1252) {
     pasta->Ultima(5);
     ADD_FAILURE();
   } catch (const Erro& e) {
-    EXPECT_THAT(e.what(), HasSubstr(Win1252("não tem a aba 5")));
+    EXPECT_THAT(e.what(), HasSubstr(Win1252("A planilha número 5 não existe: a pasta '" + caminho +
+                                            "' tem 4 planilha(s).")));
   }
 }
 
