@@ -1,34 +1,25 @@
 #include "platform/firebird/Banco.h"
 
-#include <firebird/Interface.h>
-#include <ibase.h>
-#include <locale.h>
 #include <string.h>
-#include <sys/prctl.h>
 
-#include <sys/stat.h>
-#include <unistd.h>
 #include <algorithm>
 #include <atomic>
-#include <cerrno>
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <mutex>
-#include <type_traits>
 #include <unordered_map>
 #include <utility>
 
+#include "Abertura.h"
 #include "Cliente.h"
 #include "Explicacao.h"
 #include "Literais.h"
-#include "platform/firebird/NomeDoBanco.h"
+#include "Senha.h"
 #include "platform/text/Erro.h"
 #include "platform/text/Texto.h"
-#include "platform/text/Windows1252.h"
 
 namespace caldoria::firebird {
 
@@ -37,277 +28,6 @@ using namespace Firebird;
 namespace {
 
 constexpr size_t kMaxPreparados = 16;
-
-// Whether the process may dump core follows the passwords it holds: not while it holds any (a core
-// file would carry them), as before once the last one has gone.
-class ProtecaoDeSenhas {
- public:
-  static void Guardar() {
-    Estado& estado = Unico();
-    std::lock_guard trava(estado.mutex);
-    if (estado.senhas++ == 0) {
-      estado.antes = prctl(PR_GET_DUMPABLE, 0, 0, 0, 0);
-      prctl(PR_SET_DUMPABLE, 0, 0, 0, 0);
-    }
-  }
-  static void Soltar() {
-    Estado& estado = Unico();
-    std::lock_guard trava(estado.mutex);
-    if (--estado.senhas == 0 && estado.antes == 1) prctl(PR_SET_DUMPABLE, 1, 0, 0, 0);
-  }
-
- private:
-  struct Estado {
-    std::mutex mutex;
-    int senhas = 0;
-    int antes = 0;  // what PR_GET_DUMPABLE said before the first password
-  };
-  // Never destroyed: a Banco may go after the static objects have.
-  static Estado& Unico() {
-    static Estado* estado = new Estado;
-    return *estado;
-  }
-};
-
-// A password held in memory: the process cannot dump core while it exists, and its bytes are wiped
-// when it goes.
-class Senha {
- public:
-  explicit Senha(std::string_view texto) : texto_(texto) {}
-  ~Senha() { explicit_bzero(texto_.data(), texto_.size()); }
-  Senha(const Senha&) = delete;
-  Senha& operator=(const Senha&) = delete;
-  const char* c_str() const { return texto_.c_str(); }
-
- private:
-  struct Protecao {
-    Protecao() { ProtecaoDeSenhas::Guardar(); }
-    ~Protecao() { ProtecaoDeSenhas::Soltar(); }
-  } protecao_;  // first in, last out: around every moment the text exists
-  std::string texto_;
-};
-
-// Whether the `tamanho` bytes at `endereco` lie in memory the process may write, as /proc/self/maps
-// tells. The text of an environment variable usually does (the environment the process started with,
-// or a copy setenv made); one that putenv was given may be a constant.
-bool Gravavel(const void* endereco, size_t tamanho) {
-  FILE* mapas = std::fopen("/proc/self/maps", "r");
-  if (mapas == nullptr) return false;
-  const auto inicio = reinterpret_cast<uintptr_t>(endereco), fim = inicio + tamanho;
-  bool gravavel = false;
-  char linha[512];
-  while (std::fgets(linha, sizeof linha, mapas) != nullptr) {
-    unsigned long de = 0, ate = 0;
-    char permissoes[5] = "";
-    if (std::sscanf(linha, "%lx-%lx %4s", &de, &ate, permissoes) == 3 && de <= inicio && fim <= ate) {
-      gravavel = permissoes[0] == 'r' && permissoes[1] == 'w';
-      break;
-    }
-  }
-  std::fclose(mapas);
-  return gravavel;
-}
-
-// Takes the password out of ISC_PASSWORD: held from now on by `destino`, the variable gone from the
-// environment, and its old bytes overwritten first where they may be written, so that neither
-// /proc/<pid>/environ nor a core file shows them any more.
-void TomarSenhaDoAmbiente(std::optional<Senha>& destino) {
-  char* valor = std::getenv("ISC_PASSWORD");
-  if (valor == nullptr) return;
-  destino.emplace(valor);
-  const size_t tamanho = std::strlen(valor);
-  if (Gravavel(valor, tamanho)) explicit_bzero(valor, tamanho);
-  unsetenv("ISC_PASSWORD");
-}
-
-// The embedded engine keeps its lock files in /tmp/firebird, which a local server's package gives to
-// its own user. An ordinary user then gets a folder of their own for them (the database file itself
-// is locked by the engine that opens it, whichever lock folder it uses), unless FIREBIRD_LOCK says.
-void PrepararPastaDeTravas() {
-  static std::once_flag feito;
-  std::call_once(feito, [] {
-    if (std::getenv("FIREBIRD_LOCK") != nullptr || geteuid() == 0) return;
-    const char* padrao = "/tmp/firebird";
-    struct stat info {};
-    if (stat(padrao, &info) != 0 || access(padrao, W_OK | X_OK) == 0) return;
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    const std::string pasta = runtime != nullptr && *runtime == '/'
-                                  ? std::string(runtime) + "/firebird"
-                                  : "/tmp/firebird-" + std::to_string(geteuid());
-    mkdir(pasta.c_str(), 0700);
-    // Only a folder of this user's alone, never one somebody else made or a link.
-    if (lstat(pasta.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != geteuid() ||
-        (info.st_mode & 077) != 0)
-      return;
-    setenv("FIREBIRD_LOCK", (pasta + "/").c_str(), 1);
-  });
-}
-
-// Names go to the client library as the UTF-8 the window and the command line hand over, whatever the
-// process's locale: the parameter block says so, and the library, which converts a file name from
-// UTF-8 to the character type's codeset and back before it opens the file, finds a UTF-8 one on the
-// calling thread. (It learns the codeset once, at its first name: a call of this layer.) C.UTF-8 is
-// part of every Debian system, whichever locales are generated; the process's own locale is left as
-// it is.
-class NomesEmUtf8 {
- public:
-  NomesEmUtf8() : antes_(utf8_ ? uselocale(utf8_) : nullptr) {}
-  ~NomesEmUtf8() {
-    if (antes_) uselocale(antes_);
-  }
-  NomesEmUtf8(const NomesEmUtf8&) = delete;
-  NomesEmUtf8& operator=(const NomesEmUtf8&) = delete;
-
- private:
-  static inline const locale_t utf8_ = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
-  locale_t antes_;
-};
-
-// What the client library would do wrong with a local name, found before it has the name: a path it
-// reads as a server's (and its engine refuses as one), and links that lead to each other, which it
-// follows without end until the process dies.
-void ConferirNomeLocal(const std::string& nome) {
-  if (NoServidor(nome)) return;
-  if (LidoComoServidor(nome))
-    throw Erro(
-        Formatar("O Firebird não abre um banco de dados local com ':' no caminho ('%s'): lê o que vem "
-                 "antes como o nome de um servidor. Renomeie o arquivo ou a pasta sem ':'.",
-                 {Utf8ParaWin1252(nome)}));
-  struct stat info {};
-  if (stat(nome.c_str(), &info) != 0 && errno == ELOOP)
-    throw Erro(Formatar("O caminho '%s' dá voltas em links simbólicos e não chega a arquivo nenhum. Confira "
-                        "os links desse caminho.",
-                        {Utf8ParaWin1252(nome)}) +
-               "\n" + strerrordesc_np(ELOOP));
-}
-
-// Opens or creates a database: dialect 1, no character set (texts go as the bytes they are), the user,
-// the password only when there is one (the embedded engine needs none), and a bound on the wait for a
-// server to answer. The parameter block that held the password is wiped before it goes.
-Posse<IAttachment> Abrir(const std::string& nome, const std::string& usuario, const Senha* senha, bool criar,
-                         std::chrono::seconds tempoLimite) {
-  ConferirNomeLocal(nome);
-  return Chamar([&](ThrowStatusWrapper* s) {
-    Posse<IXpbBuilder> dpb(Mestre()->getUtilInterface()->getXpbBuilder(s, IXpbBuilder::DPB, nullptr, 0));
-    PrepararPastaDeTravas();
-    Posse<IProvider> provedor(Mestre()->getDispatcher());
-    dpb->insertTag(s, isc_dpb_utf8_filename);  // the name, the user and the password alike
-    dpb->insertInt(s, isc_dpb_sql_dialect, kDialeto);
-    dpb->insertString(s, isc_dpb_user_name, usuario.c_str());
-    dpb->insertInt(s, isc_dpb_connect_timeout, static_cast<int>(tempoLimite.count()));
-    if (criar) {
-      dpb->insertInt(s, isc_dpb_page_size, 8192);
-      dpb->insertString(s, isc_dpb_set_db_charset, "NONE");
-    }
-    if (senha) dpb->insertString(s, isc_dpb_password, senha->c_str());
-    const unsigned tamanho = dpb->getBufferLength(s);
-    const unsigned char* buffer = dpb->getBuffer(s);
-    struct Apagar {
-      const unsigned char* buffer;
-      unsigned tamanho;
-      // The builder's own memory, which it frees without wiping.
-      ~Apagar() { explicit_bzero(const_cast<unsigned char*>(buffer), tamanho); }
-    } apagar{buffer, tamanho};
-    const NomesEmUtf8 utf8;
-    return Posse<IAttachment>(criar ? provedor->createDatabase(s, nome.c_str(), tamanho, buffer)
-                                    : provedor->attachDatabase(s, nome.c_str(), tamanho, buffer));
-  });
-}
-
-// The system's reason for a failed file operation, in Portuguese where it is a common one: from the
-// number the embedded engine gives, or from the text a server sends (glibc's own words).
-std::string MotivoDoSistema(const FalhaFb& falha, bool criando) {
-  static const std::vector<std::pair<int, const char*>> kMotivos = {
-      {ENOENT, "o arquivo ou a pasta não existe"}, {EACCES, "sem permissão de acesso"},
-      {EPERM, "operação não permitida"},           {EROFS, "o disco é somente para leitura"},
-      {ENOSPC, "não há espaço livre no disco"},    {EDQUOT, "a cota de disco foi excedida"},
-      {EFBIG, "o arquivo ficou grande demais"},    {ENOTDIR, "uma parte do caminho não é uma pasta"},
-      {EISDIR, "é uma pasta, não um arquivo"},     {EEXIST, "o arquivo já existe"},
-      {ENAMETOOLONG, "o nome é longo demais"},     {EIO, "erro de leitura ou gravação no disco"},
-      {EMFILE, "há arquivos abertos demais"},      {ENFILE, "há arquivos abertos demais"},
-      {EBUSY, "o arquivo está ocupado"},
-  };
-  int erro = falha.ErroDoSistema();
-  const std::string texto = falha.TextoDoSistema();
-  if (erro == 0 && !texto.empty())
-    for (const auto& [numero, motivo] : kMotivos)
-      if (const char* descricao = strerrordesc_np(numero); descricao != nullptr && texto == descricao)
-        erro = numero;
-  if (erro == ENOENT && criando) return Win1252("a pasta não existe");
-  for (const auto& [numero, motivo] : kMotivos)
-    if (numero == erro) return Win1252(motivo);
-  if (erro != 0 && strerrordesc_np(erro) != nullptr) return strerrordesc_np(erro);
-  return texto;
-}
-
-// The library's text, headed by a line the operator understands where the library's alone is obscure.
-// The password never appears: the library does not repeat it, and nor do we.
-Erro Explicar(const FalhaFb& falha, const std::string& nome, const std::string& usuario) {
-  const auto comLinha = [&](const std::string& linha) { return Erro(linha + "\n" + falha.what()); };
-  if (falha.Tem(isc_login))
-    return comLinha(Formatar("O servidor recusou o usuário '%s' ou a senha.", {Utf8ParaWin1252(usuario)}));
-  // Another process has the file open with its own embedded engine, which locks it for itself.
-  if (falha.Tem(isc_already_opened))
-    return comLinha(
-        Formatar("O banco de dados '%s' está em uso por outro programa. Feche esse programa e tente de novo.",
-                 {Utf8ParaWin1252(nome)}));
-  // Rows another transaction has changed and not committed yet, after the bounded wait: the other
-  // transaction is still at work (a deadlock and a lock conflict come with them), or it committed while
-  // this one waited (an update conflict).
-  if (falha.Tem(isc_update_conflict) || falha.Tem(isc_lock_conflict) || falha.Tem(isc_lock_timeout) ||
-      falha.Tem(isc_deadlock))
-    return comLinha(Formatar(
-        "Outra conversão, ou outro programa, está gravando no banco de dados '%s'. Espere que termine e "
-        "tente de novo.",
-        {Utf8ParaWin1252(nome)}));
-  if (falha.Tem(isc_cancelled)) return comLinha(Win1252("A operação foi cancelada."));
-  // Names travel as UTF-8: bytes of another code page in a file's name cannot.
-  if (falha.Tem(isc_transliteration_failed) && !Utf8Valido(nome))
-    return comLinha(
-        Formatar("O nome '%s' não é texto em UTF-8, e o Firebird só lê nomes em UTF-8. Renomeie o "
-                 "arquivo ou a pasta.",
-                 {Utf8ParaWin1252(nome)}));
-  if (falha.Tem(isc_bad_db_format)) {
-    const auto* e = falha.Achar(isc_bad_db_format);
-    const std::string arquivo = e->argumentos.empty() ? nome : e->argumentos[0];
-    return comLinha(
-        Formatar("O arquivo '%s' não é um banco de dados do Firebird.", {Utf8ParaWin1252(arquivo)}));
-  }
-  // The engine opens a file it may read but not write read-only, and then refuses to write a database.
-  if (const auto* e = falha.Achar(isc_no_priv); e != nullptr && e->argumentos.size() >= 3 &&
-                                                e->argumentos[0] == "read-write" &&
-                                                e->argumentos[1] == "database")
-    return comLinha(
-        Formatar("Não foi possível gravar no banco de dados '%s': sem permissão de escrita no arquivo.",
-                 {Utf8ParaWin1252(e->argumentos[2])}));
-  // An operation on a file: its name and the operation come with isc_io_error, what failed and the
-  // system's reason with the code after it.
-  if (const auto* e = falha.Achar(isc_io_error); e != nullptr && e->argumentos.size() >= 2) {
-    const std::string arquivo = Utf8ParaWin1252(e->argumentos[1]);
-    const bool naoExiste =
-        falha.ErroDoSistema() == ENOENT || falha.TextoDoSistema() == strerrordesc_np(ENOENT);
-    if (falha.Tem(isc_io_open_err) && naoExiste)
-      return comLinha(Formatar("O banco de dados '%s' não existe. Confira o nome e a pasta.", {arquivo}));
-    // A file shorter than a database's first page: empty, or something else cut short.
-    if (falha.Tem(isc_random) && e->argumentos[0] == "read")
-      return comLinha(Formatar(
-          "O arquivo '%s' está vazio ou incompleto: não é um banco de dados do Firebird.", {arquivo}));
-    const auto motivo = [&](bool criando) {
-      const std::string texto = MotivoDoSistema(falha, criando);
-      return texto.empty() ? std::string(".") : ": " + texto + ".";
-    };
-    if (falha.Tem(isc_io_create_err))
-      return comLinha(Formatar("Não foi possível criar o arquivo '%s'", {arquivo}) + motivo(true));
-    if (falha.Tem(isc_io_write_err))
-      return comLinha(Formatar("Não foi possível gravar no arquivo '%s'", {arquivo}) + motivo(false));
-    if (falha.Tem(isc_io_read_err))
-      return comLinha(Formatar("Não foi possível ler o arquivo '%s'", {arquivo}) + motivo(false));
-    if (falha.Tem(isc_io_open_err))
-      return comLinha(Formatar("Não foi possível abrir o arquivo '%s'", {arquivo}) + motivo(false));
-  }
-  if (const auto linha = LinhaDoOperador(falha, nome, usuario)) return comLinha(*linha);
-  return falha;
-}
 
 }  // namespace
 
@@ -504,11 +224,7 @@ void Banco::Conectar() {
     e.senhaPedida.reset();
     // The library's bound on the wait for the server ends as a rejected connection.
     if (falha.Tem(isc_connect_reject) && std::chrono::steady_clock::now() - inicio >= e.tempoLimiteConexao) {
-      const auto segundos = e.tempoLimiteConexao.count();
-      throw Erro(Formatar(segundos == 1 ? "O servidor '%s' não respondeu em %d segundo."
-                                        : "O servidor '%s' não respondeu em %d segundos.",
-                          {Utf8ParaWin1252(Servidor(e.nome)), std::to_string(segundos)}) +
-                 "\n" + falha.what());
+      throw SemResposta(falha, e.nome, e.tempoLimiteConexao);
     }
     throw Explicar(falha, e.nome, e.usuario);
   }
