@@ -17,6 +17,7 @@
 #include "Cliente.h"
 #include "Explicacao.h"
 #include "Literais.h"
+#include "Preparado.h"
 #include "Senha.h"
 #include "platform/text/Erro.h"
 #include "platform/text/Texto.h"
@@ -31,88 +32,6 @@ constexpr size_t kMaxPreparados = 16;
 
 }  // namespace
 
-// A value the engine cannot convert fails the execution of a prepared statement under "Dynamic SQL
-// Error" and "SQL error code = -303"; the same value written as a literal fails without those two
-// lines. They are dropped, so that a refused value reads as it always did.
-Posse<IStatus> SemPrefixoDeConversao(IStatus* status) {
-  Posse<IStatus> limpo(Mestre()->getStatus());
-  const ISC_STATUS* v = status->getErrors();
-  const bool prefixo = v[0] == isc_arg_gds && v[1] == isc_dsql_error && v[2] == isc_arg_gds &&
-                       v[3] == isc_sqlerr && v[4] == isc_arg_number && v[5] == -303 && v[6] != isc_arg_end;
-  limpo->setErrors(prefixo ? v + 6 : v);
-  return limpo;
-}
-
-// A statement prepared once, whose parameters all travel as texts of character set NONE: the
-// engine converts each to its parameter's type. A value longer than its parameter so far widens it.
-class Preparado {
- public:
-  Preparado(IAttachment* conexao, ITransaction* transacao, std::string_view sql, ThrowStatusWrapper* s)
-      : comando_(conexao->prepare(s, transacao, static_cast<unsigned>(sql.size()), sql.data(), kDialeto,
-                                  IStatement::PREPARE_PREFETCH_METADATA)) {
-    Posse<IMessageMetadata> entrada(comando_->getInputMetadata(s));
-    tamanhos_.resize(entrada->getCount(s));
-    for (unsigned i = 0; i < tamanhos_.size(); ++i) {
-      const unsigned tipo = entrada->getType(s, i) & ~1u;
-      // A text parameter as long as its column; any other type's text fits in 64 bytes.
-      tamanhos_[i] = std::max(64u, tipo == SQL_TEXT || tipo == SQL_VARYING ? entrada->getLength(s, i) : 0u);
-    }
-    Descrever(s);
-  }
-
-  ~Preparado() {
-    if (!comando_) return;
-    try {
-      Chamar([&](ThrowStatusWrapper* s) { comando_->free(s); });
-      comando_.Esquecer();
-    } catch (...) {
-    }
-  }
-
-  void Executar(ITransaction* transacao, std::span<const std::string> valores, ThrowStatusWrapper* s) {
-    if (valores.size() != tamanhos_.size())
-      throw Erro(Formatar("O comando tem %d parâmetros, mas vieram %d valores.",
-                          {std::to_string(tamanhos_.size()), std::to_string(valores.size())}));
-    bool maior = false;
-    for (size_t i = 0; i < valores.size(); ++i) {
-      if (valores[i].size() <= tamanhos_[i]) continue;
-      // Beyond the longest text a parameter takes, the engine's own truncation error says it.
-      tamanhos_[i] = static_cast<unsigned>(std::min<size_t>(valores[i].size(), kMaiorTexto));
-      maior = true;
-    }
-    if (maior) Descrever(s);
-    for (size_t i = 0; i < valores.size(); ++i) {
-      unsigned char* campo = mensagem_.data() + deslocamentos_[i];
-      const auto tamanho = static_cast<uint16_t>(std::min<size_t>(valores[i].size(), tamanhos_[i]));
-      std::memcpy(campo, &tamanho, sizeof tamanho);
-      std::memcpy(campo + sizeof tamanho, valores[i].data(), tamanho);
-    }
-    comando_->execute(s, transacao, meta_.get(), mensagem_.data(), nullptr, nullptr);
-  }
-
- private:
-  static constexpr size_t kMaiorTexto = 32765;
-
-  void Descrever(ThrowStatusWrapper* s) {
-    Posse<IMetadataBuilder> construtor(
-        Mestre()->getMetadataBuilder(s, static_cast<unsigned>(tamanhos_.size())));
-    for (unsigned i = 0; i < tamanhos_.size(); ++i) {
-      construtor->setType(s, i, SQL_VARYING + 1);
-      construtor->setLength(s, i, tamanhos_[i]);
-      construtor->setCharSet(s, i, kConjuntoNone);
-    }
-    meta_ = Posse<IMessageMetadata>(construtor->getMetadata(s));
-    mensagem_.assign(meta_->getMessageLength(s), 0);  // every null indicator 0: no value is NULL
-    deslocamentos_.resize(tamanhos_.size());
-    for (unsigned i = 0; i < tamanhos_.size(); ++i) deslocamentos_[i] = meta_->getOffset(s, i);
-  }
-
-  Posse<IStatement> comando_;
-  Posse<IMessageMetadata> meta_;
-  std::vector<unsigned> tamanhos_, deslocamentos_;
-  std::vector<unsigned char> mensagem_;
-};
-
 struct Banco::Estado {
   std::string nome;
   std::string usuario = "SYSDBA";
@@ -125,10 +44,10 @@ struct Banco::Estado {
   std::chrono::seconds esperaPorBloqueio = kEsperaPorBloqueio;
   Posse<IAttachment> conexao;
   Posse<ITransaction> transacao;
-  // The statements prepared for ExecutarComParametros, by text; freed before the connection closes.
+  // The statements prepared for ExecutarComParametros, by text, and the one ExecutarExato keeps, with
+  // its text; freed before the connection closes.
   std::unordered_map<std::string, std::unique_ptr<Preparado>> preparados;
-  // The one statement ExecutarExato keeps, and its text.
-  std::unique_ptr<PreparadoExato> exato;
+  std::unique_ptr<Preparado> exato;
   std::string textoExato;
 
   // The connection CancelarOperacao reaches from another thread: set once connected, cleared before
@@ -150,6 +69,36 @@ struct Banco::Estado {
     } catch (const FalhaFb& falha) {
       throw Explicar(falha, nome, usuario);
     }
+  }
+
+  // A statement with '?' markers, prepared under the rule (or found prepared), executed with the
+  // values in the open transaction.
+  template <typename Valores>
+  void Enviar(std::string_view sql, Preparado::Regra regra, Valores valores) {
+    Chamar([&](ThrowStatusWrapper* s) {
+      Preparado& preparado = regra == Preparado::Regra::Textos ? PorTexto(sql, s) : Exato(sql, s);
+      preparado.Executar(conexao.get(), transacao.get(), valores, s);
+    });
+  }
+  Preparado& PorTexto(std::string_view sql, ThrowStatusWrapper* s) {
+    auto achado = preparados.find(std::string(sql));
+    if (achado == preparados.end()) {
+      // A run uses one or two texts; a caller that sends ever new ones does not pile them up.
+      if (preparados.size() >= kMaxPreparados) preparados.clear();
+      achado = preparados
+                   .emplace(std::string(sql), std::make_unique<Preparado>(conexao.get(), transacao.get(), sql,
+                                                                          Preparado::Regra::Textos, s))
+                   .first;
+    }
+    return *achado->second;
+  }
+  Preparado& Exato(std::string_view sql, ThrowStatusWrapper* s) {
+    if (!exato || textoExato != sql) {
+      exato.reset();
+      exato = std::make_unique<Preparado>(conexao.get(), transacao.get(), sql, Preparado::Regra::Exata, s);
+      textoExato = sql;
+    }
+    return *exato;
   }
 };
 
@@ -362,23 +311,7 @@ void Banco::Executar(std::string_view sql) {
 
 void Banco::ExecutarComParametros(std::string_view sql, std::span<const std::string> valores) {
   if (!TransacaoAberta()) IniciarTransacao();
-  Estado& e = *estado_;
-  e.Chamar([&](ThrowStatusWrapper* s) {
-    auto achado = e.preparados.find(std::string(sql));
-    if (achado == e.preparados.end()) {
-      // A run uses one or two texts; a caller that sends ever new ones does not pile them up.
-      if (e.preparados.size() >= kMaxPreparados) e.preparados.clear();
-      achado = e.preparados
-                   .emplace(std::string(sql),
-                            std::make_unique<Preparado>(e.conexao.get(), e.transacao.get(), sql, s))
-                   .first;
-    }
-    try {
-      achado->second->Executar(e.transacao.get(), valores, s);
-    } catch (const FbException& falha) {
-      throw FalhaFb(SemPrefixoDeConversao(falha.getStatus()).get());
-    }
-  });
+  estado_->Enviar(sql, Preparado::Regra::Textos, valores);
 }
 
 void Banco::LargarPreparado(std::string_view sql) noexcept {
@@ -388,19 +321,7 @@ void Banco::LargarPreparado(std::string_view sql) noexcept {
 
 void Banco::ExecutarExato(std::string_view sql, std::span<const std::optional<std::string>> valores) {
   if (!TransacaoAberta()) IniciarTransacao();
-  Estado& e = *estado_;
-  e.Chamar([&](ThrowStatusWrapper* s) {
-    if (!e.exato || e.textoExato != sql) {
-      e.exato.reset();
-      e.exato = std::make_unique<PreparadoExato>(e.conexao.get(), e.transacao.get(), sql, s);
-      e.textoExato = sql;
-    }
-    try {
-      e.exato->Executar(e.conexao.get(), e.transacao.get(), valores, s);
-    } catch (const FbException& falha) {
-      throw FalhaFb(SemPrefixoDeConversao(falha.getStatus()).get());
-    }
-  });
+  estado_->Enviar(sql, Preparado::Regra::Exata, valores);
 }
 
 void Banco::ConsultarLiterais(std::string_view sql,

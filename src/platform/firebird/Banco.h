@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -30,6 +31,9 @@ class Banco {
   // How long a statement waits for rows another transaction has changed and not committed yet (another
   // conversion deleting the same products) before it fails.
   static constexpr std::chrono::seconds kEsperaPorBloqueio{5};
+  // The longest text a parameter of ExecutarComParametros or ExecutarExato takes; beyond it the
+  // engine's own truncation error says so.
+  static constexpr size_t kMaiorTexto = 32765;
 
   Banco();
   ~Banco();  // rolls back an open transaction and disconnects; never throws

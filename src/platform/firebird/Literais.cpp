@@ -12,7 +12,6 @@ namespace caldoria::firebird {
 namespace {
 
 constexpr unsigned kConjuntoOctets = 1;
-constexpr size_t kMaiorTexto = 32765;  // the longest text a parameter takes
 
 template <typename T>
 T Ler(const unsigned char* dado) {
@@ -166,123 +165,6 @@ void AcrescentarLiteral(std::string& destino, const Coluna& c, const unsigned ch
       throw Erro(Formatar("A coluna %s é de um tipo que não se escreve como texto (%d).",
                           {c.nome, std::to_string(c.tipo)}));
   }
-}
-
-PreparadoExato::PreparadoExato(IAttachment* conexao, ITransaction* transacao, std::string_view sql,
-                               ThrowStatusWrapper* s)
-    : comando_(conexao->prepare(s, transacao, static_cast<unsigned>(sql.size()), sql.data(), kDialeto,
-                                IStatement::PREPARE_PREFETCH_METADATA)) {
-  Posse<IMessageMetadata> entrada(comando_->getInputMetadata(s));
-  const unsigned n = entrada->getCount(s);
-  tipos_.resize(n);
-  subtipos_.resize(n);
-  tamanhos_.resize(n);
-  for (unsigned i = 0; i < n; ++i) {
-    const unsigned tipo = entrada->getType(s, i) & ~1u;
-    subtipos_[i] = static_cast<unsigned>(entrada->getSubType(s, i));
-    switch (tipo) {
-      case SQL_DOUBLE:
-      case SQL_D_FLOAT:
-        tipos_[i] = SQL_DOUBLE;
-        break;
-      case SQL_FLOAT:
-      case SQL_BLOB:
-        tipos_[i] = tipo;
-        break;
-      default:
-        // A text as long as its column; any other type's text fits in 64 bytes.
-        tipos_[i] = SQL_VARYING;
-        tamanhos_[i] = std::max(64u, tipo == SQL_TEXT || tipo == SQL_VARYING ? entrada->getLength(s, i) : 0u);
-    }
-  }
-  Descrever(s);
-}
-
-PreparadoExato::~PreparadoExato() {
-  if (!comando_) return;
-  try {
-    Chamar([&](ThrowStatusWrapper* s) { comando_->free(s); });
-    comando_.Esquecer();
-  } catch (...) {
-  }
-}
-
-void PreparadoExato::Descrever(ThrowStatusWrapper* s) {
-  Posse<IMetadataBuilder> construtor(
-      fb_get_master_interface()->getMetadataBuilder(s, static_cast<unsigned>(tipos_.size())));
-  for (unsigned i = 0; i < tipos_.size(); ++i) {
-    construtor->setType(s, i, tipos_[i] + 1);
-    if (tipos_[i] == SQL_VARYING) {
-      construtor->setLength(s, i, tamanhos_[i]);
-      construtor->setCharSet(s, i, kConjuntoNone);
-    } else if (tipos_[i] == SQL_BLOB) {
-      construtor->setSubType(s, i, static_cast<int>(subtipos_[i]));
-      construtor->setCharSet(s, i, kConjuntoNone);
-    }
-  }
-  meta_ = Posse<IMessageMetadata>(construtor->getMetadata(s));
-  mensagem_.assign(meta_->getMessageLength(s), 0);
-  deslocamentos_.resize(tipos_.size());
-  nulos_.resize(tipos_.size());
-  for (unsigned i = 0; i < tipos_.size(); ++i) {
-    deslocamentos_[i] = meta_->getOffset(s, i);
-    nulos_[i] = meta_->getNullOffset(s, i);
-  }
-}
-
-void PreparadoExato::Executar(IAttachment* conexao, ITransaction* transacao,
-                              std::span<const std::optional<std::string>> valores, ThrowStatusWrapper* s) {
-  if (valores.size() != tipos_.size())
-    throw Erro(Formatar("O comando tem %d parâmetros, mas vieram %d valores.",
-                        {std::to_string(tipos_.size()), std::to_string(valores.size())}));
-  bool maior = false;
-  for (size_t i = 0; i < valores.size(); ++i) {
-    if (tipos_[i] != SQL_VARYING || !valores[i] || valores[i]->size() <= tamanhos_[i]) continue;
-    // Beyond the longest text a parameter takes, the engine's own truncation error says it.
-    tamanhos_[i] = static_cast<unsigned>(std::min(valores[i]->size(), kMaiorTexto));
-    maior = true;
-  }
-  if (maior) Descrever(s);
-  for (size_t i = 0; i < valores.size(); ++i) {
-    const short nulo = valores[i] ? 0 : -1;
-    std::memcpy(mensagem_.data() + nulos_[i], &nulo, sizeof nulo);
-    if (!valores[i]) continue;
-    const std::string& v = *valores[i];
-    unsigned char* campo = mensagem_.data() + deslocamentos_[i];
-    const auto numero = [&](auto valor) {
-      const auto [fim, erro] = std::from_chars(v.data(), v.data() + v.size(), valor);
-      // Infinity and NaN, which from_chars reads, have no literal: stored, no copy could write them.
-      if (erro != std::errc() || fim != v.data() + v.size() || !std::isfinite(valor))
-        throw Erro(Formatar("O valor '%s' não é um número.", {v}));
-      std::memcpy(campo, &valor, sizeof valor);
-    };
-    switch (tipos_[i]) {
-      case SQL_DOUBLE:
-        numero(double{});
-        break;
-      case SQL_FLOAT:
-        numero(float{});
-        break;
-      case SQL_BLOB: {
-        ISC_QUAD id{};
-        Posse<IBlob> blob(conexao->createBlob(s, transacao, &id, 0, nullptr));
-        for (size_t p = 0; p < v.size(); p += 32768) {
-          const size_t parte = std::min<size_t>(32768, v.size() - p);
-          blob->putSegment(s, static_cast<unsigned>(parte), v.data() + p);
-        }
-        blob->close(s);
-        blob.Esquecer();
-        std::memcpy(campo, &id, sizeof id);
-        break;
-      }
-      default: {
-        const auto tamanho = static_cast<uint16_t>(std::min<size_t>(v.size(), tamanhos_[i]));
-        std::memcpy(campo, &tamanho, sizeof tamanho);
-        std::memcpy(campo + sizeof tamanho, v.data(), tamanho);
-      }
-    }
-  }
-  comando_->execute(s, transacao, meta_.get(), mensagem_.data(), nullptr, nullptr);
 }
 
 }  // namespace caldoria::firebird

@@ -1,10 +1,7 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
-#include <span>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "Cliente.h"
@@ -30,28 +27,5 @@ std::vector<Coluna> Colunas(IMessageMetadata* meta, ThrowStatusWrapper* s);
 // quoted text when it holds text and in hex otherwise. An array column fails, naming it.
 void AcrescentarLiteral(std::string& destino, const Coluna& coluna, const unsigned char* linha,
                         IAttachment* conexao, ITransaction* transacao, ThrowStatusWrapper* s);
-
-// A statement prepared once whose parameters take their values exactly: NULL for nullopt; an
-// approximate number as the double (or float) its text reads as, correctly rounded; a BLOB as the
-// bytes; every other type as a text of character set NONE, which the engine converts as it converts
-// a literal's text.
-class PreparadoExato {
- public:
-  PreparadoExato(IAttachment* conexao, ITransaction* transacao, std::string_view sql, ThrowStatusWrapper* s);
-  ~PreparadoExato();
-  PreparadoExato(const PreparadoExato&) = delete;
-  PreparadoExato& operator=(const PreparadoExato&) = delete;
-
-  void Executar(IAttachment* conexao, ITransaction* transacao,
-                std::span<const std::optional<std::string>> valores, ThrowStatusWrapper* s);
-
- private:
-  void Descrever(ThrowStatusWrapper* s);
-
-  Posse<IStatement> comando_;
-  Posse<IMessageMetadata> meta_;
-  std::vector<unsigned> tipos_, subtipos_, tamanhos_, deslocamentos_, nulos_;
-  std::vector<unsigned char> mensagem_;
-};
 
 }  // namespace caldoria::firebird
