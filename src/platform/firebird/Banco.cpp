@@ -15,8 +15,8 @@
 
 #include "Abertura.h"
 #include "Cliente.h"
+#include "Colunas.h"
 #include "Explicacao.h"
-#include "Literais.h"
 #include "Preparado.h"
 #include "Senha.h"
 #include "platform/text/Erro.h"
@@ -99,6 +99,26 @@ struct Banco::Estado {
       textoExato = sql;
     }
     return *exato;
+  }
+
+  // Runs a query in the open transaction: its columns go to `antes`, then each fetched row to `linha`.
+  template <typename Antes, typename F>
+  void Percorrer(std::string_view sql, Antes&& antes, F&& linha) {
+    Chamar([&](ThrowStatusWrapper* s) {
+      Posse<IStatement> comando(conexao->prepare(s, transacao.get(), static_cast<unsigned>(sql.size()),
+                                                 sql.data(), kDialeto,
+                                                 IStatement::PREPARE_PREFETCH_METADATA));
+      Posse<IMessageMetadata> meta(comando->getOutputMetadata(s));
+      const std::vector<Coluna> colunas = Colunas(meta.get(), s);
+      antes(colunas);
+      std::vector<unsigned char> buffer(meta->getMessageLength(s));
+      Posse<IResultSet> cursor(comando->openCursor(s, transacao.get(), nullptr, nullptr, meta.get(), 0));
+      while (cursor->fetchNext(s, buffer.data()) == IStatus::RESULT_OK) linha(colunas, buffer.data(), s);
+      cursor->close(s);
+      cursor.Esquecer();
+      comando->free(s);
+      comando.Esquecer();
+    });
   }
 };
 
@@ -329,123 +349,33 @@ void Banco::ConsultarLiterais(std::string_view sql,
                               const std::function<void(std::string_view)>& linha) {
   if (!TransacaoAberta()) IniciarTransacao();
   Estado& e = *estado_;
-  e.Chamar([&](ThrowStatusWrapper* s) {
-    Posse<IStatement> comando(e.conexao->prepare(s, e.transacao.get(), static_cast<unsigned>(sql.size()),
-                                                 sql.data(), kDialeto,
-                                                 IStatement::PREPARE_PREFETCH_METADATA));
-    Posse<IMessageMetadata> meta(comando->getOutputMetadata(s));
-    const std::vector<Coluna> colunas = Colunas(meta.get(), s);
+  std::string literais;
+  const auto cabecalho = [&](const std::vector<Coluna>& colunas) {
     std::vector<std::string> nomesDasColunas;
     for (const Coluna& c : colunas) nomesDasColunas.push_back(c.nome);
     nomes(nomesDasColunas);
-    std::vector<unsigned char> buffer(meta->getMessageLength(s));
-    Posse<IResultSet> cursor(comando->openCursor(s, e.transacao.get(), nullptr, nullptr, meta.get(), 0));
-    std::string literais;
-    while (cursor->fetchNext(s, buffer.data()) == IStatus::RESULT_OK) {
-      literais.clear();
-      for (size_t i = 0; i < colunas.size(); ++i) {
-        if (i) literais += ", ";
-        AcrescentarLiteral(literais, colunas[i], buffer.data(), e.conexao.get(), e.transacao.get(), s);
-      }
-      linha(literais);
-    }
-    cursor->close(s);
-    cursor.Esquecer();
-    comando->free(s);
-    comando.Esquecer();
-  });
-}
-
-namespace {
-
-std::string TextoDouble(double valor) {
-  char buffer[32];
-  const auto fim = std::to_chars(buffer, buffer + sizeof buffer, valor).ptr;
-  return std::string(buffer, fim);
-}
-
-std::string TextoData(ISC_DATE data) {
-  unsigned ano, mes, dia;
-  Mestre()->getUtilInterface()->decodeDate(data, &ano, &mes, &dia);
-  char buffer[16];
-  std::snprintf(buffer, sizeof buffer, "%04u-%02u-%02u", ano, mes, dia);
-  return buffer;
-}
-
-std::string TextoHora(ISC_TIME hora) {
-  unsigned h, m, s, fracao;
-  Mestre()->getUtilInterface()->decodeTime(hora, &h, &m, &s, &fracao);
-  char buffer[16];
-  std::snprintf(buffer, sizeof buffer, "%02u:%02u:%02u", h, m, s);
-  return buffer;
-}
-
-// One column of a fetched row as text. (In dialect 1 a DATE column is a timestamp.)
-std::optional<std::string> Valor(IMessageMetadata* meta, ThrowStatusWrapper* s, unsigned i,
-                                 const unsigned char* linha) {
-  if (*reinterpret_cast<const short*>(linha + meta->getNullOffset(s, i))) return std::nullopt;
-  const unsigned char* dado = linha + meta->getOffset(s, i);
-  const int escala = meta->getScale(s, i);
-  const auto ler = [&](auto valor) {
-    std::memcpy(&valor, dado, sizeof valor);
-    return valor;
   };
-  switch (meta->getType(s, i) & ~1u) {
-    case SQL_TEXT:
-      return std::string(reinterpret_cast<const char*>(dado), meta->getLength(s, i));
-    case SQL_VARYING:
-      return std::string(reinterpret_cast<const char*>(dado) + 2, ler(uint16_t{}));
-    case SQL_SHORT:
-      return TextoEscalado(ler(int16_t{}), escala);
-    case SQL_LONG:
-      return TextoEscalado(ler(int32_t{}), escala);
-    case SQL_INT64:
-      return TextoEscalado(ler(int64_t{}), escala);
-    case SQL_FLOAT:
-      return TextoDouble(ler(float{}));
-    case SQL_DOUBLE:
-    case SQL_D_FLOAT:
-      return TextoDouble(ler(double{}));
-    case SQL_TYPE_DATE:
-      return TextoData(ler(ISC_DATE{}));
-    case SQL_TYPE_TIME:
-      return TextoHora(ler(ISC_TIME{}));
-    case SQL_TIMESTAMP: {
-      const auto t = ler(ISC_TIMESTAMP{});
-      return TextoData(t.timestamp_date) + " " + TextoHora(t.timestamp_time);
-    }
-    case SQL_BOOLEAN:
-      return ler(uint8_t{}) ? "TRUE" : "FALSE";
-    default:
-      throw Erro(Formatar("A consulta não lê a coluna %s: tipo %d.",
-                          {meta->getAlias(s, i), std::to_string(meta->getType(s, i))}));
-  }
+  e.Percorrer(sql, cabecalho,
+              [&](const std::vector<Coluna>& colunas, const unsigned char* dados, ThrowStatusWrapper* s) {
+                literais.clear();
+                for (size_t i = 0; i < colunas.size(); ++i) {
+                  if (i) literais += ", ";
+                  AcrescentarLiteral(literais, colunas[i], dados, e.conexao.get(), e.transacao.get(), s);
+                }
+                linha(literais);
+              });
 }
-
-}  // namespace
 
 std::vector<Banco::Linha> Banco::Consultar(std::string_view sql) {
   if (!TransacaoAberta()) IniciarTransacao();
-  Estado& e = *estado_;
-  return e.Chamar([&](ThrowStatusWrapper* s) {
-    std::vector<Linha> linhas;
-    Posse<IStatement> comando(e.conexao->prepare(s, e.transacao.get(), static_cast<unsigned>(sql.size()),
-                                                 sql.data(), kDialeto,
-                                                 IStatement::PREPARE_PREFETCH_METADATA));
-    Posse<IMessageMetadata> meta(comando->getOutputMetadata(s));
-    std::vector<unsigned char> buffer(meta->getMessageLength(s));
-    Posse<IResultSet> cursor(comando->openCursor(s, e.transacao.get(), nullptr, nullptr, meta.get(), 0));
-    const unsigned colunas = meta->getCount(s);
-    while (cursor->fetchNext(s, buffer.data()) == IStatus::RESULT_OK) {
-      Linha& linha = linhas.emplace_back();
-      for (unsigned i = 0; i < colunas; ++i) linha.push_back(Valor(meta.get(), s, i, buffer.data()));
-    }
-    cursor->close(s);
-    cursor.Esquecer();
-    comando->free(s);
-    comando.Esquecer();
-    return linhas;
-  });
+  std::vector<Linha> linhas;
+  const auto nada = [](const std::vector<Coluna>&) {};
+  estado_->Percorrer(
+      sql, nada, [&](const std::vector<Coluna>& colunas, const unsigned char* dados, ThrowStatusWrapper*) {
+        Linha& linha = linhas.emplace_back();
+        for (const Coluna& c : colunas) linha.push_back(TextoDaColuna(c, dados));
+      });
+  return linhas;
 }
 
 namespace {
