@@ -2,12 +2,7 @@
 
 #include <string.h>
 
-#include <algorithm>
 #include <atomic>
-#include <charconv>
-#include <cstdint>
-#include <cstdio>
-#include <cstring>
 #include <exception>
 #include <mutex>
 #include <unordered_map>
@@ -20,11 +15,8 @@
 #include "Preparado.h"
 #include "Senha.h"
 #include "platform/text/Erro.h"
-#include "platform/text/Texto.h"
 
 namespace caldoria::firebird {
-
-using namespace Firebird;
 
 namespace {
 
@@ -170,11 +162,20 @@ bool Banco::Conectado() const {
 
 void Banco::Conectar() {
   if (Conectado()) return;
+  Ligar(false);
+}
+
+void Banco::Criar() {
+  if (Conectado()) throw Erro("Cannot perform operation -- DB is currently open");
+  Ligar(true);
+}
+
+void Banco::Ligar(bool criar) {
   Estado& e = *estado_;
   if (!e.senha) TomarSenhaDoAmbiente(e.senha);
   const auto inicio = std::chrono::steady_clock::now();
   const auto abrir = [&](const Senha* senha) {
-    return Abrir(e.nome, e.usuario, senha, false, e.tempoLimiteConexao);
+    return Abrir(e.nome, e.usuario, senha, criar, e.tempoLimiteConexao);
   };
   try {
     try {
@@ -192,9 +193,8 @@ void Banco::Conectar() {
   } catch (const FalhaFb& falha) {
     e.senhaPedida.reset();
     // The library's bound on the wait for the server ends as a rejected connection.
-    if (falha.Tem(isc_connect_reject) && std::chrono::steady_clock::now() - inicio >= e.tempoLimiteConexao) {
+    if (falha.Tem(isc_connect_reject) && std::chrono::steady_clock::now() - inicio >= e.tempoLimiteConexao)
       throw SemResposta(falha, e.nome, e.tempoLimiteConexao);
-    }
     throw Explicar(falha, e.nome, e.usuario);
   }
   e.DefinirCancelavel(e.conexao.get());
@@ -376,68 +376,6 @@ std::vector<Banco::Linha> Banco::Consultar(std::string_view sql) {
         for (const Coluna& c : colunas) linha.push_back(TextoDaColuna(c, dados));
       });
   return linhas;
-}
-
-namespace {
-
-// The statements of a script, split on the ';' outside texts, quoted names and comments. Pieces that
-// hold only blanks and comments are no statements.
-std::vector<std::string> Comandos(std::string_view script) {
-  std::vector<std::string> comandos;
-  size_t inicio = 0;
-  bool temCodigo = false;
-  for (size_t i = 0; i <= script.size();) {
-    const std::string_view resto = script.substr(i);
-    if (i == script.size() || resto[0] == ';') {
-      if (temCodigo) comandos.push_back(Aparar(script.substr(inicio, i - inicio)));
-      inicio = ++i;
-      temCodigo = false;
-      continue;
-    }
-    // The length of what starts here: a text, a quoted name, a comment (unclosed ones run to the end),
-    // or this one character.
-    const auto ate = [&](size_t achado, size_t mais) {
-      return achado == std::string_view::npos ? resto.size() : achado + mais;
-    };
-    size_t fim = 1;
-    bool comentario = false;
-    if (resto[0] == '\'' || resto[0] == '"') {
-      fim = ate(resto.find(resto[0], 1), 1);
-    } else if (resto.starts_with("/*")) {
-      fim = ate(resto.find("*/", 2), 2);
-      comentario = true;
-    } else if (resto.starts_with("--")) {
-      fim = ate(resto.find('\n'), 0);
-      comentario = true;
-    }
-    if (!comentario && static_cast<unsigned char>(resto[0]) > ' ') temCodigo = true;
-    i += fim;
-  }
-  return comandos;
-}
-
-}  // namespace
-
-void CriarBanco(const std::string& nome, const std::string& usuario, const std::string& senha,
-                std::string_view script) {
-  std::optional<Senha> comSenha;
-  if (!senha.empty()) comSenha.emplace(senha);
-  try {
-    Posse<IAttachment> conexao =
-        Abrir(nome, usuario, comSenha ? &*comSenha : nullptr, true, Banco::kTempoLimiteConexao);
-    Chamar([&](ThrowStatusWrapper* s) { conexao->detach(s); });
-    conexao.Esquecer();
-  } catch (const FalhaFb& falha) {
-    throw Explicar(falha, nome, usuario);
-  }
-
-  Banco banco;
-  banco.DefinirNome(nome);
-  banco.DefinirUsuario(usuario);
-  if (comSenha) banco.DefinirSenha(senha);
-  banco.Conectar();
-  for (const std::string& comando : Comandos(script)) banco.Executar(comando);
-  if (banco.TransacaoAberta()) banco.Confirmar();
 }
 
 }  // namespace caldoria::firebird

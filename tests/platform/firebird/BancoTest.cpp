@@ -23,6 +23,7 @@
 #include "platform/text/Erro.h"
 #include "platform/text/Windows1252.h"
 #include "support/BancoDeTeste.h"
+#include "support/CriarBanco.h"
 #include "support/ServidorDeTeste.h"
 
 extern char** environ;
@@ -31,6 +32,7 @@ namespace caldoria::firebird {
 namespace {
 
 using teste::BancoDeTeste;
+using teste::CriarBanco;
 
 const std::string kSemErro = "(nenhum erro)";
 
