@@ -38,6 +38,7 @@
 #include "controller/Controlador.h"
 #include "controller/ExecucaoConversao.h"
 #include "platform/firebird/Banco.h"
+#include "support/CriarBanco.h"
 
 namespace fs = std::filesystem;
 using namespace caldoria;
@@ -76,7 +77,7 @@ struct Opcoes {
 std::string NovoBanco(const Opcoes& opcoes, const fs::path& arquivo, const std::string& esquema) {
   const std::string nome =
       opcoes.servidor.empty() ? arquivo.string() : opcoes.servidor + ":" + arquivo.string();
-  firebird::CriarBanco(nome, "SYSDBA", opcoes.senha, esquema);
+  teste::CriarBanco(nome, "SYSDBA", opcoes.senha, esquema);
   return nome;
 }
 

@@ -43,6 +43,7 @@
 #include "gui/DialogosRespondidos.h"
 #include "platform/firebird/Banco.h"
 #include "platform/text/ConfiguracaoRegional.h"
+#include "support/CriarBanco.h"
 
 namespace fs = std::filesystem;
 using namespace caldoria;
@@ -238,7 +239,7 @@ int main(int argc, char** argv) {
   // A shop replacing its list: every database starts with as many products as the list brings, so the
   // deletion of the old ones is part of the run.
   const fs::path semente = pasta / "semente.fdb";
-  firebird::CriarBanco(semente.string(), "SYSDBA", "", esquema);
+  teste::CriarBanco(semente.string(), "SYSDBA", "", esquema);
   {
     double segundos = 0;
     if (PelaLinhaDeComando(lista, semente.string(), pasta / "saida.txt", pasta / "erros.txt", segundos) !=

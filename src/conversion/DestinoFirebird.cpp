@@ -33,7 +33,7 @@ constexpr int kPrimeiraEspera = 4;
 size_t Largura(size_t tamanho) {
   size_t largura = 16;
   while (largura < tamanho) largura *= 2;
-  return std::min<size_t>(largura, 32765);
+  return std::min(largura, firebird::Banco::kMaiorTexto);
 }
 
 // The most a value takes in the block, for a value declared `largura` long: in the text, its

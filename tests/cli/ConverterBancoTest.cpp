@@ -12,6 +12,7 @@
 #include "platform/firebird/Banco.h"
 #include "platform/text/Windows1252.h"
 #include "support/BancoDeTeste.h"
+#include "support/CriarBanco.h"
 #include "support/ListaDeProdutos.h"
 #include "support/Retransmissor.h"
 #include "support/ServidorDeTeste.h"
@@ -344,7 +345,7 @@ TEST(ConverterBanco, ServidorEmLoopbackComSenhaCertaEErrada) {
   CALDORIA_EXIGIR_SERVIDOR(servidor);
   const std::string pasta = servidor.NovaPasta();
   const std::string nome = servidor.host + ":" + pasta + "/loja.fdb";
-  firebird::CriarBanco(nome, "SYSDBA", servidor.senha, LerTexto(CALDORIA_SOURCE_DIR "/sql/produto.sql"));
+  CriarBanco(nome, "SYSDBA", servidor.senha, LerTexto(CALDORIA_SOURCE_DIR "/sql/produto.sql"));
   const std::vector<std::string> palavras = {"converter", "--planilha", kLista, "--banco", nome};
 
   const Saida errada = Executar(palavras, {"ISC_PASSWORD=nao-e-esta"});
@@ -381,8 +382,8 @@ RodadaNoServidor ConverterNoServidor(const ServidorDeTeste& servidor, const std:
   for (int n = 1; n <= produtos; ++n) lista.emplace_back("Produto " + std::to_string(n), preco(n));
   const std::string caminho = pasta + "/lista" + std::to_string(produtos);
   GravarListaDeProdutos(caminho + ".csv", lista);
-  firebird::CriarBanco(servidor.Prefixo() + caminho + ".fdb", "SYSDBA", servidor.senha,
-                       LerTexto(CALDORIA_SOURCE_DIR "/sql/produto.sql"));
+  CriarBanco(servidor.Prefixo() + caminho + ".fdb", "SYSDBA", servidor.senha,
+             LerTexto(CALDORIA_SOURCE_DIR "/sql/produto.sql"));
   Retransmissor retransmissor(servidor.host);
   RodadaNoServidor rodada;
   rodada.saida = Executar(

@@ -13,6 +13,7 @@
 #include "platform/firebird/Banco.h"
 #include "platform/firebird/NomeDoBanco.h"
 #include "support/BancoDeTeste.h"
+#include "support/CriarBanco.h"
 #include "support/ServidorDeTeste.h"
 #include "support/TextoDaCopia.h"
 
@@ -250,7 +251,7 @@ TEST_F(ComandosDeCopias, ACopiaNuncaGuardaASenha) {
   CALDORIA_EXIGIR_SERVIDOR(servidor);
   const std::string pasta = servidor.NovaPasta();
   const std::string nome = servidor.host + ":" + pasta + "/loja.fdb";
-  firebird::CriarBanco(nome, "SYSDBA", servidor.senha, LerTexto(CALDORIA_SOURCE_DIR "/sql/produto.sql"));
+  CriarBanco(nome, "SYSDBA", servidor.senha, LerTexto(CALDORIA_SOURCE_DIR "/sql/produto.sql"));
   const std::vector<std::string> converter = {"converter", "--planilha", kLista, "--banco", nome};
   for (int i = 0; i < 2; ++i) ASSERT_EQ(Rodar(converter, {"ISC_PASSWORD=" + servidor.senha}).codigo, 0);
   ASSERT_EQ(Copias(), 2u);
@@ -382,7 +383,7 @@ TEST_F(ComandosDeCopias, CopiaQueNaoCabeNoDiscoDesfazARodada) {
   CALDORIA_EXIGIR_SERVIDOR(servidor);
   const std::string pasta = servidor.NovaPasta();
   const std::string nome = servidor.host + ":" + pasta + "/loja.fdb";
-  firebird::CriarBanco(nome, "SYSDBA", servidor.senha, LerTexto(CALDORIA_SOURCE_DIR "/sql/produto.sql"));
+  CriarBanco(nome, "SYSDBA", servidor.senha, LerTexto(CALDORIA_SOURCE_DIR "/sql/produto.sql"));
   firebird::Banco banco;
   banco.DefinirNome(nome);
   banco.DefinirSenha(servidor.senha);

@@ -21,6 +21,7 @@
 
 #include "cli/Processo.h"
 #include "support/BancoDeTeste.h"
+#include "support/CriarBanco.h"
 #include "support/ListaDeProdutos.h"
 #include "support/ServidorDeTeste.h"
 
@@ -152,7 +153,7 @@ TEST(Interrupcao, NoPedidoDeSenhaDevolveOEco) {
   CALDORIA_EXIGIR_SERVIDOR(servidor);
   const std::string pasta = servidor.NovaPasta();
   const std::string nome = servidor.Prefixo() + pasta + "/senha.fdb";
-  firebird::CriarBanco(nome, "SYSDBA", servidor.senha, LerTexto(CALDORIA_SOURCE_DIR "/sql/produto.sql"));
+  CriarBanco(nome, "SYSDBA", servidor.senha, LerTexto(CALDORIA_SOURCE_DIR "/sql/produto.sql"));
   int mestre = -1;
   const pid_t pid = forkpty(&mestre, nullptr, nullptr, nullptr);
   ASSERT_GE(pid, 0);

@@ -9,6 +9,7 @@
 #include "cli/Processo.h"
 #include "platform/firebird/Banco.h"
 #include "support/BancoDeTeste.h"
+#include "support/CriarBanco.h"
 #include "support/PortasDeTeste.h"
 #include "support/ServidorDeTeste.h"
 
@@ -68,8 +69,7 @@ TEST(MensagensDoBanco, BancoLocalQueUmaConversaoNaoGrava) {
   const std::vector<Caso> casos = {
       {"sem a tabela PRODUTO",
        [](BancoDeTeste& b) {
-         firebird::CriarBanco(b.Pasta() + "/outro.fdb", "SYSDBA", "",
-                              "CREATE TABLE CLIENTE (NOME VARCHAR(10))");
+         CriarBanco(b.Pasta() + "/outro.fdb", "SYSDBA", "", "CREATE TABLE CLIENTE (NOME VARCHAR(10))");
          return std::vector<std::string>{b.Pasta() + "/outro.fdb"};
        },
        "O banco de dados '@/outro.fdb' não tem a tabela PRODUTO: é um banco do Firebird, mas não o do "
@@ -174,7 +174,7 @@ TEST(MensagensDoBanco, UsuarioSemDireitoNoServidor) {
   CALDORIA_EXIGIR_SERVIDOR(servidor);
   const std::string pasta = servidor.NovaPasta();
   const std::string nome = servidor.Prefixo() + pasta + "/ventora.fdb";
-  firebird::CriarBanco(nome, "SYSDBA", servidor.senha, LerTexto(CALDORIA_SOURCE_DIR "/sql/produto.sql"));
+  CriarBanco(nome, "SYSDBA", servidor.senha, LerTexto(CALDORIA_SOURCE_DIR "/sql/produto.sql"));
   const std::string usuario = "CALDORIA_TESTE_" + std::to_string(getpid());
   const std::string senha = "s" + std::to_string(getpid());
   firebird::Banco sysdba;

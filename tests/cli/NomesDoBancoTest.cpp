@@ -10,6 +10,7 @@
 #include "cli/Processo.h"
 #include "platform/firebird/Banco.h"
 #include "support/BancoDeTeste.h"
+#include "support/CriarBanco.h"
 #include "support/ServidorDeTeste.h"
 
 extern char** environ;
@@ -158,7 +159,7 @@ TEST(NomesDoBanco, UsuarioComAcentosNoServidor) {
     }
   } pasta{servidor.NovaPasta()};
   const std::string nome = servidor.Prefixo() + pasta.caminho + "/loja.fdb";
-  firebird::CriarBanco(nome, "SYSDBA", servidor.senha, LerTexto(CALDORIA_SOURCE_DIR "/sql/produto.sql"));
+  CriarBanco(nome, "SYSDBA", servidor.senha, LerTexto(CALDORIA_SOURCE_DIR "/sql/produto.sql"));
   // The server's own connections may share the file with the program's.
   firebird::Banco administrador;
   administrador.DefinirNome(nome);

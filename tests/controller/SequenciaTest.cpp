@@ -10,6 +10,7 @@
 #include "platform/text/Windows1252.h"
 #include "support/ApresentacaoGravada.h"
 #include "support/BancoDeTeste.h"
+#include "support/CriarBanco.h"
 #include "support/ListaDeProdutos.h"
 #include "support/ServidorDeTeste.h"
 
@@ -310,8 +311,7 @@ TEST(SequenciaServidorTest, RestaurarDevolveATabelaExata) {
   CALDORIA_EXIGIR_SERVIDOR(servidor);
   const std::string pasta = servidor.NovaPasta();
   const std::string nome = servidor.host + ":" + pasta + "/loja.fdb";
-  firebird::CriarBanco(nome, "SYSDBA", servidor.senha,
-                       teste::LerTexto(CALDORIA_SOURCE_DIR "/sql/produto.sql"));
+  teste::CriarBanco(nome, "SYSDBA", servidor.senha, teste::LerTexto(CALDORIA_SOURCE_DIR "/sql/produto.sql"));
   firebird::Banco conexao;
   conexao.DefinirNome(nome);
   conexao.DefinirSenha(servidor.senha);

@@ -22,6 +22,7 @@
 #include "platform/text/Numeros.h"
 #include "support/ApresentacaoGravada.h"
 #include "support/BancoDeTeste.h"
+#include "support/CriarBanco.h"
 #include "support/ServidorDeTeste.h"
 
 namespace caldoria {
@@ -389,8 +390,8 @@ TEST(InsertComParametros, ListaConvertidaNoServidorDaAMesmaTabela) {
   for (const size_t linhasPorBloco : {size_t{0}, DestinoFirebird::kMaiorBloco}) {
     SCOPED_TRACE("produtos por bloco: " + std::to_string(linhasPorBloco));
     const std::string nome = servidor.Prefixo() + pasta + "/loja" + std::to_string(linhasPorBloco) + ".fdb";
-    firebird::CriarBanco(nome, "SYSDBA", servidor.senha,
-                         teste::LerTexto(CALDORIA_SOURCE_DIR "/sql/produto.sql"));
+    teste::CriarBanco(nome, "SYSDBA", servidor.senha,
+                      teste::LerTexto(CALDORIA_SOURCE_DIR "/sql/produto.sql"));
     firebird::Banco noServidor;
     noServidor.DefinirNome(nome);
     noServidor.DefinirSenha(servidor.senha);

@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "gui/JanelaDeTeste.h"
+#include "support/CriarBanco.h"
 #include "support/ServidorDeTeste.h"
 
 namespace caldoria::teste {
@@ -188,7 +189,7 @@ TEST_F(EscolhasTest, NomesDoBancoComoNaLinhaDeComando) {
   const std::string pasta = banco.Pasta() + "/Área de Trabalho";
   fs::create_directory(pasta);
   const std::string comAcentos = pasta + "/lojão.fdb";
-  firebird::CriarBanco(comAcentos, "SYSDBA", "", LerTexto(CALDORIA_SOURCE_DIR "/sql/produto.sql"));
+  CriarBanco(comAcentos, "SYSDBA", "", LerTexto(CALDORIA_SOURCE_DIR "/sql/produto.sql"));
   EscolherBanco(comAcentos);
   EscolherPlanilha(Lista({{"Novo", "1"}}));
   Converter();
@@ -223,7 +224,7 @@ class ServidorJanelaTest : public EscolhasTest {
     servidor_ = encontrado;
     pasta_ = servidor_.NovaPasta();
     nome_ = servidor_.Prefixo() + pasta_ + "/janela.fdb";
-    firebird::CriarBanco(nome_, "SYSDBA", servidor_.senha, LerTexto(CALDORIA_SOURCE_DIR "/sql/produto.sql"));
+    CriarBanco(nome_, "SYSDBA", servidor_.senha, LerTexto(CALDORIA_SOURCE_DIR "/sql/produto.sql"));
     unsetenv("ISC_PASSWORD");
   }
   void TearDown() override {

@@ -2,6 +2,7 @@
 #include <functional>
 
 #include "gui/JanelaDeTeste.h"
+#include "support/CriarBanco.h"
 #include "support/PortasDeTeste.h"
 #include "support/Retransmissor.h"
 #include "support/ServidorDeTeste.h"
@@ -37,9 +38,9 @@ TEST_F(MensagensBancoTest, BancoQueUmaConversaoNaoGravaEhRecusadoAoEscolher) {
   EscolherPlanilha(Lista({{"Novo", "1"}}));
   const std::string pasta = banco.Pasta();
   const std::string semProduto = pasta + "/outro.fdb";
-  firebird::CriarBanco(semProduto, "SYSDBA", "", "CREATE TABLE CLIENTE (NOME VARCHAR(10))");
+  CriarBanco(semProduto, "SYSDBA", "", "CREATE TABLE CLIENTE (NOME VARCHAR(10))");
   const std::string versao4 = pasta + "/versao4.fdb";
-  firebird::CriarBanco(versao4, "SYSDBA", "", "");
+  CriarBanco(versao4, "SYSDBA", "", "");
   MudarEstruturaEmDisco(versao4, 13, 0);
   const PortaFechada fechada;
   const ServidorQueRecusa recusa(ServidorQueRecusa::Modo::Fechar);

@@ -2,6 +2,7 @@
 
 #include "gui/JanelaDeTeste.h"
 #include "platform/text/Windows1252.h"
+#include "support/CriarBanco.h"
 #include "support/ServidorDeTeste.h"
 
 namespace caldoria::teste {
@@ -217,7 +218,7 @@ class ServidorRestaurarTest : public RestaurarJanelaTest {
     servidor_ = encontrado;
     pasta_ = servidor_.NovaPasta();
     nome_ = servidor_.Prefixo() + pasta_ + "/loja.fdb";
-    firebird::CriarBanco(nome_, "SYSDBA", servidor_.senha, LerTexto(CALDORIA_SOURCE_DIR "/sql/produto.sql"));
+    CriarBanco(nome_, "SYSDBA", servidor_.senha, LerTexto(CALDORIA_SOURCE_DIR "/sql/produto.sql"));
     unsetenv("ISC_PASSWORD");  // the window asks for it
     conexao_.emplace();
     conexao_->DefinirNome(nome_);

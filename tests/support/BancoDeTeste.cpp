@@ -8,6 +8,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "support/CriarBanco.h"
+
 namespace caldoria::teste {
 
 std::string NovaPasta(const std::string& prefixo, const std::string& raiz) {
@@ -47,7 +49,7 @@ void PorSomenteLeitura(const std::string& caminho) {
 
 BancoDeTeste::BancoDeTeste(const std::string& esquema)
     : pasta_(NovaPasta("caldoria-banco")), caminho_(pasta_ + "/ventora.fdb") {
-  firebird::CriarBanco(caminho_, "SYSDBA", "", LerTexto(esquema));
+  teste::CriarBanco(caminho_, "SYSDBA", "", LerTexto(esquema));
   conexao_ = std::make_unique<firebird::Banco>();
   conexao_->DefinirNome(caminho_);
   conexao_->Conectar();

@@ -10,6 +10,7 @@
 #include <fstream>
 
 #include "support/BancoDeTeste.h"
+#include "support/CriarBanco.h"
 
 namespace caldoria::teste {
 
@@ -83,7 +84,7 @@ std::string ServidorDeTeste::NovaPasta() const {
 
 BancoNoServidor::BancoNoServidor(const ServidorDeTeste& servidor, const std::string& arquivo)
     : pasta_(servidor.NovaPasta()), caminho_(pasta_ + "/" + arquivo), nome_(servidor.Prefixo() + caminho_) {
-  firebird::CriarBanco(nome_, "SYSDBA", servidor.senha, LerTexto(CALDORIA_SOURCE_DIR "/sql/produto.sql"));
+  CriarBanco(nome_, "SYSDBA", servidor.senha, LerTexto(CALDORIA_SOURCE_DIR "/sql/produto.sql"));
 }
 
 BancoNoServidor::~BancoNoServidor() {

@@ -1,397 +1,28 @@
 #include "platform/firebird/Banco.h"
 
-#include <firebird/Interface.h>
-#include <ibase.h>
-#include <locale.h>
 #include <string.h>
-#include <sys/prctl.h>
 
-#include <sys/stat.h>
-#include <unistd.h>
-#include <algorithm>
 #include <atomic>
-#include <cerrno>
-#include <charconv>
-#include <cstdint>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <exception>
 #include <mutex>
-#include <type_traits>
 #include <unordered_map>
 #include <utility>
 
+#include "Abertura.h"
 #include "Cliente.h"
+#include "Colunas.h"
 #include "Explicacao.h"
-#include "Literais.h"
-#include "platform/firebird/NomeDoBanco.h"
+#include "Preparado.h"
+#include "Senha.h"
 #include "platform/text/Erro.h"
-#include "platform/text/Texto.h"
-#include "platform/text/Windows1252.h"
 
 namespace caldoria::firebird {
-
-using namespace Firebird;
 
 namespace {
 
 constexpr size_t kMaxPreparados = 16;
 
-// Whether the process may dump core follows the passwords it holds: not while it holds any (a core
-// file would carry them), as before once the last one has gone.
-class ProtecaoDeSenhas {
- public:
-  static void Guardar() {
-    Estado& estado = Unico();
-    std::lock_guard trava(estado.mutex);
-    if (estado.senhas++ == 0) {
-      estado.antes = prctl(PR_GET_DUMPABLE, 0, 0, 0, 0);
-      prctl(PR_SET_DUMPABLE, 0, 0, 0, 0);
-    }
-  }
-  static void Soltar() {
-    Estado& estado = Unico();
-    std::lock_guard trava(estado.mutex);
-    if (--estado.senhas == 0 && estado.antes == 1) prctl(PR_SET_DUMPABLE, 1, 0, 0, 0);
-  }
-
- private:
-  struct Estado {
-    std::mutex mutex;
-    int senhas = 0;
-    int antes = 0;  // what PR_GET_DUMPABLE said before the first password
-  };
-  // Never destroyed: a Banco may go after the static objects have.
-  static Estado& Unico() {
-    static Estado* estado = new Estado;
-    return *estado;
-  }
-};
-
-// A password held in memory: the process cannot dump core while it exists, and its bytes are wiped
-// when it goes.
-class Senha {
- public:
-  explicit Senha(std::string_view texto) : texto_(texto) {}
-  ~Senha() { explicit_bzero(texto_.data(), texto_.size()); }
-  Senha(const Senha&) = delete;
-  Senha& operator=(const Senha&) = delete;
-  const char* c_str() const { return texto_.c_str(); }
-
- private:
-  struct Protecao {
-    Protecao() { ProtecaoDeSenhas::Guardar(); }
-    ~Protecao() { ProtecaoDeSenhas::Soltar(); }
-  } protecao_;  // first in, last out: around every moment the text exists
-  std::string texto_;
-};
-
-// Whether the `tamanho` bytes at `endereco` lie in memory the process may write, as /proc/self/maps
-// tells. The text of an environment variable usually does (the environment the process started with,
-// or a copy setenv made); one that putenv was given may be a constant.
-bool Gravavel(const void* endereco, size_t tamanho) {
-  FILE* mapas = std::fopen("/proc/self/maps", "r");
-  if (mapas == nullptr) return false;
-  const auto inicio = reinterpret_cast<uintptr_t>(endereco), fim = inicio + tamanho;
-  bool gravavel = false;
-  char linha[512];
-  while (std::fgets(linha, sizeof linha, mapas) != nullptr) {
-    unsigned long de = 0, ate = 0;
-    char permissoes[5] = "";
-    if (std::sscanf(linha, "%lx-%lx %4s", &de, &ate, permissoes) == 3 && de <= inicio && fim <= ate) {
-      gravavel = permissoes[0] == 'r' && permissoes[1] == 'w';
-      break;
-    }
-  }
-  std::fclose(mapas);
-  return gravavel;
-}
-
-// Takes the password out of ISC_PASSWORD: held from now on by `destino`, the variable gone from the
-// environment, and its old bytes overwritten first where they may be written, so that neither
-// /proc/<pid>/environ nor a core file shows them any more.
-void TomarSenhaDoAmbiente(std::optional<Senha>& destino) {
-  char* valor = std::getenv("ISC_PASSWORD");
-  if (valor == nullptr) return;
-  destino.emplace(valor);
-  const size_t tamanho = std::strlen(valor);
-  if (Gravavel(valor, tamanho)) explicit_bzero(valor, tamanho);
-  unsetenv("ISC_PASSWORD");
-}
-
-// The embedded engine keeps its lock files in /tmp/firebird, which a local server's package gives to
-// its own user. An ordinary user then gets a folder of their own for them (the database file itself
-// is locked by the engine that opens it, whichever lock folder it uses), unless FIREBIRD_LOCK says.
-void PrepararPastaDeTravas() {
-  static std::once_flag feito;
-  std::call_once(feito, [] {
-    if (std::getenv("FIREBIRD_LOCK") != nullptr || geteuid() == 0) return;
-    const char* padrao = "/tmp/firebird";
-    struct stat info {};
-    if (stat(padrao, &info) != 0 || access(padrao, W_OK | X_OK) == 0) return;
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    const std::string pasta = runtime != nullptr && *runtime == '/'
-                                  ? std::string(runtime) + "/firebird"
-                                  : "/tmp/firebird-" + std::to_string(geteuid());
-    mkdir(pasta.c_str(), 0700);
-    // Only a folder of this user's alone, never one somebody else made or a link.
-    if (lstat(pasta.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != geteuid() ||
-        (info.st_mode & 077) != 0)
-      return;
-    setenv("FIREBIRD_LOCK", (pasta + "/").c_str(), 1);
-  });
-}
-
-// Names go to the client library as the UTF-8 the window and the command line hand over, whatever the
-// process's locale: the parameter block says so, and the library, which converts a file name from
-// UTF-8 to the character type's codeset and back before it opens the file, finds a UTF-8 one on the
-// calling thread. (It learns the codeset once, at its first name: a call of this layer.) C.UTF-8 is
-// part of every Debian system, whichever locales are generated; the process's own locale is left as
-// it is.
-class NomesEmUtf8 {
- public:
-  NomesEmUtf8() : antes_(utf8_ ? uselocale(utf8_) : nullptr) {}
-  ~NomesEmUtf8() {
-    if (antes_) uselocale(antes_);
-  }
-  NomesEmUtf8(const NomesEmUtf8&) = delete;
-  NomesEmUtf8& operator=(const NomesEmUtf8&) = delete;
-
- private:
-  static inline const locale_t utf8_ = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
-  locale_t antes_;
-};
-
-// What the client library would do wrong with a local name, found before it has the name: a path it
-// reads as a server's (and its engine refuses as one), and links that lead to each other, which it
-// follows without end until the process dies.
-void ConferirNomeLocal(const std::string& nome) {
-  if (NoServidor(nome)) return;
-  if (LidoComoServidor(nome))
-    throw Erro(
-        Formatar("O Firebird não abre um banco de dados local com ':' no caminho ('%s'): lê o que vem "
-                 "antes como o nome de um servidor. Renomeie o arquivo ou a pasta sem ':'.",
-                 {Utf8ParaWin1252(nome)}));
-  struct stat info {};
-  if (stat(nome.c_str(), &info) != 0 && errno == ELOOP)
-    throw Erro(Formatar("O caminho '%s' dá voltas em links simbólicos e não chega a arquivo nenhum. Confira "
-                        "os links desse caminho.",
-                        {Utf8ParaWin1252(nome)}) +
-               "\n" + strerrordesc_np(ELOOP));
-}
-
-// Opens or creates a database: dialect 1, no character set (texts go as the bytes they are), the user,
-// the password only when there is one (the embedded engine needs none), and a bound on the wait for a
-// server to answer. The parameter block that held the password is wiped before it goes.
-Posse<IAttachment> Abrir(const std::string& nome, const std::string& usuario, const Senha* senha, bool criar,
-                         std::chrono::seconds tempoLimite) {
-  ConferirNomeLocal(nome);
-  return Chamar([&](ThrowStatusWrapper* s) {
-    Posse<IXpbBuilder> dpb(Mestre()->getUtilInterface()->getXpbBuilder(s, IXpbBuilder::DPB, nullptr, 0));
-    PrepararPastaDeTravas();
-    Posse<IProvider> provedor(Mestre()->getDispatcher());
-    dpb->insertTag(s, isc_dpb_utf8_filename);  // the name, the user and the password alike
-    dpb->insertInt(s, isc_dpb_sql_dialect, kDialeto);
-    dpb->insertString(s, isc_dpb_user_name, usuario.c_str());
-    dpb->insertInt(s, isc_dpb_connect_timeout, static_cast<int>(tempoLimite.count()));
-    if (criar) {
-      dpb->insertInt(s, isc_dpb_page_size, 8192);
-      dpb->insertString(s, isc_dpb_set_db_charset, "NONE");
-    }
-    if (senha) dpb->insertString(s, isc_dpb_password, senha->c_str());
-    const unsigned tamanho = dpb->getBufferLength(s);
-    const unsigned char* buffer = dpb->getBuffer(s);
-    struct Apagar {
-      const unsigned char* buffer;
-      unsigned tamanho;
-      // The builder's own memory, which it frees without wiping.
-      ~Apagar() { explicit_bzero(const_cast<unsigned char*>(buffer), tamanho); }
-    } apagar{buffer, tamanho};
-    const NomesEmUtf8 utf8;
-    return Posse<IAttachment>(criar ? provedor->createDatabase(s, nome.c_str(), tamanho, buffer)
-                                    : provedor->attachDatabase(s, nome.c_str(), tamanho, buffer));
-  });
-}
-
-// The system's reason for a failed file operation, in Portuguese where it is a common one: from the
-// number the embedded engine gives, or from the text a server sends (glibc's own words).
-std::string MotivoDoSistema(const FalhaFb& falha, bool criando) {
-  static const std::vector<std::pair<int, const char*>> kMotivos = {
-      {ENOENT, "o arquivo ou a pasta não existe"}, {EACCES, "sem permissão de acesso"},
-      {EPERM, "operação não permitida"},           {EROFS, "o disco é somente para leitura"},
-      {ENOSPC, "não há espaço livre no disco"},    {EDQUOT, "a cota de disco foi excedida"},
-      {EFBIG, "o arquivo ficou grande demais"},    {ENOTDIR, "uma parte do caminho não é uma pasta"},
-      {EISDIR, "é uma pasta, não um arquivo"},     {EEXIST, "o arquivo já existe"},
-      {ENAMETOOLONG, "o nome é longo demais"},     {EIO, "erro de leitura ou gravação no disco"},
-      {EMFILE, "há arquivos abertos demais"},      {ENFILE, "há arquivos abertos demais"},
-      {EBUSY, "o arquivo está ocupado"},
-  };
-  int erro = falha.ErroDoSistema();
-  const std::string texto = falha.TextoDoSistema();
-  if (erro == 0 && !texto.empty())
-    for (const auto& [numero, motivo] : kMotivos)
-      if (const char* descricao = strerrordesc_np(numero); descricao != nullptr && texto == descricao)
-        erro = numero;
-  if (erro == ENOENT && criando) return Win1252("a pasta não existe");
-  for (const auto& [numero, motivo] : kMotivos)
-    if (numero == erro) return Win1252(motivo);
-  if (erro != 0 && strerrordesc_np(erro) != nullptr) return strerrordesc_np(erro);
-  return texto;
-}
-
-// The library's text, headed by a line the operator understands where the library's alone is obscure.
-// The password never appears: the library does not repeat it, and nor do we.
-Erro Explicar(const FalhaFb& falha, const std::string& nome, const std::string& usuario) {
-  const auto comLinha = [&](const std::string& linha) { return Erro(linha + "\n" + falha.what()); };
-  if (falha.Tem(isc_login))
-    return comLinha(Formatar("O servidor recusou o usuário '%s' ou a senha.", {Utf8ParaWin1252(usuario)}));
-  // Another process has the file open with its own embedded engine, which locks it for itself.
-  if (falha.Tem(isc_already_opened))
-    return comLinha(
-        Formatar("O banco de dados '%s' está em uso por outro programa. Feche esse programa e tente de novo.",
-                 {Utf8ParaWin1252(nome)}));
-  // Rows another transaction has changed and not committed yet, after the bounded wait: the other
-  // transaction is still at work (a deadlock and a lock conflict come with them), or it committed while
-  // this one waited (an update conflict).
-  if (falha.Tem(isc_update_conflict) || falha.Tem(isc_lock_conflict) || falha.Tem(isc_lock_timeout) ||
-      falha.Tem(isc_deadlock))
-    return comLinha(Formatar(
-        "Outra conversão, ou outro programa, está gravando no banco de dados '%s'. Espere que termine e "
-        "tente de novo.",
-        {Utf8ParaWin1252(nome)}));
-  if (falha.Tem(isc_cancelled)) return comLinha(Win1252("A operação foi cancelada."));
-  // Names travel as UTF-8: bytes of another code page in a file's name cannot.
-  if (falha.Tem(isc_transliteration_failed) && !Utf8Valido(nome))
-    return comLinha(
-        Formatar("O nome '%s' não é texto em UTF-8, e o Firebird só lê nomes em UTF-8. Renomeie o "
-                 "arquivo ou a pasta.",
-                 {Utf8ParaWin1252(nome)}));
-  if (falha.Tem(isc_bad_db_format)) {
-    const auto* e = falha.Achar(isc_bad_db_format);
-    const std::string arquivo = e->argumentos.empty() ? nome : e->argumentos[0];
-    return comLinha(
-        Formatar("O arquivo '%s' não é um banco de dados do Firebird.", {Utf8ParaWin1252(arquivo)}));
-  }
-  // The engine opens a file it may read but not write read-only, and then refuses to write a database.
-  if (const auto* e = falha.Achar(isc_no_priv); e != nullptr && e->argumentos.size() >= 3 &&
-                                                e->argumentos[0] == "read-write" &&
-                                                e->argumentos[1] == "database")
-    return comLinha(
-        Formatar("Não foi possível gravar no banco de dados '%s': sem permissão de escrita no arquivo.",
-                 {Utf8ParaWin1252(e->argumentos[2])}));
-  // An operation on a file: its name and the operation come with isc_io_error, what failed and the
-  // system's reason with the code after it.
-  if (const auto* e = falha.Achar(isc_io_error); e != nullptr && e->argumentos.size() >= 2) {
-    const std::string arquivo = Utf8ParaWin1252(e->argumentos[1]);
-    const bool naoExiste =
-        falha.ErroDoSistema() == ENOENT || falha.TextoDoSistema() == strerrordesc_np(ENOENT);
-    if (falha.Tem(isc_io_open_err) && naoExiste)
-      return comLinha(Formatar("O banco de dados '%s' não existe. Confira o nome e a pasta.", {arquivo}));
-    // A file shorter than a database's first page: empty, or something else cut short.
-    if (falha.Tem(isc_random) && e->argumentos[0] == "read")
-      return comLinha(Formatar(
-          "O arquivo '%s' está vazio ou incompleto: não é um banco de dados do Firebird.", {arquivo}));
-    const auto motivo = [&](bool criando) {
-      const std::string texto = MotivoDoSistema(falha, criando);
-      return texto.empty() ? std::string(".") : ": " + texto + ".";
-    };
-    if (falha.Tem(isc_io_create_err))
-      return comLinha(Formatar("Não foi possível criar o arquivo '%s'", {arquivo}) + motivo(true));
-    if (falha.Tem(isc_io_write_err))
-      return comLinha(Formatar("Não foi possível gravar no arquivo '%s'", {arquivo}) + motivo(false));
-    if (falha.Tem(isc_io_read_err))
-      return comLinha(Formatar("Não foi possível ler o arquivo '%s'", {arquivo}) + motivo(false));
-    if (falha.Tem(isc_io_open_err))
-      return comLinha(Formatar("Não foi possível abrir o arquivo '%s'", {arquivo}) + motivo(false));
-  }
-  if (const auto linha = LinhaDoOperador(falha, nome, usuario)) return comLinha(*linha);
-  return falha;
-}
-
 }  // namespace
-
-// A value the engine cannot convert fails the execution of a prepared statement under "Dynamic SQL
-// Error" and "SQL error code = -303"; the same value written as a literal fails without those two
-// lines. They are dropped, so that a refused value reads as it always did.
-Posse<IStatus> SemPrefixoDeConversao(IStatus* status) {
-  Posse<IStatus> limpo(Mestre()->getStatus());
-  const ISC_STATUS* v = status->getErrors();
-  const bool prefixo = v[0] == isc_arg_gds && v[1] == isc_dsql_error && v[2] == isc_arg_gds &&
-                       v[3] == isc_sqlerr && v[4] == isc_arg_number && v[5] == -303 && v[6] != isc_arg_end;
-  limpo->setErrors(prefixo ? v + 6 : v);
-  return limpo;
-}
-
-// A statement prepared once, whose parameters all travel as texts of character set NONE: the
-// engine converts each to its parameter's type. A value longer than its parameter so far widens it.
-class Preparado {
- public:
-  Preparado(IAttachment* conexao, ITransaction* transacao, std::string_view sql, ThrowStatusWrapper* s)
-      : comando_(conexao->prepare(s, transacao, static_cast<unsigned>(sql.size()), sql.data(), kDialeto,
-                                  IStatement::PREPARE_PREFETCH_METADATA)) {
-    Posse<IMessageMetadata> entrada(comando_->getInputMetadata(s));
-    tamanhos_.resize(entrada->getCount(s));
-    for (unsigned i = 0; i < tamanhos_.size(); ++i) {
-      const unsigned tipo = entrada->getType(s, i) & ~1u;
-      // A text parameter as long as its column; any other type's text fits in 64 bytes.
-      tamanhos_[i] = std::max(64u, tipo == SQL_TEXT || tipo == SQL_VARYING ? entrada->getLength(s, i) : 0u);
-    }
-    Descrever(s);
-  }
-
-  ~Preparado() {
-    if (!comando_) return;
-    try {
-      Chamar([&](ThrowStatusWrapper* s) { comando_->free(s); });
-      comando_.Esquecer();
-    } catch (...) {
-    }
-  }
-
-  void Executar(ITransaction* transacao, std::span<const std::string> valores, ThrowStatusWrapper* s) {
-    if (valores.size() != tamanhos_.size())
-      throw Erro(Formatar("O comando tem %d parâmetros, mas vieram %d valores.",
-                          {std::to_string(tamanhos_.size()), std::to_string(valores.size())}));
-    bool maior = false;
-    for (size_t i = 0; i < valores.size(); ++i) {
-      if (valores[i].size() <= tamanhos_[i]) continue;
-      // Beyond the longest text a parameter takes, the engine's own truncation error says it.
-      tamanhos_[i] = static_cast<unsigned>(std::min<size_t>(valores[i].size(), kMaiorTexto));
-      maior = true;
-    }
-    if (maior) Descrever(s);
-    for (size_t i = 0; i < valores.size(); ++i) {
-      unsigned char* campo = mensagem_.data() + deslocamentos_[i];
-      const auto tamanho = static_cast<uint16_t>(std::min<size_t>(valores[i].size(), tamanhos_[i]));
-      std::memcpy(campo, &tamanho, sizeof tamanho);
-      std::memcpy(campo + sizeof tamanho, valores[i].data(), tamanho);
-    }
-    comando_->execute(s, transacao, meta_.get(), mensagem_.data(), nullptr, nullptr);
-  }
-
- private:
-  static constexpr size_t kMaiorTexto = 32765;
-
-  void Descrever(ThrowStatusWrapper* s) {
-    Posse<IMetadataBuilder> construtor(
-        Mestre()->getMetadataBuilder(s, static_cast<unsigned>(tamanhos_.size())));
-    for (unsigned i = 0; i < tamanhos_.size(); ++i) {
-      construtor->setType(s, i, SQL_VARYING + 1);
-      construtor->setLength(s, i, tamanhos_[i]);
-      construtor->setCharSet(s, i, kConjuntoNone);
-    }
-    meta_ = Posse<IMessageMetadata>(construtor->getMetadata(s));
-    mensagem_.assign(meta_->getMessageLength(s), 0);  // every null indicator 0: no value is NULL
-    deslocamentos_.resize(tamanhos_.size());
-    for (unsigned i = 0; i < tamanhos_.size(); ++i) deslocamentos_[i] = meta_->getOffset(s, i);
-  }
-
-  Posse<IStatement> comando_;
-  Posse<IMessageMetadata> meta_;
-  std::vector<unsigned> tamanhos_, deslocamentos_;
-  std::vector<unsigned char> mensagem_;
-};
 
 struct Banco::Estado {
   std::string nome;
@@ -405,10 +36,10 @@ struct Banco::Estado {
   std::chrono::seconds esperaPorBloqueio = kEsperaPorBloqueio;
   Posse<IAttachment> conexao;
   Posse<ITransaction> transacao;
-  // The statements prepared for ExecutarComParametros, by text; freed before the connection closes.
+  // The statements prepared for ExecutarComParametros, by text, and the one ExecutarExato keeps, with
+  // its text; freed before the connection closes.
   std::unordered_map<std::string, std::unique_ptr<Preparado>> preparados;
-  // The one statement ExecutarExato keeps, and its text.
-  std::unique_ptr<PreparadoExato> exato;
+  std::unique_ptr<Preparado> exato;
   std::string textoExato;
 
   // The connection CancelarOperacao reaches from another thread: set once connected, cleared before
@@ -430,6 +61,56 @@ struct Banco::Estado {
     } catch (const FalhaFb& falha) {
       throw Explicar(falha, nome, usuario);
     }
+  }
+
+  // A statement with '?' markers, prepared under the rule (or found prepared), executed with the
+  // values in the open transaction.
+  template <typename Valores>
+  void Enviar(std::string_view sql, Preparado::Regra regra, Valores valores) {
+    Chamar([&](ThrowStatusWrapper* s) {
+      Preparado& preparado = regra == Preparado::Regra::Textos ? PorTexto(sql, s) : Exato(sql, s);
+      preparado.Executar(conexao.get(), transacao.get(), valores, s);
+    });
+  }
+  Preparado& PorTexto(std::string_view sql, ThrowStatusWrapper* s) {
+    auto achado = preparados.find(std::string(sql));
+    if (achado == preparados.end()) {
+      // A run uses one or two texts; a caller that sends ever new ones does not pile them up.
+      if (preparados.size() >= kMaxPreparados) preparados.clear();
+      achado = preparados
+                   .emplace(std::string(sql), std::make_unique<Preparado>(conexao.get(), transacao.get(), sql,
+                                                                          Preparado::Regra::Textos, s))
+                   .first;
+    }
+    return *achado->second;
+  }
+  Preparado& Exato(std::string_view sql, ThrowStatusWrapper* s) {
+    if (!exato || textoExato != sql) {
+      exato.reset();
+      exato = std::make_unique<Preparado>(conexao.get(), transacao.get(), sql, Preparado::Regra::Exata, s);
+      textoExato = sql;
+    }
+    return *exato;
+  }
+
+  // Runs a query in the open transaction: its columns go to `antes`, then each fetched row to `linha`.
+  template <typename Antes, typename F>
+  void Percorrer(std::string_view sql, Antes&& antes, F&& linha) {
+    Chamar([&](ThrowStatusWrapper* s) {
+      Posse<IStatement> comando(conexao->prepare(s, transacao.get(), static_cast<unsigned>(sql.size()),
+                                                 sql.data(), kDialeto,
+                                                 IStatement::PREPARE_PREFETCH_METADATA));
+      Posse<IMessageMetadata> meta(comando->getOutputMetadata(s));
+      const std::vector<Coluna> colunas = Colunas(meta.get(), s);
+      antes(colunas);
+      std::vector<unsigned char> buffer(meta->getMessageLength(s));
+      Posse<IResultSet> cursor(comando->openCursor(s, transacao.get(), nullptr, nullptr, meta.get(), 0));
+      while (cursor->fetchNext(s, buffer.data()) == IStatus::RESULT_OK) linha(colunas, buffer.data(), s);
+      cursor->close(s);
+      cursor.Esquecer();
+      comando->free(s);
+      comando.Esquecer();
+    });
   }
 };
 
@@ -481,23 +162,27 @@ bool Banco::Conectado() const {
 
 void Banco::Conectar() {
   if (Conectado()) return;
+  Ligar(false);
+}
+
+void Banco::Criar() {
+  if (Conectado()) throw Erro("Cannot perform operation -- DB is currently open");
+  Ligar(true);
+}
+
+void Banco::Ligar(bool criar) {
   Estado& e = *estado_;
   if (!e.senha) TomarSenhaDoAmbiente(e.senha);
   const auto inicio = std::chrono::steady_clock::now();
   const auto abrir = [&](const Senha* senha) {
-    return Abrir(e.nome, e.usuario, senha, false, e.tempoLimiteConexao);
+    return Abrir(e.nome, e.usuario, senha, criar, e.tempoLimiteConexao);
   };
   // What a refused connection tells the operator.
   const auto recusada = [&](const FalhaFb& falha) {
     e.senhaPedida.reset();
     // The library's bound on the wait for the server ends as a rejected connection.
-    if (falha.Tem(isc_connect_reject) && std::chrono::steady_clock::now() - inicio >= e.tempoLimiteConexao) {
-      const auto segundos = e.tempoLimiteConexao.count();
-      return Erro(Formatar(segundos == 1 ? "O servidor '%s' não respondeu em %d segundo."
-                                         : "O servidor '%s' não respondeu em %d segundos.",
-                           {Utf8ParaWin1252(Servidor(e.nome)), std::to_string(segundos)}) +
-                  "\n" + falha.what());
-    }
+    if (falha.Tem(isc_connect_reject) && std::chrono::steady_clock::now() - inicio >= e.tempoLimiteConexao)
+      return SemResposta(falha, e.nome, e.tempoLimiteConexao);
     return Explicar(falha, e.nome, e.usuario);
   };
   try {
@@ -650,23 +335,7 @@ void Banco::Executar(std::string_view sql) {
 
 void Banco::ExecutarComParametros(std::string_view sql, std::span<const std::string> valores) {
   if (!TransacaoAberta()) IniciarTransacao();
-  Estado& e = *estado_;
-  e.Chamar([&](ThrowStatusWrapper* s) {
-    auto achado = e.preparados.find(std::string(sql));
-    if (achado == e.preparados.end()) {
-      // A run uses one or two texts; a caller that sends ever new ones does not pile them up.
-      if (e.preparados.size() >= kMaxPreparados) e.preparados.clear();
-      achado = e.preparados
-                   .emplace(std::string(sql),
-                            std::make_unique<Preparado>(e.conexao.get(), e.transacao.get(), sql, s))
-                   .first;
-    }
-    try {
-      achado->second->Executar(e.transacao.get(), valores, s);
-    } catch (const FbException& falha) {
-      throw FalhaFb(SemPrefixoDeConversao(falha.getStatus()).get());
-    }
-  });
+  estado_->Enviar(sql, Preparado::Regra::Textos, valores);
 }
 
 void Banco::LargarPreparado(std::string_view sql) noexcept {
@@ -676,19 +345,7 @@ void Banco::LargarPreparado(std::string_view sql) noexcept {
 
 void Banco::ExecutarExato(std::string_view sql, std::span<const std::optional<std::string>> valores) {
   if (!TransacaoAberta()) IniciarTransacao();
-  Estado& e = *estado_;
-  e.Chamar([&](ThrowStatusWrapper* s) {
-    if (!e.exato || e.textoExato != sql) {
-      e.exato.reset();
-      e.exato = std::make_unique<PreparadoExato>(e.conexao.get(), e.transacao.get(), sql, s);
-      e.textoExato = sql;
-    }
-    try {
-      e.exato->Executar(e.conexao.get(), e.transacao.get(), valores, s);
-    } catch (const FbException& falha) {
-      throw FalhaFb(SemPrefixoDeConversao(falha.getStatus()).get());
-    }
-  });
+  estado_->Enviar(sql, Preparado::Regra::Exata, valores);
 }
 
 void Banco::ConsultarLiterais(std::string_view sql,
@@ -696,185 +353,33 @@ void Banco::ConsultarLiterais(std::string_view sql,
                               const std::function<void(std::string_view)>& linha) {
   if (!TransacaoAberta()) IniciarTransacao();
   Estado& e = *estado_;
-  e.Chamar([&](ThrowStatusWrapper* s) {
-    Posse<IStatement> comando(e.conexao->prepare(s, e.transacao.get(), static_cast<unsigned>(sql.size()),
-                                                 sql.data(), kDialeto,
-                                                 IStatement::PREPARE_PREFETCH_METADATA));
-    Posse<IMessageMetadata> meta(comando->getOutputMetadata(s));
-    const std::vector<Coluna> colunas = Colunas(meta.get(), s);
+  std::string literais;
+  const auto cabecalho = [&](const std::vector<Coluna>& colunas) {
     std::vector<std::string> nomesDasColunas;
     for (const Coluna& c : colunas) nomesDasColunas.push_back(c.nome);
     nomes(nomesDasColunas);
-    std::vector<unsigned char> buffer(meta->getMessageLength(s));
-    Posse<IResultSet> cursor(comando->openCursor(s, e.transacao.get(), nullptr, nullptr, meta.get(), 0));
-    std::string literais;
-    while (cursor->fetchNext(s, buffer.data()) == IStatus::RESULT_OK) {
-      literais.clear();
-      for (size_t i = 0; i < colunas.size(); ++i) {
-        if (i) literais += ", ";
-        AcrescentarLiteral(literais, colunas[i], buffer.data(), e.conexao.get(), e.transacao.get(), s);
-      }
-      linha(literais);
-    }
-    cursor->close(s);
-    cursor.Esquecer();
-    comando->free(s);
-    comando.Esquecer();
-  });
-}
-
-namespace {
-
-std::string TextoDouble(double valor) {
-  char buffer[32];
-  const auto fim = std::to_chars(buffer, buffer + sizeof buffer, valor).ptr;
-  return std::string(buffer, fim);
-}
-
-std::string TextoData(ISC_DATE data) {
-  unsigned ano, mes, dia;
-  Mestre()->getUtilInterface()->decodeDate(data, &ano, &mes, &dia);
-  char buffer[16];
-  std::snprintf(buffer, sizeof buffer, "%04u-%02u-%02u", ano, mes, dia);
-  return buffer;
-}
-
-std::string TextoHora(ISC_TIME hora) {
-  unsigned h, m, s, fracao;
-  Mestre()->getUtilInterface()->decodeTime(hora, &h, &m, &s, &fracao);
-  char buffer[16];
-  std::snprintf(buffer, sizeof buffer, "%02u:%02u:%02u", h, m, s);
-  return buffer;
-}
-
-// One column of a fetched row as text. (In dialect 1 a DATE column is a timestamp.)
-std::optional<std::string> Valor(IMessageMetadata* meta, ThrowStatusWrapper* s, unsigned i,
-                                 const unsigned char* linha) {
-  if (*reinterpret_cast<const short*>(linha + meta->getNullOffset(s, i))) return std::nullopt;
-  const unsigned char* dado = linha + meta->getOffset(s, i);
-  const int escala = meta->getScale(s, i);
-  const auto ler = [&](auto valor) {
-    std::memcpy(&valor, dado, sizeof valor);
-    return valor;
   };
-  switch (meta->getType(s, i) & ~1u) {
-    case SQL_TEXT:
-      return std::string(reinterpret_cast<const char*>(dado), meta->getLength(s, i));
-    case SQL_VARYING:
-      return std::string(reinterpret_cast<const char*>(dado) + 2, ler(uint16_t{}));
-    case SQL_SHORT:
-      return TextoEscalado(ler(int16_t{}), escala);
-    case SQL_LONG:
-      return TextoEscalado(ler(int32_t{}), escala);
-    case SQL_INT64:
-      return TextoEscalado(ler(int64_t{}), escala);
-    case SQL_FLOAT:
-      return TextoDouble(ler(float{}));
-    case SQL_DOUBLE:
-    case SQL_D_FLOAT:
-      return TextoDouble(ler(double{}));
-    case SQL_TYPE_DATE:
-      return TextoData(ler(ISC_DATE{}));
-    case SQL_TYPE_TIME:
-      return TextoHora(ler(ISC_TIME{}));
-    case SQL_TIMESTAMP: {
-      const auto t = ler(ISC_TIMESTAMP{});
-      return TextoData(t.timestamp_date) + " " + TextoHora(t.timestamp_time);
-    }
-    case SQL_BOOLEAN:
-      return ler(uint8_t{}) ? "TRUE" : "FALSE";
-    default:
-      throw Erro(Formatar("A consulta não lê a coluna %s: tipo %d.",
-                          {meta->getAlias(s, i), std::to_string(meta->getType(s, i))}));
-  }
+  e.Percorrer(sql, cabecalho,
+              [&](const std::vector<Coluna>& colunas, const unsigned char* dados, ThrowStatusWrapper* s) {
+                literais.clear();
+                for (size_t i = 0; i < colunas.size(); ++i) {
+                  if (i) literais += ", ";
+                  AcrescentarLiteral(literais, colunas[i], dados, e.conexao.get(), e.transacao.get(), s);
+                }
+                linha(literais);
+              });
 }
-
-}  // namespace
 
 std::vector<Banco::Linha> Banco::Consultar(std::string_view sql) {
   if (!TransacaoAberta()) IniciarTransacao();
-  Estado& e = *estado_;
-  return e.Chamar([&](ThrowStatusWrapper* s) {
-    std::vector<Linha> linhas;
-    Posse<IStatement> comando(e.conexao->prepare(s, e.transacao.get(), static_cast<unsigned>(sql.size()),
-                                                 sql.data(), kDialeto,
-                                                 IStatement::PREPARE_PREFETCH_METADATA));
-    Posse<IMessageMetadata> meta(comando->getOutputMetadata(s));
-    std::vector<unsigned char> buffer(meta->getMessageLength(s));
-    Posse<IResultSet> cursor(comando->openCursor(s, e.transacao.get(), nullptr, nullptr, meta.get(), 0));
-    const unsigned colunas = meta->getCount(s);
-    while (cursor->fetchNext(s, buffer.data()) == IStatus::RESULT_OK) {
-      Linha& linha = linhas.emplace_back();
-      for (unsigned i = 0; i < colunas; ++i) linha.push_back(Valor(meta.get(), s, i, buffer.data()));
-    }
-    cursor->close(s);
-    cursor.Esquecer();
-    comando->free(s);
-    comando.Esquecer();
-    return linhas;
-  });
-}
-
-namespace {
-
-// The statements of a script, split on the ';' outside texts, quoted names and comments. Pieces that
-// hold only blanks and comments are no statements.
-std::vector<std::string> Comandos(std::string_view script) {
-  std::vector<std::string> comandos;
-  size_t inicio = 0;
-  bool temCodigo = false;
-  for (size_t i = 0; i <= script.size();) {
-    const std::string_view resto = script.substr(i);
-    if (i == script.size() || resto[0] == ';') {
-      if (temCodigo) comandos.push_back(Aparar(script.substr(inicio, i - inicio)));
-      inicio = ++i;
-      temCodigo = false;
-      continue;
-    }
-    // The length of what starts here: a text, a quoted name, a comment (unclosed ones run to the end),
-    // or this one character.
-    const auto ate = [&](size_t achado, size_t mais) {
-      return achado == std::string_view::npos ? resto.size() : achado + mais;
-    };
-    size_t fim = 1;
-    bool comentario = false;
-    if (resto[0] == '\'' || resto[0] == '"') {
-      fim = ate(resto.find(resto[0], 1), 1);
-    } else if (resto.starts_with("/*")) {
-      fim = ate(resto.find("*/", 2), 2);
-      comentario = true;
-    } else if (resto.starts_with("--")) {
-      fim = ate(resto.find('\n'), 0);
-      comentario = true;
-    }
-    if (!comentario && static_cast<unsigned char>(resto[0]) > ' ') temCodigo = true;
-    i += fim;
-  }
-  return comandos;
-}
-
-}  // namespace
-
-void CriarBanco(const std::string& nome, const std::string& usuario, const std::string& senha,
-                std::string_view script) {
-  std::optional<Senha> comSenha;
-  if (!senha.empty()) comSenha.emplace(senha);
-  try {
-    Posse<IAttachment> conexao =
-        Abrir(nome, usuario, comSenha ? &*comSenha : nullptr, true, Banco::kTempoLimiteConexao);
-    Chamar([&](ThrowStatusWrapper* s) { conexao->detach(s); });
-    conexao.Esquecer();
-  } catch (const FalhaFb& falha) {
-    throw Explicar(falha, nome, usuario);
-  }
-
-  Banco banco;
-  banco.DefinirNome(nome);
-  banco.DefinirUsuario(usuario);
-  if (comSenha) banco.DefinirSenha(senha);
-  banco.Conectar();
-  for (const std::string& comando : Comandos(script)) banco.Executar(comando);
-  if (banco.TransacaoAberta()) banco.Confirmar();
+  std::vector<Linha> linhas;
+  const auto nada = [](const std::vector<Coluna>&) {};
+  estado_->Percorrer(
+      sql, nada, [&](const std::vector<Coluna>& colunas, const unsigned char* dados, ThrowStatusWrapper*) {
+        Linha& linha = linhas.emplace_back();
+        for (const Coluna& c : colunas) linha.push_back(TextoDaColuna(c, dados));
+      });
+  return linhas;
 }
 
 }  // namespace caldoria::firebird

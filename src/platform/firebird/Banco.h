@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -30,6 +31,9 @@ class Banco {
   // How long a statement waits for rows another transaction has changed and not committed yet (another
   // conversion deleting the same products) before it fails.
   static constexpr std::chrono::seconds kEsperaPorBloqueio{5};
+  // The longest text a parameter of ExecutarComParametros or ExecutarExato takes; beyond it the
+  // engine's own truncation error says so.
+  static constexpr size_t kMaiorTexto = 32765;
 
   Banco();
   ~Banco();  // rolls back an open transaction and disconnects; never throws
@@ -62,6 +66,10 @@ class Banco {
   void DefinirReservaDeEscrita(std::vector<std::string> tabelas);
 
   void Conectar();  // nothing when connected already
+  // Creates the database the name names (dialect 1, character set NONE, pages of 8 KiB) and connects
+  // to it, as Conectar does; a file that exists already is left as it is, and fails. For the tests'
+  // and the benchmarks' scratch databases.
+  void Criar();
   // Rolls back an open transaction first, then detaches. Whatever fails on the way (a lost server),
   // the transaction and the connection are dropped all the same: afterwards the object is
   // disconnected and another database may be chosen. The first failure is raised then.
@@ -130,16 +138,11 @@ class Banco {
   std::vector<Linha> Consultar(std::string_view sql);
 
  private:
+  void Ligar(bool criar);
   void Iniciar(bool somenteLeitura);
 
   struct Estado;
   std::unique_ptr<Estado> estado_;
 };
-
-// Creates a database file (dialect 1, character set NONE, pages of 8 KiB) and runs a script of DDL
-// statements in it, separated by the ';' outside texts and comments, committing at the end. For the
-// demo, the tests and the benchmarks.
-void CriarBanco(const std::string& nome, const std::string& usuario, const std::string& senha,
-                std::string_view script);
 
 }  // namespace caldoria::firebird

@@ -1,5 +1,10 @@
 #include "Explicacao.h"
 
+#include <string.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -79,6 +84,12 @@ std::string LinhaSomenteLeitura(const std::string& nome) {
       {Utf8ParaWin1252(nome)});
 }
 
+namespace {
+
+// The operator's line for the failures that come from where the database lives rather than from what
+// the tool asked: a server that cannot be reached or is lost, a database another Firebird made, one in
+// read-only mode, a user without the rights, a database without the table. What happened and what to
+// do; none for any other failure.
 std::optional<std::string> LinhaDoOperador(const FalhaFb& falha, const std::string& nome,
                                            const std::string& usuario) {
   const std::string servidor = Utf8ParaWin1252(Servidor(nome));
@@ -136,6 +147,125 @@ std::optional<std::string> LinhaDoOperador(const FalhaFb& falha, const std::stri
         "Escolha o banco de dados do Ventora.",
         {Utf8ParaWin1252(nome), tabela->argumentos[0]});
   return std::nullopt;
+}
+
+// The system's reason for a failed file operation, in Portuguese where it is a common one: from the
+// number the embedded engine gives, or from the text a server sends (glibc's own words).
+std::string MotivoDoSistema(const FalhaFb& falha, bool criando) {
+  static const std::vector<std::pair<int, const char*>> kMotivos = {
+      {ENOENT, "o arquivo ou a pasta não existe"}, {EACCES, "sem permissão de acesso"},
+      {EPERM, "operação não permitida"},           {EROFS, "o disco é somente para leitura"},
+      {ENOSPC, "não há espaço livre no disco"},    {EDQUOT, "a cota de disco foi excedida"},
+      {EFBIG, "o arquivo ficou grande demais"},    {ENOTDIR, "uma parte do caminho não é uma pasta"},
+      {EISDIR, "é uma pasta, não um arquivo"},     {EEXIST, "o arquivo já existe"},
+      {ENAMETOOLONG, "o nome é longo demais"},     {EIO, "erro de leitura ou gravação no disco"},
+      {EMFILE, "há arquivos abertos demais"},      {ENFILE, "há arquivos abertos demais"},
+      {EBUSY, "o arquivo está ocupado"},
+  };
+  int erro = falha.ErroDoSistema();
+  const std::string texto = falha.TextoDoSistema();
+  if (erro == 0 && !texto.empty())
+    for (const auto& [numero, motivo] : kMotivos)
+      if (const char* descricao = strerrordesc_np(numero); descricao != nullptr && texto == descricao)
+        erro = numero;
+  if (erro == ENOENT && criando) return Win1252("a pasta não existe");
+  for (const auto& [numero, motivo] : kMotivos)
+    if (numero == erro) return Win1252(motivo);
+  if (erro != 0 && strerrordesc_np(erro) != nullptr) return strerrordesc_np(erro);
+  return texto;
+}
+
+}  // namespace
+
+// The password never appears: the library does not repeat it, and nor do we.
+Erro Explicar(const FalhaFb& falha, const std::string& nome, const std::string& usuario) {
+  const auto comLinha = [&](const std::string& linha) { return Erro(linha + "\n" + falha.what()); };
+  if (falha.Tem(isc_login))
+    return comLinha(Formatar("O servidor recusou o usuário '%s' ou a senha.", {Utf8ParaWin1252(usuario)}));
+  // Another process has the file open with its own embedded engine, which locks it for itself.
+  if (falha.Tem(isc_already_opened))
+    return comLinha(
+        Formatar("O banco de dados '%s' está em uso por outro programa. Feche esse programa e tente de novo.",
+                 {Utf8ParaWin1252(nome)}));
+  // Rows another transaction has changed and not committed yet, after the bounded wait: the other
+  // transaction is still at work (a deadlock and a lock conflict come with them), or it committed while
+  // this one waited (an update conflict).
+  if (falha.Tem(isc_update_conflict) || falha.Tem(isc_lock_conflict) || falha.Tem(isc_lock_timeout) ||
+      falha.Tem(isc_deadlock))
+    return comLinha(Formatar(
+        "Outra conversão, ou outro programa, está gravando no banco de dados '%s'. Espere que termine e "
+        "tente de novo.",
+        {Utf8ParaWin1252(nome)}));
+  if (falha.Tem(isc_cancelled)) return comLinha(Win1252("A operação foi cancelada."));
+  // Names travel as UTF-8: bytes of another code page in a file's name cannot.
+  if (falha.Tem(isc_transliteration_failed) && !Utf8Valido(nome))
+    return comLinha(
+        Formatar("O nome '%s' não é texto em UTF-8, e o Firebird só lê nomes em UTF-8. Renomeie o "
+                 "arquivo ou a pasta.",
+                 {Utf8ParaWin1252(nome)}));
+  if (falha.Tem(isc_bad_db_format)) {
+    const auto* e = falha.Achar(isc_bad_db_format);
+    const std::string arquivo = e->argumentos.empty() ? nome : e->argumentos[0];
+    return comLinha(
+        Formatar("O arquivo '%s' não é um banco de dados do Firebird.", {Utf8ParaWin1252(arquivo)}));
+  }
+  // The engine opens a file it may read but not write read-only, and then refuses to write a database.
+  if (const auto* e = falha.Achar(isc_no_priv); e != nullptr && e->argumentos.size() >= 3 &&
+                                                e->argumentos[0] == "read-write" &&
+                                                e->argumentos[1] == "database")
+    return comLinha(
+        Formatar("Não foi possível gravar no banco de dados '%s': sem permissão de escrita no arquivo.",
+                 {Utf8ParaWin1252(e->argumentos[2])}));
+  // An operation on a file: its name and the operation come with isc_io_error, what failed and the
+  // system's reason with the code after it.
+  if (const auto* e = falha.Achar(isc_io_error); e != nullptr && e->argumentos.size() >= 2) {
+    const std::string arquivo = Utf8ParaWin1252(e->argumentos[1]);
+    const bool naoExiste =
+        falha.ErroDoSistema() == ENOENT || falha.TextoDoSistema() == strerrordesc_np(ENOENT);
+    if (falha.Tem(isc_io_open_err) && naoExiste)
+      return comLinha(Formatar("O banco de dados '%s' não existe. Confira o nome e a pasta.", {arquivo}));
+    // A file shorter than a database's first page: empty, or something else cut short.
+    if (falha.Tem(isc_random) && e->argumentos[0] == "read")
+      return comLinha(Formatar(
+          "O arquivo '%s' está vazio ou incompleto: não é um banco de dados do Firebird.", {arquivo}));
+    const auto motivo = [&](bool criando) {
+      const std::string texto = MotivoDoSistema(falha, criando);
+      return texto.empty() ? std::string(".") : ": " + texto + ".";
+    };
+    if (falha.Tem(isc_io_create_err))
+      return comLinha(Formatar("Não foi possível criar o arquivo '%s'", {arquivo}) + motivo(true));
+    if (falha.Tem(isc_io_write_err))
+      return comLinha(Formatar("Não foi possível gravar no arquivo '%s'", {arquivo}) + motivo(false));
+    if (falha.Tem(isc_io_read_err))
+      return comLinha(Formatar("Não foi possível ler o arquivo '%s'", {arquivo}) + motivo(false));
+    if (falha.Tem(isc_io_open_err))
+      return comLinha(Formatar("Não foi possível abrir o arquivo '%s'", {arquivo}) + motivo(false));
+  }
+  if (const auto linha = LinhaDoOperador(falha, nome, usuario)) return comLinha(*linha);
+  return falha;
+}
+
+void ConferirNomeLocal(const std::string& nome) {
+  if (NoServidor(nome)) return;
+  if (LidoComoServidor(nome))
+    throw Erro(
+        Formatar("O Firebird não abre um banco de dados local com ':' no caminho ('%s'): lê o que vem "
+                 "antes como o nome de um servidor. Renomeie o arquivo ou a pasta sem ':'.",
+                 {Utf8ParaWin1252(nome)}));
+  struct stat info {};
+  if (stat(nome.c_str(), &info) != 0 && errno == ELOOP)
+    throw Erro(Formatar("O caminho '%s' dá voltas em links simbólicos e não chega a arquivo nenhum. Confira "
+                        "os links desse caminho.",
+                        {Utf8ParaWin1252(nome)}) +
+               "\n" + strerrordesc_np(ELOOP));
+}
+
+Erro SemResposta(const FalhaFb& falha, const std::string& nome, std::chrono::seconds limite) {
+  const auto segundos = limite.count();
+  return Erro(Formatar(segundos == 1 ? "O servidor '%s' não respondeu em %d segundo."
+                                     : "O servidor '%s' não respondeu em %d segundos.",
+                       {Utf8ParaWin1252(Servidor(nome)), std::to_string(segundos)}) +
+              "\n" + falha.what());
 }
 
 }  // namespace caldoria::firebird

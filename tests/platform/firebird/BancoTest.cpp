@@ -23,6 +23,7 @@
 #include "platform/text/Erro.h"
 #include "platform/text/Windows1252.h"
 #include "support/BancoDeTeste.h"
+#include "support/CriarBanco.h"
 #include "support/ServidorDeTeste.h"
 
 extern char** environ;
@@ -31,6 +32,7 @@ namespace caldoria::firebird {
 namespace {
 
 using teste::BancoDeTeste;
+using teste::CriarBanco;
 
 const std::string kSemErro = "(nenhum erro)";
 
@@ -189,6 +191,10 @@ TEST(Banco, ConsultarDaCadaTipoComoTexto) {
       {"CAST(0.1 AS DOUBLE PRECISION)", "0.1"},
       {"CAST(1234567.891 AS DOUBLE PRECISION)", "1234567.891"},
       {"CAST(0.5 AS FLOAT)", "0.5"},
+      {"CAST(0.1 AS FLOAT)", "0.10000000149011612"},  // a float as the double it is
+      {"CAST(-12345678901 AS NUMERIC(18,0))", "-12345678901"},
+      {"1 = 1", "TRUE"},
+      {"1 = 0", "FALSE"},
       {"CAST('2024-03-05' AS DATE)", "2024-03-05 00:00:00"},  // in dialect 1 a date is a timestamp
       {"CAST('2024-03-05 13:04:59' AS TIMESTAMP)", "2024-03-05 13:04:59"},
       {"CAST('ab' AS CHAR(4))", "ab  "},
@@ -199,6 +205,10 @@ TEST(Banco, ConsultarDaCadaTipoComoTexto) {
               std::vector<Banco::Linha>{{esperado}})
         << expressao;
   }
+  // A BLOB is no text here: the column is named, with the engine's type.
+  EXPECT_EQ(
+      Mensagem([&] { banco.Consultar("SELECT CAST('x' AS BLOB SUB_TYPE TEXT) AS B FROM RDB$DATABASE"); }),
+      Win1252("A consulta não lê a coluna B: tipo 520."));
 }
 
 // An exact value is the number its text says: Infinity and NaN, which the C library reads too, are

@@ -7,6 +7,7 @@
 #include "platform/text/Erro.h"
 #include "platform/text/Windows1252.h"
 #include "support/BancoDeTeste.h"
+#include "support/CriarBanco.h"
 #include "support/Mensagem.h"
 #include "support/Retransmissor.h"
 #include "support/ServidorDeTeste.h"
@@ -14,6 +15,7 @@
 namespace caldoria::firebird {
 namespace {
 
+using teste::CriarBanco;
 using teste::Mensagem;
 
 std::string PrimeiraLinha(const std::string& texto) {

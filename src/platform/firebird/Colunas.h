@@ -1,26 +1,28 @@
 #pragma once
 
-#include <cstdint>
 #include <optional>
-#include <span>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "Cliente.h"
 
 namespace caldoria::firebird {
 
-// A scaled integer with every digit: 12345 at scale -2 is "123.45", 0 at any scale "0".
-std::string TextoEscalado(int64_t valor, int escala);
-
 // What a fetched row's column is, read from the output metadata once per query.
 struct Coluna {
-  std::string nome;
+  std::string nome, apelido;  // the field's name, and the one the query gives it
   unsigned tipo = 0, subtipo = 0, tamanho = 0, conjunto = 0, deslocamento = 0, nulo = 0;
   int escala = 0;
 };
 std::vector<Coluna> Colunas(IMessageMetadata* meta, ThrowStatusWrapper* s);
+
+// One column decoder, two ways of writing what it reads.
+
+// A column of a fetched row as text: NULL as nullopt, a text byte for byte, an integer or a scaled
+// number with every digit, an approximate number as the shortest text that reads back as the same
+// double, a date as "yyyy-mm-dd", a time as "hh:mm:ss", a timestamp as both with a space between. Any
+// other type fails, naming the column.
+std::optional<std::string> TextoDaColuna(const Coluna& coluna, const unsigned char* linha);
 
 // A column of a fetched row, appended to `destino` as an SQL literal that reads back as exactly the
 // stored value: NULL; a text quoted byte for byte (in hex when OCTETS or when it holds a carriage
@@ -30,28 +32,5 @@ std::vector<Coluna> Colunas(IMessageMetadata* meta, ThrowStatusWrapper* s);
 // quoted text when it holds text and in hex otherwise. An array column fails, naming it.
 void AcrescentarLiteral(std::string& destino, const Coluna& coluna, const unsigned char* linha,
                         IAttachment* conexao, ITransaction* transacao, ThrowStatusWrapper* s);
-
-// A statement prepared once whose parameters take their values exactly: NULL for nullopt; an
-// approximate number as the double (or float) its text reads as, correctly rounded; a BLOB as the
-// bytes; every other type as a text of character set NONE, which the engine converts as it converts
-// a literal's text.
-class PreparadoExato {
- public:
-  PreparadoExato(IAttachment* conexao, ITransaction* transacao, std::string_view sql, ThrowStatusWrapper* s);
-  ~PreparadoExato();
-  PreparadoExato(const PreparadoExato&) = delete;
-  PreparadoExato& operator=(const PreparadoExato&) = delete;
-
-  void Executar(IAttachment* conexao, ITransaction* transacao,
-                std::span<const std::optional<std::string>> valores, ThrowStatusWrapper* s);
-
- private:
-  void Descrever(ThrowStatusWrapper* s);
-
-  Posse<IStatement> comando_;
-  Posse<IMessageMetadata> meta_;
-  std::vector<unsigned> tipos_, subtipos_, tamanhos_, deslocamentos_, nulos_;
-  std::vector<unsigned char> mensagem_;
-};
 
 }  // namespace caldoria::firebird
