@@ -30,7 +30,7 @@ class ScriptSql : public DestinoSql {
   void Executar(std::string_view sql) override;
 
  private:
-  void Descarregar();
+  void Descarregar() override;
   void PorNoLugar();
   [[noreturn]] void FalhaAoGravar(int erro) const;
   void Fechar();
