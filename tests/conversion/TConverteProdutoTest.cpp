@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "conversion/ScriptSql.h"
 #include "conversion/TConverteProduto.h"
@@ -178,6 +179,50 @@ TEST_F(ProdutoTest, ValoresSaoEscritosPeloTipo) {
   EXPECT_EQ(valor("Produto.PRECO2"), "1.23456789012346E15");
   EXPECT_EQ(valor("Produto.PESO"), "1E-5");
   EXPECT_EQ(valor("produto.grade"), "-7");
+}
+
+// Every column with a setter given a value of its own: a text that needs quoting, a number, an integer.
+template <produto::Tipo T, class Setter>
+void Preencher(Setter setter, Col c) {
+  if constexpr (T == produto::Tipo::Numero)
+    setter(static_cast<int>(c) * 1.25 + 0.5);
+  else if constexpr (T == produto::Tipo::Inteiro)
+    setter(-static_cast<int32_t>(c));
+  else
+    setter(std::string(produto::kColunas[c].campo) + "'x");
+}
+
+// The statements' texts, byte for byte as the Ventora system's own statement spells them: with
+// literals, with parameters and their values (joined by '|'), for a record at its defaults, one with
+// the registration date, and one with every column set.
+TEST_F(ProdutoTest, OsTextosDoInsertSaoOsDeSempre) {
+  std::vector<std::string> textos;
+  const auto anotar = [&] {
+    textos.push_back(produto.MontarInsert());
+    std::vector<std::string> valores;
+    textos.push_back(produto.MontarInsertComParametros(valores));
+    std::string juntos;
+    for (const auto& valor : valores) (juntos += juntos.empty() ? "" : "|") += valor;
+    textos.push_back(juntos);
+  };
+  anotar();
+  produto.SetPrecoPromo(1.5);
+  produto.SetDT_CADASTRO("15.01.2024");
+  anotar();
+  produto.Limpar();
+#define CALDORIA_PREENCHER(campo, nome, tipo, ...) \
+  Preencher<produto::Tipo::tipo>([&](auto valor) { produto.Set##campo(valor); }, Col::campo);
+#define CALDORIA_NADA(...)
+  CALDORIA_COLUNAS_PRODUTO(CALDORIA_PREENCHER, CALDORIA_NADA)
+#undef CALDORIA_PREENCHER
+#undef CALDORIA_NADA
+  anotar();
+  std::ifstream arquivo(CALDORIA_SOURCE_DIR "/tests/conversion/InsertsEsperados.txt", std::ios::binary);
+  ASSERT_TRUE(arquivo) << "tests/conversion/InsertsEsperados.txt";
+  std::vector<std::string> esperados;
+  for (std::string linha; std::getline(arquivo, linha);) esperados.push_back(linha);
+  ASSERT_EQ(textos.size(), esperados.size());
+  for (size_t i = 0; i < textos.size(); ++i) EXPECT_EQ(textos[i], esperados[i]) << "line " << i + 1;
 }
 
 }  // namespace
