@@ -14,9 +14,30 @@ using produto::Col;
 using produto::kColunas;
 using produto::Tipo;
 
-// Positions 58 to 60 are written only when set; they split the statement in two runs of columns.
-constexpr int kPrimeiraOpcional = Col::DT_CADASTRO;
-constexpr int kUltimaOpcional = Col::Data_Ult_Reajuste;
+// What follows a column's name in the statement's list of columns, and its value in the list of
+// values, by its kind, as the Ventora system's own statement has them: a bare comma after an optional
+// column's value, and after the optional text's name. The last column written closes its lists.
+struct Separadores {
+  std::string_view depoisDoNome, depoisDoValor;
+};
+constexpr Separadores SeparadoresDe(Tipo tipo) {
+  if (tipo == Tipo::TextoOpcional) return {",", ","};
+  if (tipo == Tipo::Data) return {", ", ","};
+  return {", ", ", "};
+}
+constexpr std::string_view kFimDaLista = ") ";
+
+// A number's default, as the table writes it, read once.
+const std::array<double, produto::kQuantidadeColunas>& NumerosPadrao() {
+  static const auto numeros = [] {
+    std::array<double, produto::kQuantidadeColunas> n{};
+    for (int c = 0; c < produto::kQuantidadeColunas; ++c)
+      if (kColunas[c].tipo == Tipo::Numero || kColunas[c].tipo == Tipo::Inteiro)
+        n[c] = TextoParaDouble(kColunas[c].padrao, '.');
+    return n;
+  }();
+  return numeros;
+}
 
 std::string TextoData(const DataHora& d) {
   char buffer[16];
@@ -57,21 +78,23 @@ void TConverteProduto::Ajustar(Col c, std::string_view texto, std::string& campo
 }
 
 void TConverteProduto::Limpar() {
+  const auto& numeros = NumerosPadrao();
   for (int c = 0; c < produto::kQuantidadeColunas; ++c) {
-    const produto::Coluna& coluna = kColunas[c];
-    const auto col = static_cast<Col>(c);
-    if (coluna.temSetter) {
-      // The default passes the setter's steps like any value: CODPROD becomes "000000".
-      if (coluna.tipo == Tipo::Numero || coluna.tipo == Tipo::Inteiro)
-        numeros_[c] = 0;
-      else
-        Definir(col, coluna.padrao);
-    } else if (col == Col::Fracionado) {
-      textos_[c].clear();
+    switch (kColunas[c].tipo) {
+      case Tipo::Numero:
+      case Tipo::Inteiro:
+        numeros_[c] = numeros[c];
+        break;
+      case Tipo::Data:
+        datas_[c] = kDataNaoDefinida;
+        break;
+      case Tipo::Texto:
+      case Tipo::TextoOpcional:
+        // The default passes the setter's steps like any value: CODPROD becomes "000000".
+        Definir(static_cast<Col>(c), kColunas[c].padrao);
+        break;
     }
-    // Pr_Ult_Ent1 and MultDivide have no setter and keep 0 and the empty text for good.
   }
-  datas_.fill(kDataNaoDefinida);
 }
 
 const std::string& TConverteProduto::TextoSemNulo(Col c) const {
@@ -112,32 +135,43 @@ void TConverteProduto::AcrescentarValor(std::string& sql, Col c) const {
   }
 }
 
-bool TConverteProduto::Presente(int c) const {
-  return kColunas[c].tipo == Tipo::Data ? Data(static_cast<Col>(c)) != kDataNaoDefinida : !textos_[c].empty();
+bool TConverteProduto::Escrita(int c) const {
+  switch (kColunas[c].tipo) {
+    case Tipo::TextoOpcional:
+      return !textos_[c].empty();
+    case Tipo::Data:
+      return Data(static_cast<Col>(c)) != kDataNaoDefinida;
+    default:
+      return true;
+  }
 }
 
 template <class Valor>
 std::string TConverteProduto::Montar(Valor&& valor) const {
   std::string sql;
   sql.reserve(4096);
+  // Each list ends in its last column's separator, which gives way to the list's end.
+  const auto fechar = [&](std::string_view separador) {
+    sql.resize(sql.size() - separador.size());
+    sql += kFimDaLista;
+  };
+  std::string_view separador;
   sql += " Insert Into Produto ( ";
-  for (int c = 0; c < kPrimeiraOpcional; ++c) (sql += kColunas[c].nome) += ", ";
-  for (int c = kPrimeiraOpcional; c <= kUltimaOpcional; ++c)
-    if (Presente(c)) (sql += kColunas[c].nome) += c == Col::DT_CADASTRO ? "     ," : ", ";
-  for (int c = kUltimaOpcional + 1; c < produto::kQuantidadeColunas; ++c) {
-    sql += ' ';
-    sql += kColunas[c].nome;
-    sql += c + 1 < produto::kQuantidadeColunas ? ", " : ") ";
+  for (int c = 0; c < produto::kQuantidadeColunas; ++c) {
+    if (!Escrita(c)) continue;
+    separador = SeparadoresDe(kColunas[c].tipo).depoisDoNome;
+    (sql += kColunas[c].nome) += separador;
   }
+  fechar(separador);
 
   sql += " Values ( ";
-  for (int c = 0; c < kPrimeiraOpcional; ++c) valor(sql, static_cast<Col>(c)), sql += ", ";
-  for (int c = kPrimeiraOpcional; c <= kUltimaOpcional; ++c)
-    if (Presente(c)) valor(sql, static_cast<Col>(c)), sql += ',';
-  for (int c = kUltimaOpcional + 1; c < produto::kQuantidadeColunas; ++c) {
+  for (int c = 0; c < produto::kQuantidadeColunas; ++c) {
+    if (!Escrita(c)) continue;
     valor(sql, static_cast<Col>(c));
-    sql += c + 1 < produto::kQuantidadeColunas ? ", " : ") ";
+    separador = SeparadoresDe(kColunas[c].tipo).depoisDoValor;
+    sql += separador;
   }
+  fechar(separador);
   return sql;
 }
 
@@ -146,20 +180,19 @@ std::string TConverteProduto::MontarInsert() const {
 }
 
 const std::string& TConverteProduto::MontarInsertComParametros(std::vector<std::string>& valores) const {
-  unsigned presentes = 0;
-  for (int c = kPrimeiraOpcional; c <= kUltimaOpcional; ++c)
-    if (Presente(c)) presentes |= 1u << (c - kPrimeiraOpcional);
   // The values' strings are kept from product to product, so their room is reused.
+  Escritas escritas;
   size_t n = 0;
   for (int c = 0; c < produto::kQuantidadeColunas; ++c) {
-    if (c >= kPrimeiraOpcional && c <= kUltimaOpcional && !Presente(c)) continue;
+    if (!Escrita(c)) continue;
+    escritas.set(c);
     if (n == valores.size()) valores.emplace_back();
     valores[n].clear();
     EscreverValor(valores[n++], static_cast<Col>(c));
   }
   valores.resize(n);
-  // The text depends only on which optional columns are present: it is made once for each.
-  std::string& sql = comParametros_[presentes];
+  // The text depends only on which columns are written: it is made once for each such set.
+  std::string& sql = comParametros_[escritas];
   if (sql.empty()) sql = Montar([](std::string& texto, Col) { texto += '?'; });
   return sql;
 }
