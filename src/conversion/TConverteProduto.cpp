@@ -14,16 +14,17 @@ using produto::Col;
 using produto::kColunas;
 using produto::Tipo;
 
-// What follows a column's name in the statement's list of columns, and its value in the list of
-// values, by its kind, as the Ventora system's own statement has them: a bare comma after an optional
-// column's value, and after the optional text's name. The last column written closes its lists.
+// Each name in the statement's list of columns, and each value in its list of values, is followed by
+// a comma and a blank, by the column's kind, as the Ventora system's own statement has them: an
+// optional column's value by a bare comma, and so is the optional text's name. The last column
+// written closes its lists.
 struct Separadores {
-  std::string_view depoisDoNome, depoisDoValor;
+  bool brancoDepoisDoNome, brancoDepoisDoValor;
 };
 constexpr Separadores SeparadoresDe(Tipo tipo) {
-  if (tipo == Tipo::TextoOpcional) return {",", ","};
-  if (tipo == Tipo::Data) return {", ", ","};
-  return {", ", ", "};
+  if (tipo == Tipo::TextoOpcional) return {false, false};
+  if (tipo == Tipo::Data) return {true, false};
+  return {true, true};
 }
 constexpr std::string_view kFimDaLista = ") ";
 
@@ -135,43 +136,32 @@ void TConverteProduto::AcrescentarValor(std::string& sql, Col c) const {
   }
 }
 
-bool TConverteProduto::Escrita(int c) const {
-  switch (kColunas[c].tipo) {
-    case Tipo::TextoOpcional:
-      return !textos_[c].empty();
-    case Tipo::Data:
-      return Data(static_cast<Col>(c)) != kDataNaoDefinida;
-    default:
-      return true;
-  }
-}
-
 template <class Valor>
 std::string TConverteProduto::Montar(Valor&& valor) const {
   std::string sql;
   sql.reserve(4096);
   // Each list ends in its last column's separator, which gives way to the list's end.
-  const auto fechar = [&](std::string_view separador) {
-    sql.resize(sql.size() - separador.size());
+  bool branco = false;
+  const auto separar = [&](bool comBranco) { sql.append(", ", 1 + (branco = comBranco)); };
+  const auto fechar = [&] {
+    sql.resize(sql.size() - 1 - branco);
     sql += kFimDaLista;
   };
-  std::string_view separador;
   sql += " Insert Into Produto ( ";
   for (int c = 0; c < produto::kQuantidadeColunas; ++c) {
     if (!Escrita(c)) continue;
-    separador = SeparadoresDe(kColunas[c].tipo).depoisDoNome;
-    (sql += kColunas[c].nome) += separador;
+    sql += kColunas[c].nome;
+    separar(SeparadoresDe(kColunas[c].tipo).brancoDepoisDoNome);
   }
-  fechar(separador);
+  fechar();
 
   sql += " Values ( ";
   for (int c = 0; c < produto::kQuantidadeColunas; ++c) {
     if (!Escrita(c)) continue;
     valor(sql, static_cast<Col>(c));
-    separador = SeparadoresDe(kColunas[c].tipo).depoisDoValor;
-    sql += separador;
+    separar(SeparadoresDe(kColunas[c].tipo).brancoDepoisDoValor);
   }
-  fechar(separador);
+  fechar();
   return sql;
 }
 

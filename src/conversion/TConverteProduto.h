@@ -93,7 +93,12 @@ class TConverteProduto : public TConversao {
   void AcrescentarValor(std::string& sql, produto::Col c) const;
   void EscreverValor(std::string& destino, produto::Col c) const;
   const std::string& TextoSemNulo(produto::Col c) const;
-  bool Escrita(int c) const;
+  // Whether column `c` is in the statement: an optional one only when set.
+  bool Escrita(int c) const {
+    const produto::Tipo tipo = produto::kColunas[c].tipo;
+    if (!produto::Opcional(tipo)) return true;
+    return tipo == produto::Tipo::Data ? datas_[c] != kDataNaoDefinida : !textos_[c].empty();
+  }
   template <class Valor>
   std::string Montar(Valor&& valor) const;
 
