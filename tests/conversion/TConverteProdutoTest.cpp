@@ -193,18 +193,21 @@ TEST_F(ProdutoTest, ValoresSaoEscritosPeloTipo) {
   EXPECT_EQ(valor("produto.grade"), "-7");
 }
 
-// Every column with a setter given a value of its own: a text that needs quoting, a number, an
-// integer, a date.
+// Every column with a setter given a value of its own, made from its name so that another column
+// changes none of them: a text that needs quoting, a number, an integer, a date.
 template <produto::Tipo T, class Setter>
 void Preencher(Setter setter, Col c) {
+  const std::string_view campo = produto::kColunas[c].campo;
+  int soma = 0;
+  for (const char letra : campo) soma += static_cast<unsigned char>(letra);
   if constexpr (T == produto::Tipo::Numero)
-    setter(static_cast<int>(c) * 1.25 + 0.5);
+    setter(soma * 1.25 + 0.5);
   else if constexpr (T == produto::Tipo::Inteiro)
-    setter(-static_cast<int32_t>(c));
+    setter(-soma);
   else if constexpr (T == produto::Tipo::Data)
-    setter(DataHora{2024, 1 + c % 12, 1 + c % 28});
+    setter(DataHora{2024, 1 + soma % 12, 1 + soma % 28});
   else
-    setter(std::string(produto::kColunas[c].campo) + "'x");
+    setter(std::string(campo) + "'x");
 }
 
 // The statements' texts, byte for byte as the Ventora system's own statement spells them: with
