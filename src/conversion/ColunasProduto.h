@@ -152,7 +152,6 @@ struct Coluna {
   std::string_view nome;   // as the statement spells it
   Tipo tipo;
   std::string_view padrao;  // the default, before the setter's steps
-  bool temSetter;
   std::array<Passo, 3> passos;
   uint8_t quantidadePassos;
 };
@@ -168,19 +167,16 @@ enum Col : uint8_t {
 namespace detalhe {
 template <typename... P>
 constexpr Coluna Montar(std::string_view campo, std::string_view nome, Tipo tipo, std::string_view padrao,
-                        bool temSetter, P... passos) {
-  return {campo, nome, tipo, padrao, temSetter, {passos...}, static_cast<uint8_t>(sizeof...(P))};
+                        P... passos) {
+  return {campo, nome, tipo, padrao, {passos...}, static_cast<uint8_t>(sizeof...(P))};
 }
 }  // namespace detalhe
 
 inline constexpr std::array<Coluna, kQuantidadeColunas> kColunas = {{
-#define CALDORIA_COM_SETTER(campo, nome, tipo, padrao, ...) \
-  detalhe::Montar(#campo, nome, Tipo::tipo, padrao, true __VA_OPT__(, ) __VA_ARGS__),
-#define CALDORIA_SEM_SETTER(campo, nome, tipo, padrao) \
-  detalhe::Montar(#campo, nome, Tipo::tipo, padrao, false),
-    CALDORIA_COLUNAS_PRODUTO(CALDORIA_COM_SETTER, CALDORIA_SEM_SETTER)
-#undef CALDORIA_COM_SETTER
-#undef CALDORIA_SEM_SETTER
+#define CALDORIA_COLUNA(campo, nome, tipo, padrao, ...) \
+  detalhe::Montar(#campo, nome, Tipo::tipo, padrao __VA_OPT__(, ) __VA_ARGS__),
+    CALDORIA_COLUNAS_PRODUTO(CALDORIA_COLUNA, CALDORIA_COLUNA)
+#undef CALDORIA_COLUNA
 }};
 
 }  // namespace caldoria::produto
