@@ -26,7 +26,27 @@ constexpr Separadores SeparadoresDe(Tipo tipo) {
   if (tipo == Tipo::Data) return {true, false};
   return {true, true};
 }
-constexpr std::string_view kFimDaLista = ") ";
+// The optional columns' positions: only they are asked whether they are written.
+constexpr auto kOpcionais = [] {
+  struct {
+    std::array<uint8_t, produto::kQuantidadeColunas> posicoes{};
+    int quantas = 0;
+  } opcionais;
+  for (int c = 0; c < produto::kQuantidadeColunas; ++c)
+    if (produto::Opcional(kColunas[c].tipo))
+      opcionais.posicoes[opcionais.quantas++] = static_cast<uint8_t>(c);
+  return opcionais;
+}();
+
+// A comma after a name or a value, and a blank if told.
+void Separar(std::string& sql, bool branco) {
+  sql.append(", ", 1 + branco);
+}
+// The list ends in its last separator, which gives way to the list's end.
+void Fechar(std::string& sql, bool branco) {
+  sql.resize(sql.size() - 1 - branco);
+  sql += ") ";
+}
 
 // A number's default, as the table writes it, read once.
 const std::array<double, produto::kQuantidadeColunas>& NumerosPadrao() {
@@ -136,54 +156,67 @@ void TConverteProduto::AcrescentarValor(std::string& sql, Col c) const {
   }
 }
 
+TConverteProduto::Escritas TConverteProduto::EscritasAgora() const {
+  Escritas escritas;
+  escritas.set();
+  for (int i = 0; i < kOpcionais.quantas; ++i) {
+    const int c = kOpcionais.posicoes[i];
+    escritas[c] = kColunas[c].tipo == Tipo::Data ? datas_[c] != kDataNaoDefinida : !textos_[c].empty();
+  }
+  return escritas;
+}
+
+TConverteProduto::Textos& TConverteProduto::TextosPara(const Escritas& escritas) const {
+  Textos& textos = porEscritas_[escritas];
+  if (textos.colunas.empty()) {
+    std::string& sql = textos.colunas;
+    sql += " Insert Into Produto ( ";
+    bool branco = false;
+    for (int c = 0; c < produto::kQuantidadeColunas; ++c) {
+      if (!escritas[c]) continue;
+      sql += kColunas[c].nome;
+      branco = SeparadoresDe(kColunas[c].tipo).brancoDepoisDoNome;
+      Separar(sql, branco);
+    }
+    Fechar(sql, branco);
+    sql += " Values ( ";
+  }
+  return textos;
+}
+
 template <class Valor>
-std::string TConverteProduto::Montar(Valor&& valor) const {
+std::string TConverteProduto::Montar(const Escritas& escritas, Valor&& valor) const {
   std::string sql;
   sql.reserve(4096);
-  // Each list ends in its last column's separator, which gives way to the list's end.
+  sql = TextosPara(escritas).colunas;  // into the room reserved
   bool branco = false;
-  const auto separar = [&](bool comBranco) { sql.append(", ", 1 + (branco = comBranco)); };
-  const auto fechar = [&] {
-    sql.resize(sql.size() - 1 - branco);
-    sql += kFimDaLista;
-  };
-  sql += " Insert Into Produto ( ";
   for (int c = 0; c < produto::kQuantidadeColunas; ++c) {
-    if (!Escrita(c)) continue;
-    sql += kColunas[c].nome;
-    separar(SeparadoresDe(kColunas[c].tipo).brancoDepoisDoNome);
-  }
-  fechar();
-
-  sql += " Values ( ";
-  for (int c = 0; c < produto::kQuantidadeColunas; ++c) {
-    if (!Escrita(c)) continue;
+    if (!escritas[c]) continue;
     valor(sql, static_cast<Col>(c));
-    separar(SeparadoresDe(kColunas[c].tipo).brancoDepoisDoValor);
+    branco = SeparadoresDe(kColunas[c].tipo).brancoDepoisDoValor;
+    Separar(sql, branco);
   }
-  fechar();
+  Fechar(sql, branco);
   return sql;
 }
 
 std::string TConverteProduto::MontarInsert() const {
-  return Montar([&](std::string& sql, Col c) { AcrescentarValor(sql, c); });
+  return Montar(EscritasAgora(), [&](std::string& sql, Col c) { AcrescentarValor(sql, c); });
 }
 
 const std::string& TConverteProduto::MontarInsertComParametros(std::vector<std::string>& valores) const {
   // The values' strings are kept from product to product, so their room is reused.
-  Escritas escritas;
+  const Escritas escritas = EscritasAgora();
   size_t n = 0;
   for (int c = 0; c < produto::kQuantidadeColunas; ++c) {
-    if (!Escrita(c)) continue;
-    escritas.set(c);
+    if (!escritas[c]) continue;
     if (n == valores.size()) valores.emplace_back();
     valores[n].clear();
     EscreverValor(valores[n++], static_cast<Col>(c));
   }
   valores.resize(n);
-  // The text depends only on which columns are written: it is made once for each such set.
-  std::string& sql = comParametros_[escritas];
-  if (sql.empty()) sql = Montar([](std::string& texto, Col) { texto += '?'; });
+  std::string& sql = TextosPara(escritas).comParametros;
+  if (sql.empty()) sql = Montar(escritas, [](std::string& texto, Col) { texto += '?'; });
   return sql;
 }
 

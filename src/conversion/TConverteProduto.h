@@ -93,22 +93,23 @@ class TConverteProduto : public TConversao {
   void AcrescentarValor(std::string& sql, produto::Col c) const;
   void EscreverValor(std::string& destino, produto::Col c) const;
   const std::string& TextoSemNulo(produto::Col c) const;
-  // Whether column `c` is in the statement: an optional one only when set.
-  bool Escrita(int c) const {
-    const produto::Tipo tipo = produto::kColunas[c].tipo;
-    if (!produto::Opcional(tipo)) return true;
-    return tipo == produto::Tipo::Data ? datas_[c] != kDataNaoDefinida : !textos_[c].empty();
-  }
+  // The columns the statement writes now: an optional one only when set.
+  using Escritas = std::bitset<produto::kQuantidadeColunas>;
+  Escritas EscritasAgora() const;
+  // The statement's text depends only on the columns it writes: what does not change with the
+  // values is made once for each such set, its list of columns and the whole text with parameters.
+  struct Textos {
+    std::string colunas, comParametros;
+  };
+  Textos& TextosPara(const Escritas& escritas) const;
   template <class Valor>
-  std::string Montar(Valor&& valor) const;
+  std::string Montar(const Escritas& escritas, Valor&& valor) const;
 
   // Each field's value, in the array of its kind, at its column's position.
   std::array<std::string, produto::kQuantidadeColunas> textos_;
   std::array<double, produto::kQuantidadeColunas> numeros_{};
   std::array<DataHora, produto::kQuantidadeColunas> datas_;
-  // The statement with parameters, by the columns it writes.
-  using Escritas = std::bitset<produto::kQuantidadeColunas>;
-  mutable std::unordered_map<Escritas, std::string> comParametros_;
+  mutable std::unordered_map<Escritas, Textos> porEscritas_;
   std::vector<std::string> valores_;
 };
 
