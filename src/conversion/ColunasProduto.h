@@ -1,13 +1,18 @@
 #pragma once
 
-// The 98 columns of PRODUTO that a product record feeds, in the order of the INSERT statement.
+// The columns of PRODUTO that a product record feeds, in the order of the INSERT statement.
 // Everything about a column follows from its one line here: the record's field, its setter, its
-// default and its place in the statement.
+// default, whether it is written, and its place and spelling in the statement. A new column is one
+// more line, anywhere in the list (see docs/adding-a-product-column.md).
 //
 //   S(field, column as the statement spells it, kind, default, setter steps...)  a field with a setter
 //   F(field, column as the statement spells it, kind, default)                   a field without one
 //
-// Kinds: Texto, Numero, Inteiro; TextoOpcional and Data are written only when set.
+// Kinds: Texto, Numero, Inteiro are always written. TextoOpcional (a text) and Data (a DataHora) are
+// optional: written only when set, so that a database whose PRODUTO lacks them still takes every
+// product that leaves them unset. Numbers take their default as written with '.'.
+// The spelling is the Ventora system's own statement's, blanks included: the blanks after the
+// registration date and before each name after the dates are kept so that the text stays the same.
 // Setter steps, applied left to right: Aparar (blanks and control characters off both ends),
 // Primeiros(n) (the first n characters), Zeros(n) (zeros in front up to n characters),
 // ZerosSeNaoVazio(n) (the same, unless the text is empty). No step: stored as passed.
@@ -70,47 +75,48 @@
   F(MultDivide,              "Produto.MultDivide",              Texto,   "") \
   S(ValorIpi,                "Produto.ValorIpi",                Numero,  "0") \
   S(PrecoPromo,              "Produto.PrecoPromo",              Numero,  "0") \
-  S(DT_CADASTRO,             "Produto.DT_CADASTRO",             TextoOpcional, "") \
+  S(DT_CADASTRO,             "Produto.DT_CADASTRO     ",        TextoOpcional, "") \
   F(Data_Ult_Ent1,           "Produto.Data_Ult_Ent1",           Data,    "") \
   F(Data_Ult_Reajuste,       "Produto.Data_Ult_Reajuste",       Data,    "") \
-  F(Fracionado,              "Produto.Fracionado",              Texto,   "") \
-  S(CAMPOLIVRE1,             "Produto.CAMPOLIVRE1",             Texto,   "",   Aparar, Primeiros(20)) \
-  S(CAMPOLIVRE2,             "Produto.CAMPOLIVRE2",             Texto,   "",   Aparar, Primeiros(20)) \
-  S(CAMPOLIVRE3,             "Produto.CAMPOLIVRE3",             Texto,   "",   Aparar, Primeiros(50)) \
-  S(CAMPOLIVRE4,             "Produto.CAMPOLIVRE4",             Texto,   "",   Aparar, Primeiros(50)) \
-  S(mensagem00,              "produto.mensagem00",              Texto,   "") \
-  S(aliqicmsreg01,           "produto.aliqicmsreg01",           Numero,  "0") \
-  S(BaseIcmsReg01,           "produto.BaseIcmsReg01",           Numero,  "0") \
-  S(mensagem01,              "produto.mensagem01",              Texto,   "") \
-  S(aliqicmsreg02,           "produto.aliqicmsreg02",           Numero,  "0") \
-  S(CODTRIBUT02,             "Produto.CODTRIBUT02",             Texto,   "",   Aparar, ZerosSeNaoVazio(3)) \
-  S(mensagem02,              "produto.mensagem02",              Texto,   "") \
-  S(aliqicmsreg03,           "produto.aliqicmsreg03",           Numero,  "0") \
-  S(BaseIcmsReg03,           "produto.BaseIcmsReg03",           Numero,  "0") \
-  S(CODTRIBUT03,             "Produto.CODTRIBUT03",             Texto,   "",   Aparar, ZerosSeNaoVazio(3)) \
-  S(mensagem03,              "produto.mensagem03",              Texto,   "") \
-  S(AliqIcmsDiversos,        "produto.AliqIcmsDiversos",        Numero,  "0") \
-  S(BaseIcmsdiversos,        "produto.BaseIcmsdiversos",        Numero,  "0") \
-  S(CodTributDiversos,       "Produto.CodTributDiversos",       Texto,   "",   Aparar, ZerosSeNaoVazio(3)) \
-  S(MensagemDiversos,        "produto.MensagemDiversos",        Texto,   "") \
-  S(lucrosubstrib,           "produto.lucrosubstrib",           Numero,  "0") \
-  S(substribsaida,           "produto.substribsaida",           Texto,   "") \
-  S(percbasesubstribsaida,   "produto.percbasesubstribsaida",   Numero,  "0") \
-  S(PercIcmsSubsTribSaida,   "produto.PercIcmsSubsTribSaida",   Numero,  "0") \
-  S(substribsaidaR1,         "produto.substribsaidaR1",         Texto,   "") \
-  S(percbasesubstribsaidaR1, "produto.percbasesubstribsaidaR1", Numero,  "0") \
-  S(PercIcmsSubsTribSaidaR1, "produto.PercIcmsSubsTribSaidaR1", Numero,  "0") \
-  S(substribsaidaR2,         "produto.substribsaidaR2",         Texto,   "") \
-  S(percbasesubstribsaidaR2, "produto.percbasesubstribsaidaR2", Numero,  "0") \
-  S(PercIcmsSubsTribSaidaR2, "produto.PercIcmsSubsTribSaidaR2", Numero,  "0") \
-  S(substribsaidaR3,         "produto.substribsaidaR3",         Texto,   "") \
-  S(percbasesubstribsaidaR3, "produto.percbasesubstribsaidaR3", Numero,  "0") \
-  S(PercIcmsSubsTribSaidaR3, "produto.PercIcmsSubsTribSaidaR3", Numero,  "0") \
-  S(substribsaidaR4,         "produto.substribsaidaR4",         Texto,   "") \
-  S(percbasesubstribsaidaR4, "produto.percbasesubstribsaidaR4", Numero,  "0") \
-  S(ControleLote,            "Produto.ControleLote",            Texto,   "") \
-  S(PercIcmsSubsTribSaidaR4, "produto.PercIcmsSubsTribSaidaR4", Numero,  "0") \
-  S(grade,                   "produto.grade",                   Inteiro, "0")
+  F(Fracionado,              " Produto.Fracionado",             Texto,   "") \
+  S(CAMPOLIVRE1,             " Produto.CAMPOLIVRE1",            Texto,   "",   Aparar, Primeiros(20)) \
+  S(CAMPOLIVRE2,             " Produto.CAMPOLIVRE2",            Texto,   "",   Aparar, Primeiros(20)) \
+  S(CAMPOLIVRE3,             " Produto.CAMPOLIVRE3",            Texto,   "",   Aparar, Primeiros(50)) \
+  S(CAMPOLIVRE4,             " Produto.CAMPOLIVRE4",            Texto,   "",   Aparar, Primeiros(50)) \
+  S(mensagem00,              " produto.mensagem00",             Texto,   "") \
+  S(aliqicmsreg01,           " produto.aliqicmsreg01",          Numero,  "0") \
+  S(BaseIcmsReg01,           " produto.BaseIcmsReg01",          Numero,  "0") \
+  S(mensagem01,              " produto.mensagem01",             Texto,   "") \
+  S(aliqicmsreg02,           " produto.aliqicmsreg02",          Numero,  "0") \
+  S(CODTRIBUT02,             " Produto.CODTRIBUT02",            Texto,   "",   Aparar, ZerosSeNaoVazio(3)) \
+  S(mensagem02,              " produto.mensagem02",             Texto,   "") \
+  S(aliqicmsreg03,           " produto.aliqicmsreg03",          Numero,  "0") \
+  S(BaseIcmsReg03,           " produto.BaseIcmsReg03",          Numero,  "0") \
+  S(CODTRIBUT03,             " Produto.CODTRIBUT03",            Texto,   "",   Aparar, ZerosSeNaoVazio(3)) \
+  S(mensagem03,              " produto.mensagem03",             Texto,   "") \
+  S(AliqIcmsDiversos,        " produto.AliqIcmsDiversos",       Numero,  "0") \
+  S(BaseIcmsdiversos,        " produto.BaseIcmsdiversos",       Numero,  "0") \
+  S(CodTributDiversos,       " Produto.CodTributDiversos",      Texto,   "",   Aparar, ZerosSeNaoVazio(3)) \
+  S(MensagemDiversos,        " produto.MensagemDiversos",       Texto,   "") \
+  S(lucrosubstrib,           " produto.lucrosubstrib",          Numero,  "0") \
+  S(substribsaida,           " produto.substribsaida",          Texto,   "") \
+  S(percbasesubstribsaida,   " produto.percbasesubstribsaida",  Numero,  "0") \
+  S(PercIcmsSubsTribSaida,   " produto.PercIcmsSubsTribSaida",  Numero,  "0") \
+  S(substribsaidaR1,         " produto.substribsaidaR1",        Texto,   "") \
+  S(percbasesubstribsaidaR1, " produto.percbasesubstribsaidaR1", Numero,  "0") \
+  S(PercIcmsSubsTribSaidaR1, " produto.PercIcmsSubsTribSaidaR1", Numero,  "0") \
+  S(substribsaidaR2,         " produto.substribsaidaR2",        Texto,   "") \
+  S(percbasesubstribsaidaR2, " produto.percbasesubstribsaidaR2", Numero,  "0") \
+  S(PercIcmsSubsTribSaidaR2, " produto.PercIcmsSubsTribSaidaR2", Numero,  "0") \
+  S(substribsaidaR3,         " produto.substribsaidaR3",        Texto,   "") \
+  S(percbasesubstribsaidaR3, " produto.percbasesubstribsaidaR3", Numero,  "0") \
+  S(PercIcmsSubsTribSaidaR3, " produto.PercIcmsSubsTribSaidaR3", Numero,  "0") \
+  S(substribsaidaR4,         " produto.substribsaidaR4",        Texto,   "") \
+  S(percbasesubstribsaidaR4, " produto.percbasesubstribsaidaR4", Numero,  "0") \
+  S(ControleLote,            " Produto.ControleLote",           Texto,   "") \
+  S(PercIcmsSubsTribSaidaR4, " produto.PercIcmsSubsTribSaidaR4", Numero,  "0") \
+  S(grade,                   " produto.grade",                  Inteiro, "0") \
+  /* the list's end */
 // clang-format on
 
 #include <array>
@@ -120,6 +126,11 @@
 namespace caldoria::produto {
 
 enum class Tipo : uint8_t { Texto, TextoOpcional, Numero, Inteiro, Data };
+
+// Written only when set.
+constexpr bool Opcional(Tipo tipo) {
+  return tipo == Tipo::TextoOpcional || tipo == Tipo::Data;
+}
 
 struct Passo {
   enum class Op : uint8_t { Aparar, Primeiros, Zeros, ZerosSeNaoVazio } op;
@@ -141,12 +152,11 @@ struct Coluna {
   std::string_view nome;   // as the statement spells it
   Tipo tipo;
   std::string_view padrao;  // the default, before the setter's steps
-  bool temSetter;
   std::array<Passo, 3> passos;
   uint8_t quantidadePassos;
 };
 
-// The columns' positions in the statement, 0-based: Col::CODPROD is 0, Col::grade is 97.
+// The columns' positions in the table above, 0-based: Col::CODPROD is 0.
 enum Col : uint8_t {
 #define CALDORIA_ENUM(campo, ...) campo,
   CALDORIA_COLUNAS_PRODUTO(CALDORIA_ENUM, CALDORIA_ENUM)
@@ -157,19 +167,16 @@ enum Col : uint8_t {
 namespace detalhe {
 template <typename... P>
 constexpr Coluna Montar(std::string_view campo, std::string_view nome, Tipo tipo, std::string_view padrao,
-                        bool temSetter, P... passos) {
-  return {campo, nome, tipo, padrao, temSetter, {passos...}, static_cast<uint8_t>(sizeof...(P))};
+                        P... passos) {
+  return {campo, nome, tipo, padrao, {passos...}, static_cast<uint8_t>(sizeof...(P))};
 }
 }  // namespace detalhe
 
 inline constexpr std::array<Coluna, kQuantidadeColunas> kColunas = {{
-#define CALDORIA_COM_SETTER(campo, nome, tipo, padrao, ...) \
-  detalhe::Montar(#campo, nome, Tipo::tipo, padrao, true __VA_OPT__(, ) __VA_ARGS__),
-#define CALDORIA_SEM_SETTER(campo, nome, tipo, padrao) \
-  detalhe::Montar(#campo, nome, Tipo::tipo, padrao, false),
-    CALDORIA_COLUNAS_PRODUTO(CALDORIA_COM_SETTER, CALDORIA_SEM_SETTER)
-#undef CALDORIA_COM_SETTER
-#undef CALDORIA_SEM_SETTER
+#define CALDORIA_COLUNA(campo, nome, tipo, padrao, ...) \
+  detalhe::Montar(#campo, nome, Tipo::tipo, padrao __VA_OPT__(, ) __VA_ARGS__),
+    CALDORIA_COLUNAS_PRODUTO(CALDORIA_COLUNA, CALDORIA_COLUNA)
+#undef CALDORIA_COLUNA
 }};
 
 }  // namespace caldoria::produto

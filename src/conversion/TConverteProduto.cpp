@@ -14,9 +14,51 @@ using produto::Col;
 using produto::kColunas;
 using produto::Tipo;
 
-// Positions 58 to 60 are written only when set; they split the statement in two runs of columns.
-constexpr int kPrimeiraOpcional = Col::DT_CADASTRO;
-constexpr int kUltimaOpcional = Col::Data_Ult_Reajuste;
+// Each name in the statement's list of columns, and each value in its list of values, is followed by
+// a comma and a blank, by the column's kind, as the Ventora system's own statement has them: an
+// optional column's value by a bare comma, and so is the optional text's name. The last column
+// written closes its lists.
+struct Separadores {
+  bool brancoDepoisDoNome, brancoDepoisDoValor;
+};
+constexpr Separadores SeparadoresDe(Tipo tipo) {
+  if (tipo == Tipo::TextoOpcional) return {false, false};
+  if (tipo == Tipo::Data) return {true, false};
+  return {true, true};
+}
+// The optional columns' positions: only they are asked whether they are written.
+constexpr auto kOpcionais = [] {
+  struct {
+    std::array<uint8_t, produto::kQuantidadeColunas> posicoes{};
+    int quantas = 0;
+  } opcionais;
+  for (int c = 0; c < produto::kQuantidadeColunas; ++c)
+    if (produto::Opcional(kColunas[c].tipo))
+      opcionais.posicoes[opcionais.quantas++] = static_cast<uint8_t>(c);
+  return opcionais;
+}();
+
+// A comma after a name or a value, and a blank if told.
+void Separar(std::string& sql, bool branco) {
+  sql.append(", ", 1 + branco);
+}
+// The list ends in its last separator, which gives way to the list's end.
+void Fechar(std::string& sql, bool branco) {
+  sql.resize(sql.size() - 1 - branco);
+  sql += ") ";
+}
+
+// A number's default, as the table writes it, read once.
+const std::array<double, produto::kQuantidadeColunas>& NumerosPadrao() {
+  static const auto numeros = [] {
+    std::array<double, produto::kQuantidadeColunas> n{};
+    for (int c = 0; c < produto::kQuantidadeColunas; ++c)
+      if (kColunas[c].tipo == Tipo::Numero || kColunas[c].tipo == Tipo::Inteiro)
+        n[c] = TextoParaDouble(kColunas[c].padrao, '.');
+    return n;
+  }();
+  return numeros;
+}
 
 std::string TextoData(const DataHora& d) {
   char buffer[16];
@@ -57,21 +99,23 @@ void TConverteProduto::Ajustar(Col c, std::string_view texto, std::string& campo
 }
 
 void TConverteProduto::Limpar() {
+  const auto& numeros = NumerosPadrao();
   for (int c = 0; c < produto::kQuantidadeColunas; ++c) {
-    const produto::Coluna& coluna = kColunas[c];
-    const auto col = static_cast<Col>(c);
-    if (coluna.temSetter) {
-      // The default passes the setter's steps like any value: CODPROD becomes "000000".
-      if (coluna.tipo == Tipo::Numero || coluna.tipo == Tipo::Inteiro)
-        numeros_[c] = 0;
-      else
-        Definir(col, coluna.padrao);
-    } else if (col == Col::Fracionado) {
-      textos_[c].clear();
+    switch (kColunas[c].tipo) {
+      case Tipo::Numero:
+      case Tipo::Inteiro:
+        numeros_[c] = numeros[c];
+        break;
+      case Tipo::Data:
+        datas_[c] = kDataNaoDefinida;
+        break;
+      case Tipo::Texto:
+      case Tipo::TextoOpcional:
+        // The default passes the setter's steps like any value: CODPROD becomes "000000".
+        Definir(static_cast<Col>(c), kColunas[c].padrao);
+        break;
     }
-    // Pr_Ult_Ent1 and MultDivide have no setter and keep 0 and the empty text for good.
   }
-  datas_.fill(kDataNaoDefinida);
 }
 
 const std::string& TConverteProduto::TextoSemNulo(Col c) const {
@@ -112,55 +156,67 @@ void TConverteProduto::AcrescentarValor(std::string& sql, Col c) const {
   }
 }
 
-bool TConverteProduto::Presente(int c) const {
-  return kColunas[c].tipo == Tipo::Data ? Data(static_cast<Col>(c)) != kDataNaoDefinida : !textos_[c].empty();
+TConverteProduto::Escritas TConverteProduto::EscritasAgora() const {
+  Escritas escritas;
+  escritas.set();
+  for (int i = 0; i < kOpcionais.quantas; ++i) {
+    const int c = kOpcionais.posicoes[i];
+    escritas[c] = kColunas[c].tipo == Tipo::Data ? datas_[c] != kDataNaoDefinida : !textos_[c].empty();
+  }
+  return escritas;
+}
+
+TConverteProduto::Textos& TConverteProduto::TextosPara(const Escritas& escritas) const {
+  Textos& textos = porEscritas_[escritas];
+  if (textos.colunas.empty()) {
+    std::string& sql = textos.colunas;
+    sql += " Insert Into Produto ( ";
+    bool branco = false;
+    for (int c = 0; c < produto::kQuantidadeColunas; ++c) {
+      if (!escritas[c]) continue;
+      sql += kColunas[c].nome;
+      branco = SeparadoresDe(kColunas[c].tipo).brancoDepoisDoNome;
+      Separar(sql, branco);
+    }
+    Fechar(sql, branco);
+    sql += " Values ( ";
+  }
+  return textos;
 }
 
 template <class Valor>
-std::string TConverteProduto::Montar(Valor&& valor) const {
+std::string TConverteProduto::Montar(const Escritas& escritas, Valor&& valor) const {
   std::string sql;
   sql.reserve(4096);
-  sql += " Insert Into Produto ( ";
-  for (int c = 0; c < kPrimeiraOpcional; ++c) (sql += kColunas[c].nome) += ", ";
-  for (int c = kPrimeiraOpcional; c <= kUltimaOpcional; ++c)
-    if (Presente(c)) (sql += kColunas[c].nome) += c == Col::DT_CADASTRO ? "     ," : ", ";
-  for (int c = kUltimaOpcional + 1; c < produto::kQuantidadeColunas; ++c) {
-    sql += ' ';
-    sql += kColunas[c].nome;
-    sql += c + 1 < produto::kQuantidadeColunas ? ", " : ") ";
-  }
-
-  sql += " Values ( ";
-  for (int c = 0; c < kPrimeiraOpcional; ++c) valor(sql, static_cast<Col>(c)), sql += ", ";
-  for (int c = kPrimeiraOpcional; c <= kUltimaOpcional; ++c)
-    if (Presente(c)) valor(sql, static_cast<Col>(c)), sql += ',';
-  for (int c = kUltimaOpcional + 1; c < produto::kQuantidadeColunas; ++c) {
+  sql = TextosPara(escritas).colunas;  // into the room reserved
+  bool branco = false;
+  for (int c = 0; c < produto::kQuantidadeColunas; ++c) {
+    if (!escritas[c]) continue;
     valor(sql, static_cast<Col>(c));
-    sql += c + 1 < produto::kQuantidadeColunas ? ", " : ") ";
+    branco = SeparadoresDe(kColunas[c].tipo).brancoDepoisDoValor;
+    Separar(sql, branco);
   }
+  Fechar(sql, branco);
   return sql;
 }
 
 std::string TConverteProduto::MontarInsert() const {
-  return Montar([&](std::string& sql, Col c) { AcrescentarValor(sql, c); });
+  return Montar(EscritasAgora(), [&](std::string& sql, Col c) { AcrescentarValor(sql, c); });
 }
 
 const std::string& TConverteProduto::MontarInsertComParametros(std::vector<std::string>& valores) const {
-  unsigned presentes = 0;
-  for (int c = kPrimeiraOpcional; c <= kUltimaOpcional; ++c)
-    if (Presente(c)) presentes |= 1u << (c - kPrimeiraOpcional);
   // The values' strings are kept from product to product, so their room is reused.
+  const Escritas escritas = EscritasAgora();
   size_t n = 0;
   for (int c = 0; c < produto::kQuantidadeColunas; ++c) {
-    if (c >= kPrimeiraOpcional && c <= kUltimaOpcional && !Presente(c)) continue;
+    if (!escritas[c]) continue;
     if (n == valores.size()) valores.emplace_back();
     valores[n].clear();
     EscreverValor(valores[n++], static_cast<Col>(c));
   }
   valores.resize(n);
-  // The text depends only on which optional columns are present: it is made once for each.
-  std::string& sql = comParametros_[presentes];
-  if (sql.empty()) sql = Montar([](std::string& texto, Col) { texto += '?'; });
+  std::string& sql = TextosPara(escritas).comParametros;
+  if (sql.empty()) sql = Montar(escritas, [](std::string& texto, Col) { texto += '?'; });
   return sql;
 }
 

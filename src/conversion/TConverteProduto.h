@@ -1,9 +1,11 @@
 #pragma once
 
 #include <array>
+#include <bitset>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "conversion/ColunasProduto.h"
@@ -25,16 +27,18 @@ class TConverteProduto : public TConversao {
   // Sets the process-wide short date format to "dd/mm/yyyy" and the record to its defaults.
   explicit TConverteProduto(DestinoSql& database);
 
-  // One setter per field that has one: SetCODPROD(text), SetPRECO(number), Setgrade(integer)...
+  // One setter per field that has one: SetCODPROD(text), SetPRECO(number), Setgrade(integer), a
+  // date's from a DataHora...
 #define CALDORIA_SETTER(campo, nome, tipo, ...)           \
   void Set##campo(Argumento<produto::Tipo::tipo> valor) { \
     Definir(produto::Col::campo, valor);                  \
   }
 #define CALDORIA_SEM_SETTER(...)
   template <produto::Tipo T>
-  using Argumento =
-      std::conditional_t<T == produto::Tipo::Numero, double,
-                         std::conditional_t<T == produto::Tipo::Inteiro, int32_t, std::string_view>>;
+  using Argumento = std::conditional_t<
+      T == produto::Tipo::Numero, double,
+      std::conditional_t<T == produto::Tipo::Inteiro, int32_t,
+                         std::conditional_t<T == produto::Tipo::Data, const DataHora&, std::string_view>>>;
   CALDORIA_COLUNAS_PRODUTO(CALDORIA_SETTER, CALDORIA_SEM_SETTER)
 #undef CALDORIA_SETTER
 #undef CALDORIA_SEM_SETTER
@@ -70,7 +74,7 @@ class TConverteProduto : public TConversao {
     return static_cast<int32_t>(numeros_[c]);
   }
   const DataHora& Data(produto::Col c) const {
-    return c == produto::Data_Ult_Ent1 ? datas_[0] : datas_[1];
+    return datas_[c];
   }
 
  private:
@@ -83,17 +87,29 @@ class TConverteProduto : public TConversao {
   void Definir(produto::Col c, int32_t inteiro) {
     numeros_[c] = inteiro;
   }
+  void Definir(produto::Col c, const DataHora& data) {
+    datas_[c] = data;
+  }
   void AcrescentarValor(std::string& sql, produto::Col c) const;
   void EscreverValor(std::string& destino, produto::Col c) const;
   const std::string& TextoSemNulo(produto::Col c) const;
-  bool Presente(int c) const;
+  // The columns the statement writes now: an optional one only when set.
+  using Escritas = std::bitset<produto::kQuantidadeColunas>;
+  Escritas EscritasAgora() const;
+  // The statement's text depends only on the columns it writes: what does not change with the
+  // values is made once for each such set, its list of columns and the whole text with parameters.
+  struct Textos {
+    std::string colunas, comParametros;
+  };
+  Textos& TextosPara(const Escritas& escritas) const;
   template <class Valor>
-  std::string Montar(Valor&& valor) const;
+  std::string Montar(const Escritas& escritas, Valor&& valor) const;
 
+  // Each field's value, in the array of its kind, at its column's position.
   std::array<std::string, produto::kQuantidadeColunas> textos_;
   std::array<double, produto::kQuantidadeColunas> numeros_{};
-  std::array<DataHora, 2> datas_;                     // Data_Ult_Ent1, Data_Ult_Reajuste
-  mutable std::array<std::string, 8> comParametros_;  // by the optional columns present
+  std::array<DataHora, produto::kQuantidadeColunas> datas_;
+  mutable std::unordered_map<Escritas, Textos> porEscritas_;
   std::vector<std::string> valores_;
 };
 

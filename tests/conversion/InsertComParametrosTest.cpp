@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <limits>
 #include <random>
@@ -227,10 +228,12 @@ TEST(InsertComParametros, MilhaoDePrecosChegamComOsMesmosBitsQueOsLiterais) {
   }
 }
 
-// Writes one product per case through both paths: each must be refused by both or written alike.
+// Writes one product per case through both paths, into tables made by `esquema`: each must be refused
+// by both or written alike. Returns which were refused.
 using Caso = std::function<void(TConverteProduto&)>;
 
-void CompararCasos(const std::vector<Caso>& casos) {
+std::vector<bool> CompararCasos(const std::vector<Caso>& casos,
+                                const std::string& esquema = CALDORIA_SOURCE_DIR "/sql/produto.sql") {
   const auto gravar = [&](DestinoSql& destino) {
     std::vector<bool> recusados(casos.size());
     TConverteProduto produto(destino);
@@ -254,17 +257,36 @@ void CompararCasos(const std::vector<Caso>& casos) {
     destino.Confirmar();
     return recusados;
   };
-  BancoDeTeste comLiterais;
+  BancoDeTeste comLiterais(esquema);
   DestinoLiteral literal(comLiterais.Conexao());
   const std::vector<bool> recusadosLiterais = gravar(literal);
   for (const size_t linhasPorBloco : kLinhasPorBloco) {
     SCOPED_TRACE("produtos por bloco: " + std::to_string(linhasPorBloco));
-    BancoDeTeste comParametros;
+    BancoDeTeste comParametros(esquema);
     DestinoFirebird parametros(comParametros.Conexao());
     parametros.DefinirLinhasPorBloco(linhasPorBloco);
     EXPECT_EQ(gravar(parametros), recusadosLiterais);
     CompararTabelas(comLiterais.Conexao(), comParametros.Conexao());
   }
+  return recusadosLiterais;
+}
+
+// A column written only when set need not be in the table: a database without the registration date
+// and the two dates of the last entry and price change takes every product but one with a date.
+TEST(InsertComParametros, BancoSemAsColunasOpcionaisSoRecusaQuemAsPreenche) {
+  const std::string pasta = teste::NovaPasta("sem-opcionais");
+  const std::string esquema = pasta + "/produto.sql";
+  std::ofstream(esquema)
+      << teste::LerTexto(CALDORIA_SOURCE_DIR "/sql/produto.sql")
+      << ";\nALTER TABLE PRODUTO DROP DT_CADASTRO, DROP DATA_ULT_ENT1, DROP DATA_ULT_REAJUSTE";
+  std::vector<Caso> casos(2 * DestinoFirebird::kPrimeiroBloco + 3,
+                          [](TConverteProduto& p) { p.SetPRECO(2.5); });
+  const size_t comData = DestinoFirebird::kPrimeiroBloco + 1;
+  casos[comData] = [](TConverteProduto& p) { p.SetDT_CADASTRO("16.12.2026"); };
+  std::vector<bool> esperados(casos.size());
+  esperados[comData] = true;
+  EXPECT_EQ(CompararCasos(casos, esquema), esperados);
+  std::filesystem::remove_all(pasta);
 }
 
 // The edges: doubles the engine refuses as literals (beyond the largest, subnormal, too many digits

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "conversion/ScriptSql.h"
 #include "conversion/TConverteProduto.h"
@@ -120,31 +121,43 @@ TEST_F(ProdutoTest, LimparDevolveCadaCampoAoPadrao) {
   EXPECT_EQ(produto.MontarInsert(), padrao);
 }
 
-TEST_F(ProdutoTest, OInsertNosPadroesTem95ColunasE95Valores) {
+// The names of the columns written whatever the record holds, in the statement's order, as the lists
+// split them.
+std::vector<std::string> SempreEscritas() {
+  std::vector<std::string> nomes;
+  for (const auto& coluna : produto::kColunas)
+    if (!produto::Opcional(coluna.tipo))
+      nomes.push_back(Listas("( " + std::string(coluna.nome) + ")").first[0]);
+  return nomes;
+}
+
+TEST_F(ProdutoTest, OInsertNosPadroesTemCadaColunaNaoOpcionalEUmValorPorColuna) {
   const std::string sql = produto.MontarInsert();
   EXPECT_EQ(sql.find(" Insert Into Produto ( Produto.CODPROD"), 0u);
   EXPECT_EQ(sql.find('\n'), std::string::npos);
   EXPECT_EQ(sql.substr(sql.size() - 2), ") ");
   const auto [colunas, valores] = Listas(sql);
-  ASSERT_EQ(colunas.size(), 95u);
-  ASSERT_EQ(valores.size(), 95u);
+  ASSERT_EQ(colunas, SempreEscritas());
+  ASSERT_EQ(valores.size(), colunas.size());
   EXPECT_EQ(std::vector<std::string>(valores.begin(), valores.begin() + 5),
             (std::vector<std::string>{"'000000'", "'R'", "'S'", "'N'", "''"}));
-  EXPECT_EQ(colunas.back(), "produto.grade");
-  EXPECT_EQ(valores.back(), "0");
   for (size_t i = 0; i < colunas.size(); ++i) {
     const std::string nome = colunas[i].substr(colunas[i].find('.') + 1);
     if (nome == "UNIDADEENT" || nome == "UNIDADESAIDA") {
       EXPECT_EQ(valores[i], "'UN'");
     }
     for (const auto& coluna : produto::kColunas) {
-      if (coluna.campo == nome && coluna.tipo == produto::Tipo::Numero) {
-        EXPECT_EQ(valores[i], "0") << nome;
+      if (coluna.campo == nome &&
+          (coluna.tipo == produto::Tipo::Numero || coluna.tipo == produto::Tipo::Inteiro)) {
+        EXPECT_EQ(valores[i], coluna.padrao) << nome;
       }
     }
   }
   EXPECT_EQ(sql.find("DT_CADASTRO"), std::string::npos);
-  EXPECT_EQ(sql.find("Data_Ult"), std::string::npos);
+  for (const auto& coluna : produto::kColunas)
+    if (produto::Opcional(coluna.tipo)) {
+      EXPECT_EQ(sql.find(coluna.campo), std::string::npos) << coluna.campo;
+    }
 }
 
 TEST_F(ProdutoTest, DtCadastroPreenchidaEntraLogoAposPrecoPromo) {
@@ -155,8 +168,8 @@ TEST_F(ProdutoTest, DtCadastroPreenchidaEntraLogoAposPrecoPromo) {
       << sql;
   EXPECT_NE(sql.find(", 1.5, '15.01.2024','', "), std::string::npos) << sql;
   const auto [colunas, valores] = Listas(sql);
-  EXPECT_EQ(colunas.size(), 96u);
-  EXPECT_EQ(valores.size(), 96u);
+  EXPECT_EQ(colunas.size(), SempreEscritas().size() + 1);
+  EXPECT_EQ(valores.size(), colunas.size());
 }
 
 TEST_F(ProdutoTest, ValoresSaoEscritosPeloTipo) {
@@ -178,6 +191,64 @@ TEST_F(ProdutoTest, ValoresSaoEscritosPeloTipo) {
   EXPECT_EQ(valor("Produto.PRECO2"), "1.23456789012346E15");
   EXPECT_EQ(valor("Produto.PESO"), "1E-5");
   EXPECT_EQ(valor("produto.grade"), "-7");
+}
+
+// Every column with a setter given a value of its own, made from its name so that another column
+// changes none of them: a text that needs quoting, a number, an integer, a date.
+template <produto::Tipo T, class Setter>
+void Preencher(Setter setter, Col c) {
+  const std::string_view campo = produto::kColunas[c].campo;
+  int soma = 0;
+  for (const char letra : campo) soma += static_cast<unsigned char>(letra);
+  if constexpr (T == produto::Tipo::Numero)
+    setter(soma * 1.25 + 0.5);
+  else if constexpr (T == produto::Tipo::Inteiro)
+    setter(-soma);
+  else if constexpr (T == produto::Tipo::Data)
+    setter(DataHora{2024, 1 + soma % 12, 1 + soma % 28});
+  else
+    setter(std::string(campo) + "'x");
+}
+
+// The statements' texts, byte for byte as the Ventora system's own statement spells them: with
+// literals, with parameters and their values (joined by '|'), for a record at its defaults, one with
+// the registration date, and one with every column set.
+TEST_F(ProdutoTest, OsTextosDoInsertSaoOsDeSempre) {
+  std::vector<std::string> textos;
+  const auto anotar = [&] {
+    textos.push_back(produto.MontarInsert());
+    std::vector<std::string> valores;
+    textos.push_back(produto.MontarInsertComParametros(valores));
+    std::string juntos;
+    for (const auto& valor : valores) (juntos += juntos.empty() ? "" : "|") += valor;
+    textos.push_back(juntos);
+  };
+  anotar();
+  produto.SetPrecoPromo(1.5);
+  produto.SetDT_CADASTRO("15.01.2024");
+  anotar();
+  produto.Limpar();
+#define CALDORIA_PREENCHER(campo, nome, tipo, ...) \
+  Preencher<produto::Tipo::tipo>([&](auto valor) { produto.Set##campo(valor); }, Col::campo);
+#define CALDORIA_NADA(...)
+  CALDORIA_COLUNAS_PRODUTO(CALDORIA_PREENCHER, CALDORIA_NADA)
+#undef CALDORIA_PREENCHER
+#undef CALDORIA_NADA
+  anotar();
+  std::ifstream arquivo(CALDORIA_SOURCE_DIR "/tests/conversion/InsertsEsperados.txt", std::ios::binary);
+  ASSERT_TRUE(arquivo) << "tests/conversion/InsertsEsperados.txt";
+  std::vector<std::string> esperados;
+  for (std::string linha; std::getline(arquivo, linha);) esperados.push_back(linha);
+  if (textos != esperados) {
+    // A change of the table changes the texts: what they are now, to compare and keep.
+    const auto obtidos = std::filesystem::absolute("InsertsObtidos.txt");
+    std::ofstream saida(obtidos, std::ios::binary);
+    for (const auto& texto : textos) saida << texto << '\n';
+    ADD_FAILURE() << "The statements' texts differ from tests/conversion/InsertsEsperados.txt; they are in "
+                  << obtidos.string();
+  }
+  ASSERT_EQ(textos.size(), esperados.size());
+  for (size_t i = 0; i < textos.size(); ++i) EXPECT_EQ(textos[i], esperados[i]) << "line " << i + 1;
 }
 
 }  // namespace
