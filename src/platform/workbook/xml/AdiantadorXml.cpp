@@ -1,18 +1,16 @@
 #include "platform/workbook/xml/AdiantadorXml.h"
 
 #include <algorithm>
-
 #include <system_error>
-#include "platform/workbook/xml/CelulasGuardadas.h"
 
 namespace caldoria::planilha::xml {
 
 Adiantador::Adiantador(LeitorXml& leitor)
     : leitor_(leitor), pedaco_(leitor.adiantamento_.pedaco), marca_("<" + leitor.nomeAdiantado_) {
   const unsigned trabalhadores = leitor.adiantamento_.trabalhadores;
-  // Two pieces more than the workers: one being handed on, one parsed and waiting for it. That is
-  // all the memory the parsing ahead takes.
-  vagas_.resize(trabalhadores + 2);
+  // A piece more than the workers, the one being handed on: that is all the memory the parsing
+  // ahead takes.
+  vagas_.resize(trabalhadores + 1);
   try {
     for (unsigned i = 0; i < trabalhadores; ++i) trabalhadores_.emplace_back([this] { Trabalhar(); });
   } catch (const std::system_error&) {
@@ -109,8 +107,7 @@ void Adiantador::Enviar(size_t ate) {
   vaga.pedaco.bytes.assign(fila_, inicio_, ate - inicio_);
   inicio_ = ate;
   if (emTurno_) {
-    Analisar(*emTurno_, emTurnoSemeado_, vaga.pedaco);
-    Levar(vaga);
+    Analisar(*emTurno_, emTurnoSemeado_, vaga);
     vaga.pronto = true;
     ++enviados_;
     EntregarProximo();
@@ -143,12 +140,11 @@ void Adiantador::EntregarProximo() {
   if (vaga.pedaco.bom && leitor_.EntrePedacos()) {
     if (copia && leitor_.Assumir(*copia, vaga.pedaco)) {
       if (vaga.falha && !leitor_.Parou()) std::rethrow_exception(vaga.falha);
-    } else {
-      leitor_.Reproduzir(vaga.pedaco);
+      return;
     }
-  } else {
-    leitor_.LerEmTurno(vaga.pedaco.bytes);
+    if (!copia_) return leitor_.Reproduzir(vaga.pedaco);  // read by a copy, a piece has no events
   }
+  leitor_.LerEmTurno(vaga.pedaco.bytes);
 }
 
 // The pieces in flight come first.
@@ -171,8 +167,7 @@ void Adiantador::Trabalhar() {
       if (parar_) return;
       vaga = &vagas_[tomados_++ % vagas_.size()];
     }
-    Analisar(trabalhador, semeado, vaga->pedaco);
-    Levar(*vaga);
+    Analisar(trabalhador, semeado, *vaga);
     {
       const std::lock_guard trava(mutex_);
       vaga->pronto = true;
@@ -181,44 +176,27 @@ void Adiantador::Trabalhar() {
   }
 }
 
-// The piece's elements through a copy of the handler, on this worker. A copy that met a malformed
-// text, or could not go on alone, leaves the piece to the handler itself, which then fails where
-// the document does; anything else the copy threw is thrown by the handler, after what the copy
-// kept aside is handed on. Nor is a copy used that ends but between two siblings.
-void Adiantador::Levar(Vaga& vaga) {
+// A piece on this worker: through a copy of the handler, when it gives one, by a reader of its
+// own; into events otherwise, by the worker's reader, kept where the last good piece left it.
+void Adiantador::Analisar(LeitorXml& trabalhador, bool& semeado, Vaga& vaga) {
   vaga.copia.reset();
   vaga.falha = nullptr;
-  if (!copia_ || !vaga.pedaco.bom) return;
   try {
-    std::unique_ptr<ManipuladorXml> copia = copia_->Copiar();
-    {
-      LeitorXml reproducao(*copia, leitor_.maxBytesAlvo_, Adiantamento{});
-      try {
-        reproducao.Reproduzir(vaga.pedaco);
-      } catch (const XmlInvalido&) {
-        return;
-      } catch (const ManipuladorXml::Dependente&) {
-        return;
-      } catch (const CelulasDemais&) {
-        return;
-      } catch (...) {
-        vaga.falha = std::current_exception();
-      }
+    if (copia_) {
+      std::unique_ptr<ManipuladorXml> copia = copia_->Copiar();
+      LeitorXml leitor(*copia, leitor_.maxBytesAlvo_, Adiantamento{});
+      leitor.Semear(*semente_);
+      leitor.LerPedaco(vaga.pedaco, &vaga.falha);
+      if (vaga.pedaco.bom) vaga.copia = std::move(copia);
+      return;
     }
-    if (!vaga.falha && !LeitorXml::Livre(*copia) && !LeitorXml::Parado(*copia)) return;
-    vaga.copia = std::move(copia);
-  } catch (...) {
-    vaga.falha = nullptr;  // no copy: the handler takes the piece itself
-  }
-}
-
-void Adiantador::Analisar(LeitorXml& trabalhador, bool& semeado, PedacoXml& pedaco) {
-  try {
     if (!semeado) trabalhador.Semear(*semente_);
-    trabalhador.LerPedaco(pedaco);
-    semeado = pedaco.bom;
+    trabalhador.LerPedaco(vaga.pedaco);
+    semeado = vaga.pedaco.bom;
   } catch (...) {
-    pedaco.bom = semeado = false;
+    vaga.pedaco.bom = semeado = false;
+    vaga.copia.reset();
+    vaga.falha = nullptr;
   }
 }
 

@@ -14,11 +14,13 @@
 
 // Parsing a document ahead of its handler: the bytes after the first of a long run of siblings are
 // cut into pieces where a sibling starts, each parsed by a worker from a copy of the reader's state
-// there into compact events, and the events handed to the handler in the document's order. A piece
-// is used only when the reader does stand there in that state and the worker read it to its end
-// back in the same state, every byte accepted; any other piece (a cut inside a comment, a sibling
-// in another parent, a piece with an error) is read again by the reader itself, in turn, so that
-// the handler gets what it would have got, and a failure is the one, at the line, it would have been.
+// there, through a copy of the handler that keeps aside what it hands on (see
+// ManipuladorXml::Copiar), or into compact events for a handler without copies; the pieces are then
+// taken in, or their events handed to the handler, in the document's order. A piece is used only
+// when the reader does stand there in that state and the worker read it to its end back in the same
+// state, every byte accepted; any other piece (a cut inside a comment, a sibling in another parent,
+// a piece with an error) is read again by the reader itself, in turn, so that the handler gets what
+// it would have got, and a failure is the one, at the line, it would have been.
 namespace caldoria::planilha::xml {
 
 // One parsed piece: its bytes, and what the parse found in them, as offsets into them.
@@ -74,8 +76,7 @@ class Adiantador {
   void EntregarProximo();
   void LerEmTurno(size_t ate);
   void Trabalhar();
-  void Analisar(LeitorXml& trabalhador, bool& semeado, PedacoXml& pedaco);
-  void Levar(Vaga& vaga);
+  void Analisar(LeitorXml& trabalhador, bool& semeado, Vaga& vaga);
 
   LeitorXml& leitor_;
   const size_t pedaco_;

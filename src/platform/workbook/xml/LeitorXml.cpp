@@ -11,6 +11,7 @@
 #include "platform/text/Texto.h"
 #include "platform/text/Windows1252.h"
 #include "platform/workbook/xml/AdiantadorXml.h"
+#include "platform/workbook/xml/CelulasGuardadas.h"
 
 namespace caldoria::planilha::xml {
 namespace {
@@ -237,7 +238,7 @@ Adiantamento AdiantamentoPadrao() {
   // The handler's thread, the inflater's and the workers': without two cores to spare, none.
   const unsigned nucleos = std::thread::hardware_concurrency();
   if (nucleos < 4) return {};
-  return {size_t{64} << 10, std::min(3u, nucleos - 3)};
+  return {size_t{48} << 10, std::min(3u, nucleos - 3)};
 #endif
 }
 
@@ -829,23 +830,34 @@ void LeitorXml::Semear(const LeitorXml& origem) {
   bytesDeclarados_ = origem.bytesDeclarados_;
   declaradosPorNivel_ = origem.declaradosPorNivel_;
   ++geracao_;
+  nomeAdiantado_ = origem.nomeAdiantado_;
   nivelAdiantado_ = menorNivel_ = origem.nivelAdiantado_;
 }
 
-// On a worker, from the state the piece starts in (and ends in, when it is good).
-void LeitorXml::LerPedaco(PedacoXml& pedaco) {
+// On a worker, from the state the piece starts in (and ends in, when it is good): into events, or
+// with `falha` through the handler, a copy of the reader's, whose failures go there. A piece whose
+// parse the handler stopped is good too, and so is one the handler failed in. Any other failure
+// leaves the piece to the reader, which reads it in turn and fails as it would have.
+void LeitorXml::LerPedaco(PedacoXml& pedaco, std::exception_ptr* falha) {
   pedaco.eventos.clear();
   pedaco.atributos.clear();
   pedaco.decodificados.clear();
   pedaco.bom = false;
   buffer_.swap(pedaco.bytes);
   lido_ = 0;
-  gravacao_ = &pedaco;
+  gravacao_ = falha ? nullptr : &pedaco;
   try {
     if (buffer_.size() < std::numeric_limits<uint32_t>::max()) Analisar(false);
-    pedaco.bom = EntrePedacos();
+    pedaco.bom = (EntrePedacos() && Livre(manipulador_)) || Parou();
+  } catch (const XmlInvalido&) {
+  } catch (const XmlComDoctype&) {
+  } catch (const ManipuladorXml::Dependente&) {
+  } catch (const CelulasDemais&) {
   } catch (...) {
-    // read again in turn by the reader, which then fails as it would have
+    if (falha) {
+      *falha = std::current_exception();
+      pedaco.bom = true;
+    }
   }
   gravacao_ = nullptr;
   pedaco.linhas = ContarLinhas(buffer_.data(), buffer_.data() + buffer_.size());

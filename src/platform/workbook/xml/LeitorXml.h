@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <optional>
 #include <span>
@@ -109,7 +110,7 @@ struct Adiantamento {
   size_t pedaco = 0;
   unsigned trabalhadores = 0;
 };
-// Pieces of 64 KiB on up to three threads, when the machine has cores to spare.
+// Pieces of 48 KiB on up to three threads, when the machine has cores to spare.
 Adiantamento AdiantamentoPadrao();
 
 class Adiantador;
@@ -162,7 +163,7 @@ class LeitorXml {
   // events; and those events handed to the handler.
   bool EntrePedacos() const;
   void Semear(const LeitorXml& origem);
-  void LerPedaco(PedacoXml& pedaco);
+  void LerPedaco(PedacoXml& pedaco, std::exception_ptr* falha = nullptr);
   void Reproduzir(const PedacoXml& pedaco);
   bool Assumir(ManipuladorXml& copia, const PedacoXml& pedaco);
   void Descartar();
@@ -189,7 +190,6 @@ class LeitorXml {
   bool Parou() const { return manipulador_.parado_; }
   // Neither stopped nor taking text nor passing over: a handler's state that may be copied.
   static bool Livre(const ManipuladorXml& m) { return !m.parado_ && !m.pular_ && !m.alvo_; }
-  static bool Parado(const ManipuladorXml& m) { return m.parado_; }
   [[noreturn]] void Invalido(size_t posicao) const;
 
   ManipuladorXml& manipulador_;
