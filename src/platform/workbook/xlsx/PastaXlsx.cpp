@@ -103,7 +103,7 @@ class TabelaTextos {
 class LeitorTextos final : public xml::ManipuladorXml {
  public:
   LeitorTextos(const Pacote& pacote, const std::string& parte, TabelaTextos& tabela)
-      : pacote_(pacote), parte_(parte), tabela_(tabela) {
+      : pacote_(pacote), parte_(parte), tabela_(&tabela) {
     coleta_.reserve(xml::kMaxBytesTexto);
   }
 
@@ -126,18 +126,39 @@ class LeitorTextos final : public xml::ManipuladorXml {
       alvo_ = nullptr;
     } else if (e == Elemento::Si && dentroItem_) {
       dentroItem_ = false;
-      xml::AcrescentarTexto(tabela_.bytes_, coleta_, xml::Escapes::Office);
-      if (tabela_.bytes_.size() > std::numeric_limits<uint32_t>::max())
+      xml::AcrescentarTexto(tabela_->bytes_, coleta_, xml::Escapes::Office);
+      if (tabela_->bytes_.size() > std::numeric_limits<uint32_t>::max())
         pacote_.Danificado("a tabela de textos passa de 4 GB.", {});
-      tabela_.fins_.push_back(static_cast<uint32_t>(tabela_.bytes_.size()));
+      tabela_->fins_.push_back(static_cast<uint32_t>(tabela_->bytes_.size()));
     }
     pilha_.Sair();
+  }
+
+  // Items parsed ahead go through copies on the workers, each into a table of its own.
+  std::unique_ptr<xml::ManipuladorXml> Copiar() const override {
+    auto copia = std::make_unique<LeitorTextos>(*this);
+    copia->propria_ = std::make_shared<TabelaTextos>();
+    copia->tabela_ = copia->propria_.get();
+    return copia;
+  }
+
+  bool Assumir(xml::ManipuladorXml& outra) override {
+    const auto& copia = static_cast<const LeitorTextos&>(outra);
+    const TabelaTextos& deles = *copia.propria_;
+    const size_t antes = tabela_->bytes_.size();
+    if (antes + deles.bytes_.size() > std::numeric_limits<uint32_t>::max()) return false;  // fails in turn
+    tabela_->bytes_.append(deles.bytes_);
+    for (const uint32_t fim : deles.fins_) tabela_->fins_.push_back(static_cast<uint32_t>(antes + fim));
+    pilha_ = copia.pilha_;
+    dentroItem_ = copia.dentroItem_;
+    return true;
   }
 
  private:
   const Pacote& pacote_;
   const std::string& parte_;
-  TabelaTextos& tabela_;
+  TabelaTextos* tabela_;
+  std::shared_ptr<TabelaTextos> propria_;  // of a copy: the items it met
   Pilha pilha_;
   std::string coleta_;
   bool dentroItem_ = false;

@@ -337,7 +337,9 @@ TEST(PastaXlsx, AbaGrandeLidaInteiraOuEmParte) {
   Coletor todas;
   pasta->Ler(1, kLinhas, todas);
   ASSERT_EQ(todas.lidas.size(), 3u * kLinhas);
-  EXPECT_EQ(todas.lidas[3 * kLinhas - 2].texto, "produto 40000");
+  // Its shared strings are parsed ahead as well: each cell has its own.
+  for (int linha = 0; linha < kLinhas; ++linha)
+    ASSERT_EQ(todas.lidas[3 * linha + 1].texto, "produto " + std::to_string(linha + 1)) << linha;
   EXPECT_EQ(todas.lidas[3 * kLinhas - 1].numero, 10000);
 
   Coletor primeiras;
