@@ -17,7 +17,7 @@ struct CelulasDemais {};
 class CelulasGuardadas final : public LeitorCelulas {
  public:
   bool Celula(int32_t linha, int32_t coluna, const planilha::Celula& celula) override {
-    if (celulas_.size() >= kMaximo || textos_.size() + celula.texto.size() > kMaximo * 16)
+    if (celulas_.size() >= kMaximo || textos_.size() + celula.texto.size() > kMaximo * 32)
       throw CelulasDemais{};
     celulas_.push_back({linha, coluna, celula.numero, static_cast<uint32_t>(textos_.size()),
                         static_cast<uint32_t>(celula.texto.size()), celula.tipo});
@@ -38,7 +38,7 @@ class CelulasGuardadas final : public LeitorCelulas {
   }
 
  private:
-  static constexpr size_t kMaximo = size_t{1} << 16;
+  static constexpr size_t kMaximo = size_t{1} << 13;  // cells; and 32 bytes of text each
   struct Guardada {
     int32_t linha, coluna;
     double numero;

@@ -398,6 +398,11 @@ INSTANTIATE_TEST_SUITE_P(
                     CasoTabelaAdiantada{"ValorInvalidoNoFundo", LinhaOds(NumeroOds("abc")), kMaxLinhas,
                                         2 * 14999,
                                         "a célula A15000 da aba 'Plan1' guarda 'abc', que não é um número."},
+                    // More copies of a value than a piece keeps aside.
+                    CasoTabelaAdiantada{"ColunasRepetidasNoFundo",
+                                        LinhaOds("<table:table-cell table:number-columns-repeated=\"10000\" "
+                                                 "office:value-type=\"float\" office:value=\"5\"/>"),
+                                        kMaxLinhas, 2 * 19999 + 10000, "20000 10000"},
                     // The rows after a repeat come that much further down.
                     CasoTabelaAdiantada{"LinhaRepetidaNoFundo", LinhaOds(NumeroOds("7"), 3), kMaxLinhas,
                                         2 * 19999 + 3, "20002 2"}),
