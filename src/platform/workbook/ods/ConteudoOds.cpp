@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <limits>
+#include <memory>
 
 #include "platform/text/Erro.h"
 #include "platform/text/Texto.h"
 #include "platform/text/Windows1252.h"
 #include "platform/workbook/ods/ValoresOds.h"
+#include "platform/workbook/xml/CelulasGuardadas.h"
 #include "platform/workbook/xml/PilhaXml.h"
 #include "platform/workbook/xml/ValoresXml.h"
 
@@ -178,6 +180,52 @@ class LeitorTabela final : public Percurso {
   bool inteira = false;   // table `aba` was read to its end
   UltimaCelula ultima;    // and this is its last used cell
 
+  // Rows parsed ahead go through copies on the workers, their cells kept aside. A copy counts its
+  // rows from 1, and leaves to the reader itself a piece it cannot read alone: one with a repeated
+  // row, or a failure, whose message names a row.
+  std::unique_ptr<xml::ManipuladorXml> Copiar() const override {
+    auto copia = std::make_unique<LeitorTabela>(*this);
+    copia->copia_ = true;
+    copia->proximaLinha_ = 1;
+    copia->maxLinha_ = copia->maxColuna_ = copia->copiasFeitas_ = 0;
+    copia->guardadas_.reset();
+    if (entregar_) {
+      copia->guardadas_ = std::make_shared<xml::CelulasGuardadas>();
+      copia->entregar_ = copia->guardadas_.get();
+    }
+    return copia;
+  }
+
+  bool Assumir(xml::ManipuladorXml& outra) override {
+    const auto& copia = static_cast<const LeitorTabela&>(outra);
+    const int64_t antes = proximaLinha_ - 1, linhas = copia.proximaLinha_ - 1;
+    // What the copy could not tell: whether a value lies past the sheet's last row, whether the
+    // repeats passed their limit, whether a row lies past those wanted.
+    if ((copia.maxLinha_ > 0 && antes + copia.maxLinha_ > kMaxLinhas) ||
+        copiasFeitas_ + copia.copiasFeitas_ > kMaxCopias || (entregar_ && antes + linhas > ateLinha_))
+      return false;
+    if (entregar_ && !copia.guardadas_->Entregar(*entregar_, static_cast<int32_t>(antes))) {
+      recusou_ = true;
+      Parar();
+      return true;
+    }
+    proximaLinha_ = std::min(proximaLinha_ + linhas, kAlem);
+    if (copia.maxLinha_ > 0) maxLinha_ = std::max(maxLinha_, antes + copia.maxLinha_);
+    maxColuna_ = std::max(maxColuna_, copia.maxColuna_);
+    copiasFeitas_ += copia.copiasFeitas_;
+    if (linhas == 0) return true;
+    pilha_ = copia.pilha_;
+    linhaInicio_ = antes + copia.linhaInicio_;
+    linhaFim_ = antes + copia.linhaFim_;
+    proximaColuna_ = copia.proximaColuna_;
+    colunaInicio_ = copia.colunaInicio_;
+    dentroLinha_ = copia.dentroLinha_;
+    dentroCelula_ = copia.dentroCelula_;
+    nivelLinha_ = copia.nivelLinha_;
+    nivelCelula_ = copia.nivelCelula_;
+    return true;
+  }
+
  private:
   bool Tabela(int indice, xml::Atributos atributos) override {
     if (!todas_ && indice != aba_) return false;
@@ -267,14 +315,16 @@ class LeitorTabela final : public Percurso {
 
   void IniciarLinha(xml::Atributos atributos) {
     const std::string_view* repetida = xml::Atributo(atributos, "number-rows-repeated", Espaco::Tabela);
+    Adiantar();
     linhaInicio_ = proximaLinha_;
     linhaFim_ = linhaInicio_ + (repetida ? LerRepeticao(*repetida) : 1) - 1;
+    if (copia_ && linhaFim_ != linhaInicio_) throw Dependente{};
     proximaLinha_ = std::min(linhaFim_ + 1, kAlem);
     proximaColuna_ = 1;
     dentroLinha_ = true;
     nivelLinha_ = pilha_.Nivel();
     if (!entregar_) return;
-    if (linhaInicio_ > ateLinha_) {
+    if (linhaInicio_ > ateLinha_ && !copia_) {
       entregar_ = nullptr;
       if (!todas_) Parar();  // the inventory goes on to the end
       return;
@@ -378,14 +428,13 @@ class LeitorTabela final : public Percurso {
     if (!Valor(celula)) return;
     const int64_t colunaFim = proximaColuna_ - 1;
     if (linhaFim_ > kMaxLinhas || colunaFim > kMaxColunas)
-      fonte_.Danificado("a aba '%s' tem valores além da última linha ou coluna do Excel (XFD1048576).",
-                        {nome_});
+      Falha("a aba '%s' tem valores além da última linha ou coluna do Excel (XFD1048576).", {nome_});
     maxLinha_ = std::max(maxLinha_, linhaFim_);
     maxColuna_ = std::max(maxColuna_, colunaFim);
     copiasFeitas_ += (colunaFim - colunaInicio_ + 1) * (linhaFim_ - linhaInicio_ + 1) - 1;
     if (copiasFeitas_ > kMaxCopias)
-      fonte_.Danificado("a aba '%s' repete valores em mais de %s células, além do que o conversor lê.",
-                        {nome_, std::to_string(kMaxCopias)});
+      Falha("a aba '%s' repete valores em mais de %s células, além do que o conversor lê.",
+            {nome_, std::to_string(kMaxCopias)});
     if (!entregar_) return;
     Entregar(linhaInicio_, celula);
     if (linhaFim_ == linhaInicio_ || linhaInicio_ >= ateLinha_) return;
@@ -443,8 +492,8 @@ class LeitorTabela final : public Percurso {
         return false;
       case Tipo::Desconhecido:
         if (converter)
-          fonte_.Danificado("a célula %s da aba '%s' tem o tipo '%s', que o conversor não conhece.",
-                            {NomeDaCelula(), nome_, Utf8ParaWin1252(valor_.substr(0, 40))});
+          Falha("a célula %s da aba '%s' tem o tipo '%s', que o conversor não conhece.",
+                {NomeDaCelula(), nome_, Utf8ParaWin1252(valor_.substr(0, 40))});
         return true;
       default:
         break;
@@ -452,8 +501,8 @@ class LeitorTabela final : public Percurso {
     celula.tipo = tipo_ == Tipo::Logico ? Celula::Tipo::Logico : Celula::Tipo::Numero;
     if (!converter) return true;
     if (!temValor_)
-      fonte_.Danificado("a célula %s da aba '%s' não traz o seu valor (office:%s).",
-                        {NomeDaCelula(), nome_, std::string(AtributoDoValor(tipo_))});
+      Falha("a célula %s da aba '%s' não traz o seu valor (office:%s).",
+            {NomeDaCelula(), nome_, std::string(AtributoDoValor(tipo_))});
     bool logico = false;
     switch (tipo_) {
       case Tipo::Numero:
@@ -482,10 +531,15 @@ class LeitorTabela final : public Percurso {
     return xml::NomeCelula(static_cast<int32_t>(linhaInicio_), static_cast<int32_t>(colunaInicio_));
   }
 
+  [[noreturn]] void Falha(std::string_view detalhe,
+                          std::initializer_list<std::string_view> argumentos) const {
+    if (copia_) throw Dependente{};
+    fonte_.Danificado(detalhe, argumentos);
+  }
+
   [[noreturn]] void ValorInvalido(std::string_view oQueNaoE) {
-    fonte_.Danificado(
-        "a célula %s da aba '%s' guarda '%s', que não é %s.",
-        {NomeDaCelula(), nome_, Utf8ParaWin1252(xml::Aparado(valor_).substr(0, 40)), Win1252(oQueNaoE)});
+    Falha("a célula %s da aba '%s' guarda '%s', que não é %s.",
+          {NomeDaCelula(), nome_, Utf8ParaWin1252(xml::Aparado(valor_).substr(0, 40)), Win1252(oQueNaoE)});
   }
 
   // Past every row and column a sheet may have: positions stop growing here.
@@ -500,6 +554,8 @@ class LeitorTabela final : public Percurso {
 
   const int aba_;
   LeitorCelulas* const leitor_;
+  bool copia_ = false;  // a copy on a worker, its rows counted from the piece's first
+  std::shared_ptr<xml::CelulasGuardadas> guardadas_;  // where its cells go
   const int32_t ateLinha_;
   const bool todas_;
   int atual_ = 0;                      // the table being read

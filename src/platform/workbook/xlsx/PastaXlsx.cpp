@@ -4,6 +4,7 @@
 #include <array>
 #include <charconv>
 #include <limits>
+#include <memory>
 #include <optional>
 
 #include "platform/text/Erro.h"
@@ -11,6 +12,7 @@
 #include "platform/text/Windows1252.h"
 #include "platform/workbook/xlsx/RelacoesXlsx.h"
 #include "platform/workbook/xlsx/TextoXlsx.h"
+#include "platform/workbook/xml/CelulasGuardadas.h"
 #include "platform/workbook/xml/PilhaXml.h"
 #include "platform/workbook/xml/ValoresXml.h"
 #include "platform/workbook/zip/PacoteZip.h"
@@ -101,7 +103,7 @@ class TabelaTextos {
 class LeitorTextos final : public xml::ManipuladorXml {
  public:
   LeitorTextos(const Pacote& pacote, const std::string& parte, TabelaTextos& tabela)
-      : pacote_(pacote), parte_(parte), tabela_(tabela) {
+      : pacote_(pacote), parte_(parte), tabela_(&tabela) {
     coleta_.reserve(xml::kMaxBytesTexto);
   }
 
@@ -110,6 +112,7 @@ class LeitorTextos final : public xml::ManipuladorXml {
     if (pilha_.Nivel() == 1 && e != Elemento::Sst)
       pacote_.Danificado("a parte '%s' não é uma tabela de textos.", {NomeParte(parte_)});
     if (e == Elemento::Si && pilha_.Pai() == Elemento::Sst) {
+      Adiantar();
       coleta_.clear();
       dentroItem_ = true;
     } else if (e == Elemento::T && dentroItem_ && TextoDeCelula(pilha_, Elemento::Si)) {
@@ -123,18 +126,39 @@ class LeitorTextos final : public xml::ManipuladorXml {
       alvo_ = nullptr;
     } else if (e == Elemento::Si && dentroItem_) {
       dentroItem_ = false;
-      xml::AcrescentarTexto(tabela_.bytes_, coleta_, xml::Escapes::Office);
-      if (tabela_.bytes_.size() > std::numeric_limits<uint32_t>::max())
+      xml::AcrescentarTexto(tabela_->bytes_, coleta_, xml::Escapes::Office);
+      if (tabela_->bytes_.size() > std::numeric_limits<uint32_t>::max())
         pacote_.Danificado("a tabela de textos passa de 4 GB.", {});
-      tabela_.fins_.push_back(static_cast<uint32_t>(tabela_.bytes_.size()));
+      tabela_->fins_.push_back(static_cast<uint32_t>(tabela_->bytes_.size()));
     }
     pilha_.Sair();
+  }
+
+  // Items parsed ahead go through copies on the workers, each into a table of its own.
+  std::unique_ptr<xml::ManipuladorXml> Copiar() const override {
+    auto copia = std::make_unique<LeitorTextos>(*this);
+    copia->propria_ = std::make_shared<TabelaTextos>();
+    copia->tabela_ = copia->propria_.get();
+    return copia;
+  }
+
+  bool Assumir(xml::ManipuladorXml& outra) override {
+    const auto& copia = static_cast<const LeitorTextos&>(outra);
+    const TabelaTextos& deles = *copia.propria_;
+    const size_t antes = tabela_->bytes_.size();
+    if (antes + deles.bytes_.size() > std::numeric_limits<uint32_t>::max()) return false;  // fails in turn
+    tabela_->bytes_.append(deles.bytes_);
+    for (const uint32_t fim : deles.fins_) tabela_->fins_.push_back(static_cast<uint32_t>(antes + fim));
+    pilha_ = copia.pilha_;
+    dentroItem_ = copia.dentroItem_;
+    return true;
   }
 
  private:
   const Pacote& pacote_;
   const std::string& parte_;
-  TabelaTextos& tabela_;
+  TabelaTextos* tabela_;
+  std::shared_ptr<TabelaTextos> propria_;  // of a copy: the items it met
   Pilha pilha_;
   std::string coleta_;
   bool dentroItem_ = false;
@@ -213,6 +237,47 @@ class LeitorAba final : public xml::ManipuladorXml {
   UltimaCelula Ultima() const { return {std::max(1, maxLinha_), std::max(1, maxColuna_)}; }
   int32_t Recuo() const { return recuo_; }
 
+  // Rows parsed ahead go through copies on the workers, their cells kept aside. A copy starts with
+  // nothing met and the row before unknown: a first row without a number leaves the piece to the
+  // reader itself.
+  std::unique_ptr<xml::ManipuladorXml> Copiar() const override {
+    auto copia = std::make_unique<LeitorAba>(*this);
+    copia->maxLinha_ = copia->maxColuna_ = copia->maiorLinha_ = copia->recuo_ = 0;
+    copia->menorLinha_ = kNenhuma;
+    copia->linha_ = -1;
+    copia->guardadas_.reset();
+    if (leitor_) {
+      copia->guardadas_ = std::make_shared<xml::CelulasGuardadas>();
+      copia->leitor_ = copia->guardadas_.get();
+    }
+    return copia;
+  }
+
+  bool Assumir(xml::ManipuladorXml& outra) override {
+    const auto& copia = static_cast<const LeitorAba&>(outra);
+    if (leitor_ && !copia.guardadas_->Entregar(*leitor_, 0)) {
+      Parar();
+      return true;
+    }
+    maxLinha_ = std::max(maxLinha_, copia.maxLinha_);
+    maxColuna_ = std::max(maxColuna_, copia.maxColuna_);
+    if (copia.linha_ < 0) return true;  // no row in the piece
+    recuo_ = std::max({recuo_, copia.recuo_, maiorLinha_ - copia.menorLinha_});
+    maiorLinha_ = std::max(maiorLinha_, copia.maiorLinha_);
+    pilha_ = copia.pilha_;
+    linha_ = copia.linha_;
+    linhaCelula_ = copia.linhaCelula_;
+    colunaCelula_ = copia.colunaCelula_;
+    dentroLinha_ = copia.dentroLinha_;
+    dentroCelula_ = copia.dentroCelula_;
+    nivelLinha_ = copia.nivelLinha_;
+    nivelCelula_ = copia.nivelCelula_;
+    tipo_ = copia.tipo_;
+    temValor_ = copia.temValor_;
+    temInline_ = copia.temInline_;
+    return true;
+  }
+
   void Inicio(xml::NomeXml nome, xml::Atributos atributos) override {
     const Elemento e = pilha_.Entrar(nome);
     if (pilha_.Nivel() == 1 && e != Elemento::Worksheet)
@@ -270,9 +335,12 @@ class LeitorAba final : public xml::ManipuladorXml {
       const std::string_view texto = *r;
       const auto [fim, erro] = std::from_chars(texto.data(), texto.data() + texto.size(), linha);
       if (erro != std::errc() || fim != texto.data() + texto.size()) linha = 0;
+    } else if (linha_ < 0) {
+      throw Dependente{};
     }
     if (linha < 1 || linha > kMaxLinhas)
       pacote_.Danificado("a aba '%s' tem uma linha fora dos limites do Excel (1 a 1048576).", {aba_});
+    Adiantar();
     Passar(linha);
     linha_ = linhaCelula_ = linha;
     colunaCelula_ = 0;
@@ -379,6 +447,7 @@ class LeitorAba final : public xml::ManipuladorXml {
   void Passar(int32_t linha) {
     recuo_ = std::max(recuo_, maiorLinha_ - linha);
     maiorLinha_ = std::max(maiorLinha_, linha);
+    menorLinha_ = std::min(menorLinha_, linha);
   }
 
   std::string_view Converter(std::string_view utf8) {
@@ -399,13 +468,16 @@ class LeitorAba final : public xml::ManipuladorXml {
   const std::string& parte_;
   const TabelaTextos* textos_;
   const bool data1904_;
-  LeitorCelulas* const leitor_;
+  LeitorCelulas* leitor_;
   const int32_t ateLinha_;
   const int64_t parada_;
+  std::shared_ptr<xml::CelulasGuardadas> guardadas_;  // of a copy: where its cells go
 
   Pilha pilha_;
   int32_t maxLinha_ = 0, maxColuna_ = 0;
-  int32_t maiorLinha_ = 0, recuo_ = 0;          // of the rows and cells met, empty rows included
+  int32_t maiorLinha_ = 0, recuo_ = 0;  // of the rows and cells met, empty rows included
+  static constexpr int32_t kNenhuma = std::numeric_limits<int32_t>::max();
+  int32_t menorLinha_ = kNenhuma;
   int32_t linha_ = 0;                           // of the current or last <row>
   int32_t linhaCelula_ = 0, colunaCelula_ = 0;  // of the current or last <c>
   bool dentroLinha_ = false, dentroCelula_ = false;

@@ -5,9 +5,13 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <limits>
+#include <thread>
 
 #include "platform/text/Texto.h"
 #include "platform/text/Windows1252.h"
+#include "platform/workbook/xml/AdiantadorXml.h"
+#include "platform/workbook/xml/CelulasGuardadas.h"
 
 namespace caldoria::planilha::xml {
 namespace {
@@ -225,14 +229,33 @@ std::string XmlCodificacaoDesconhecida::Descrever(std::string_view sujeito) cons
                   {sujeito, Utf8ParaWin1252(nome)});
 }
 
-LeitorXml::LeitorXml(ManipuladorXml& manipulador, size_t maxBytesAlvo)
-    : manipulador_(manipulador), maxBytesAlvo_(maxBytesAlvo) {
-  manipulador_.parado_ = manipulador_.pular_ = false;
+Adiantamento AdiantamentoPadrao() {
+#ifdef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION
+  // Under the fuzzer small pieces, parsed in turn: every input goes through the pieces, the same way
+  // each time it runs.
+  return {256, 0};
+#else
+  // The handler's thread, the inflater's and the workers': without two cores to spare, none.
+  const unsigned nucleos = std::thread::hardware_concurrency();
+  if (nucleos < 4) return {};
+  return {size_t{48} << 10, std::min(3u, nucleos - 3)};
+#endif
+}
+
+LeitorXml::LeitorXml(ManipuladorXml& manipulador, size_t maxBytesAlvo, Adiantamento adiantamento)
+    : manipulador_(manipulador), maxBytesAlvo_(maxBytesAlvo), adiantamento_(adiantamento) {
+  manipulador_.parado_ = manipulador_.pular_ = manipulador_.adiantar_ = false;
   manipulador_.alvo_ = nullptr;
 }
 
+LeitorXml::~LeitorXml() = default;
+
 bool LeitorXml::Ler(std::string_view bytes) {
   if (Parou()) return false;
+  if (adiantador_) {
+    adiantador_->Receber(bytes);
+    return !Parou();
+  }
   if (codificacao_ == Codificacao::Desconhecida) {
     inicio_.append(bytes);
     Decidir(false);
@@ -244,11 +267,25 @@ bool LeitorXml::Ler(std::string_view bytes) {
   }
   Analisar(false);
   ConferirCodificacao();
+  // The pieces hold UTF-8 as it stands in the document.
+  if (!nomeAdiantado_.empty() && adiantamento_.pedaco > 0 && codificacao_ == Codificacao::Utf8 && !Parou())
+    adiantador_ = std::make_unique<Adiantador>(*this);
   return !Parou();
+}
+
+void LeitorXml::LerEmTurno(std::string_view bytes) {
+  Transcodificar(bytes, false);
+  Analisar(false);
+  ConferirCodificacao();
 }
 
 void LeitorXml::Terminar() {
   if (Parou()) return;
+  if (adiantador_) {
+    adiantador_->Esgotar();
+    adiantador_.reset();
+    if (Parou()) return;
+  }
   if (codificacao_ == Codificacao::Desconhecida) {
     Decidir(true);
     const std::string inicio = std::move(inicio_);
@@ -436,6 +473,8 @@ size_t LeitorXml::Texto(size_t i, bool fim) {
     // Outside the root element only white space may stand.
     for (size_t k = 0; k < bruto.size(); ++k)
       if (!E(bruto[k], kEspaco)) Invalido(i + k);
+  } else if (gravacao_) {
+    Gravar(PedacoXml::kTexto, {}, bruto);
   } else if (manipulador_.alvo_ && nivelPulado_ == 0) {
     EntregarTexto(bruto, Conteudo::Texto, i);
   }
@@ -629,7 +668,19 @@ void LeitorXml::AbrirElemento(std::string_view nome, size_t posicao, bool vazio)
   for (const Cru& cru : crus_)
     if (declarados == 0 || !Declaracao(cru.nome))
       atributos_.push_back({Resolver(cru.nome, false, posicao), cru.valor});
+  if (gravacao_) {
+    Gravar(PedacoXml::kInicio, resolvido, {});
+    if (vazio) Fechar();
+    return;
+  }
   manipulador_.Inicio(resolvido, atributos_);
+  if (manipulador_.adiantar_) {
+    manipulador_.adiantar_ = false;
+    if (nomeAdiantado_.empty() && inicioNome_.size() >= 2) {
+      nomeAdiantado_.assign(nome);
+      nivelAdiantado_ = inicioNome_.size() - 1;
+    }
+  }
   if (manipulador_.pular_) {
     manipulador_.pular_ = false;
     nivelPulado_ = inicioNome_.size();
@@ -644,7 +695,9 @@ void LeitorXml::FecharElemento(std::string_view nome, size_t posicao) {
 }
 
 void LeitorXml::Fechar() {
-  if (nivelPulado_ == 0 || inicioNome_.size() == nivelPulado_) {
+  if (gravacao_) {
+    Gravar(PedacoXml::kFim, {}, {});
+  } else if (nivelPulado_ == 0 || inicioNome_.size() == nivelPulado_) {
     nivelPulado_ = 0;
     manipulador_.Fim();
   }
@@ -657,6 +710,7 @@ void LeitorXml::Fechar() {
     ++geracao_;
   }
   declaradosPorNivel_.pop_back();
+  menorNivel_ = std::min(menorNivel_, inicioNome_.size());
   if (inicioNome_.empty()) raizFechada_ = true;
 }
 
@@ -731,7 +785,9 @@ size_t LeitorXml::Cdata(size_t i, bool fim) {
         i, buffer_.size() - std::min<size_t>(2, buffer_.size()));  // a "]]" may be the start of the end
     if (corte > i && buffer_[corte - 1] == '\r') --corte;
   }
-  if (manipulador_.alvo_ && nivelPulado_ == 0 && corte > i)
+  if (gravacao_ && corte > i)
+    Gravar(PedacoXml::kCdata, {}, std::string_view(buffer_).substr(i, corte - i));
+  else if (manipulador_.alvo_ && nivelPulado_ == 0 && corte > i)
     EntregarTexto(std::string_view(buffer_).substr(i, corte - i), Conteudo::Cdata, i);
   if (achado == std::string_view::npos) return corte;
   estado_ = Estado::Texto;
@@ -743,8 +799,172 @@ void LeitorXml::ConferirCodificacao() const {
 }
 
 void LeitorXml::Invalido(size_t posicao) const {
-  const size_t ate = std::min(posicao, buffer_.size());
-  throw XmlInvalido{linhasAntes_ + ContarLinhas(buffer_.data(), buffer_.data() + ate) + 1};
+  const std::string_view texto = reproduzido_ ? *reproduzido_ : std::string_view(buffer_);
+  const size_t ate = std::min(posicao, texto.size());
+  throw XmlInvalido{linhasAntes_ + ContarLinhas(texto.data(), texto.data() + ate) + 1};
+}
+
+// Parsing ahead.
+
+bool LeitorXml::EntrePedacos() const {
+  return estado_ == Estado::Texto && lido_ == buffer_.size() && nivelPulado_ == 0 && !raizFechada_ &&
+         inicioNome_.size() == nivelAdiantado_ && menorNivel_ >= nivelAdiantado_ && !erroCodificacao_ &&
+         !Parou();
+}
+
+// What the parse of the pieces depends on: the open elements, for the end tags and the limits, and
+// the namespaces in scope. The names remembered are forgotten, being of another state.
+void LeitorXml::Semear(const LeitorXml& origem) {
+  codificacao_ = Codificacao::Utf8;
+  estado_ = Estado::Texto;
+  raizFechada_ = false;
+  erroCodificacao_.reset();
+  buffer_.clear();
+  lido_ = 0;
+  linhasAntes_ = 0;
+  nivelPulado_ = 0;
+  nomesAbertos_ = origem.nomesAbertos_;
+  inicioNome_ = origem.inicioNome_;
+  prefixos_ = origem.prefixos_;
+  declarados_ = origem.declarados_;
+  bytesDeclarados_ = origem.bytesDeclarados_;
+  declaradosPorNivel_ = origem.declaradosPorNivel_;
+  ++geracao_;
+  nomeAdiantado_ = origem.nomeAdiantado_;
+  nivelAdiantado_ = menorNivel_ = origem.nivelAdiantado_;
+}
+
+// On a worker, from the state the piece starts in (and ends in, when it is good): into events, or
+// with `falha` through the handler, a copy of the reader's, whose failures go there. A piece whose
+// parse the handler stopped is good too, and so is one the handler failed in. Any other failure
+// leaves the piece to the reader, which reads it in turn and fails as it would have.
+void LeitorXml::LerPedaco(PedacoXml& pedaco, std::exception_ptr* falha) {
+  pedaco.eventos.clear();
+  pedaco.atributos.clear();
+  pedaco.decodificados.clear();
+  pedaco.bom = false;
+  buffer_.swap(pedaco.bytes);
+  lido_ = 0;
+  gravacao_ = falha ? nullptr : &pedaco;
+  try {
+    if (buffer_.size() < std::numeric_limits<uint32_t>::max()) Analisar(false);
+    pedaco.bom = (EntrePedacos() && Livre(manipulador_)) || Parou();
+  } catch (const XmlInvalido&) {
+  } catch (const XmlComDoctype&) {
+  } catch (const ManipuladorXml::Dependente&) {
+  } catch (const CelulasDemais&) {
+  } catch (...) {
+    if (falha) {
+      *falha = std::current_exception();
+      pedaco.bom = true;
+    }
+  }
+  gravacao_ = nullptr;
+  pedaco.linhas = ContarLinhas(buffer_.data(), buffer_.data() + buffer_.size());
+  buffer_.swap(pedaco.bytes);
+  buffer_.clear();
+  lido_ = 0;
+}
+
+void LeitorXml::Gravar(uint8_t tipo, NomeXml nome, std::string_view bytes) {
+  PedacoXml& p = *gravacao_;
+  const char* base = buffer_.data();
+  const auto dentro = [&](std::string_view s) {
+    return s.data() >= base && s.data() + s.size() <= base + buffer_.size();
+  };
+  const auto deslocamento = [&](std::string_view s) { return static_cast<uint32_t>(s.data() - base); };
+  struct Longo {};  // no room in the events: the piece is read in turn
+  if (tipo != PedacoXml::kInicio) {
+    p.eventos.push_back({bytes.empty() ? 0 : deslocamento(bytes), static_cast<uint32_t>(bytes.size()), 0,
+                         tipo, Espaco::Nenhum});
+    return;
+  }
+  if (!dentro(nome.local) || atributos_.size() > std::numeric_limits<uint16_t>::max()) throw Longo{};
+  p.eventos.push_back({deslocamento(nome.local), static_cast<uint32_t>(nome.local.size()),
+                       static_cast<uint16_t>(atributos_.size()), tipo, nome.espaco});
+  for (const AtributoXml& a : atributos_) {
+    if (!dentro(a.nome.local) || a.nome.local.size() > std::numeric_limits<uint16_t>::max()) throw Longo{};
+    PedacoXml::Atributo g{deslocamento(a.nome.local),
+                          0,
+                          static_cast<uint32_t>(a.valor.size()),
+                          static_cast<uint16_t>(a.nome.local.size()),
+                          a.nome.espaco,
+                          !dentro(a.valor)};
+    if (g.decodificado) {
+      if (p.decodificados.size() + a.valor.size() >= std::numeric_limits<uint32_t>::max()) throw Longo{};
+      g.valor = static_cast<uint32_t>(p.decodificados.size());
+      p.decodificados.append(a.valor);
+    } else {
+      g.valor = deslocamento(a.valor);
+    }
+    p.atributos.push_back(g);
+  }
+}
+
+// Hands a good piece's events to the handler as the parse of its bytes would have: what the handler
+// passes over goes unseen, text reaches its target alone, a stop ends the handing on.
+// Between two pieces all of buffer_ is read: its lines are counted now, those of the piece next.
+void LeitorXml::Descartar() {
+  linhasAntes_ += ContarLinhas(buffer_.data(), buffer_.data() + buffer_.size());
+  buffer_.clear();
+  lido_ = 0;
+}
+
+// The piece's elements went through a copy of the handler on a worker.
+bool LeitorXml::Assumir(ManipuladorXml& copia, const PedacoXml& pedaco) {
+  if (!manipulador_.Assumir(copia)) return false;
+  Descartar();
+  linhasAntes_ += pedaco.linhas;
+  if (copia.parado_) manipulador_.parado_ = true;
+  return true;
+}
+
+void LeitorXml::Reproduzir(const PedacoXml& pedaco) {
+  Descartar();
+  reproduzido_ = pedaco.bytes;
+  struct Fim {
+    std::optional<std::string_view>& reproduzido;
+    ~Fim() { reproduzido.reset(); }
+  } fim{reproduzido_};
+  const char* bytes = pedaco.bytes.data();
+  const char* decodificados = pedaco.decodificados.data();
+  const PedacoXml::Atributo* atributo = pedaco.atributos.data();
+  size_t nivel = 0, pulado = 0;
+  for (const PedacoXml::Evento& e : pedaco.eventos) {
+    if (Parou()) break;
+    switch (e.tipo) {
+      case PedacoXml::kInicio: {
+        ++nivel;
+        const PedacoXml::Atributo* deste = atributo;
+        atributo += e.atributos;
+        if (pulado != 0) break;
+        atributos_.clear();
+        for (; deste != atributo; ++deste)
+          atributos_.push_back({{deste->espaco, std::string_view(bytes + deste->nome, deste->tamanhoNome)},
+                                std::string_view((deste->decodificado ? decodificados : bytes) + deste->valor,
+                                                 deste->tamanhoValor)});
+        manipulador_.Inicio({e.espaco, std::string_view(bytes + e.inicio, e.tamanho)}, atributos_);
+        manipulador_.adiantar_ = false;
+        if (manipulador_.pular_) {
+          manipulador_.pular_ = false;
+          pulado = nivel;
+        }
+        break;
+      }
+      case PedacoXml::kFim:
+        if (pulado == 0 || pulado == nivel) {
+          pulado = 0;
+          manipulador_.Fim();
+        }
+        --nivel;
+        break;
+      default:
+        if (manipulador_.alvo_ && pulado == 0)
+          EntregarTexto(std::string_view(bytes + e.inicio, e.tamanho),
+                        e.tipo == PedacoXml::kTexto ? Conteudo::Texto : Conteudo::Cdata, e.inicio);
+    }
+  }
+  linhasAntes_ += pedaco.linhas;
 }
 
 }  // namespace caldoria::planilha::xml

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <exception>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -73,17 +74,34 @@ class ManipuladorXml {
   virtual void Inicio(NomeXml nome, Atributos atributos) = 0;
   virtual void Fim() = 0;
 
+  // Parsing ahead (see Adiantar), with the handler's own work on the workers as well: a handler
+  // that can gives a copy of itself as it stands between two siblings, one that keeps aside what it
+  // hands on and needs nothing of the siblings before; each piece's elements go through a copy of
+  // that copy. A copy that cannot go on without what came before throws Dependente. Null (the
+  // default): the elements come to the handler itself.
+  virtual std::unique_ptr<ManipuladorXml> Copiar() const { return nullptr; }
+  // Hands on, in order, what `copia` kept aside, then takes in what it learnt, as though it had
+  // taken the piece's elements itself; Parar() when what it hands to refuses more. False, having
+  // done nothing, when the copy's work does not hold from where the handler stands: the piece's
+  // elements then come to the handler itself.
+  virtual bool Assumir(ManipuladorXml& /*copia*/) { return false; }
+  struct Dependente {};
+
  protected:
   // Ends the reading at once; the part is then read only in part.
   void Parar() { parado_ = true; }
   // Called from Inicio: the element's content is passed over. Its markup is still checked for form,
   // but none of it reaches the handler, nor its text a target, until Fim of the element itself.
   void Pular() { pular_ = true; }
+  // Called from Inicio of one of a long run of siblings (the rows of a sheet): the reader may parse
+  // the siblings after it on other threads, ahead of the handler, which still gets every element
+  // and text in the document's order on its own thread, exactly as without.
+  void Adiantar() { adiantar_ = true; }
   std::string* alvo_ = nullptr;
 
  private:
   friend class LeitorXml;
-  bool parado_ = false, pular_ = false;
+  bool parado_ = false, pular_ = false, adiantar_ = false;
 };
 
 // Why the reader refused a document. Descrever tells it as a sentence that starts with its subject
@@ -93,6 +111,19 @@ class FalhaXml : public std::exception {
   virtual std::string Descrever(std::string_view sujeito) const = 0;
   const char* what() const noexcept override { return "documento XML recusado"; }
 };
+// How a reader parses ahead the siblings of an element whose handler asked for it: in pieces of
+// about `pedaco` bytes, cut where such a sibling starts, by `trabalhadores` threads; with none, each
+// piece in turn on the calling thread (the fuzzer, the tests). A `pedaco` of 0 never parses ahead.
+struct Adiantamento {
+  size_t pedaco = 0;
+  unsigned trabalhadores = 0;
+};
+// Pieces of 48 KiB on up to three threads, when the machine has cores to spare.
+Adiantamento AdiantamentoPadrao();
+
+class Adiantador;
+struct PedacoXml;
+
 // The document is not well-formed XML: `linha` is where the reader found out (from 1).
 struct XmlInvalido : FalhaXml {
   explicit XmlInvalido(uint64_t linha) : linha(linha) {}
@@ -113,7 +144,11 @@ struct XmlCodificacaoDesconhecida : FalhaXml {
 class LeitorXml {
  public:
   // Text collected into a handler's `alvo_` stops growing at this many bytes.
-  LeitorXml(ManipuladorXml& manipulador, size_t maxBytesAlvo);
+  LeitorXml(ManipuladorXml& manipulador, size_t maxBytesAlvo,
+            Adiantamento adiantamento = AdiantamentoPadrao());
+  ~LeitorXml();
+  LeitorXml(const LeitorXml&) = delete;
+  LeitorXml& operator=(const LeitorXml&) = delete;
 
   // Reads the next bytes of the document. False once the handler stopped the reading. Throws
   // XmlInvalido, XmlComDoctype or XmlCodificacaoDesconhecida, and whatever the handler throws.
@@ -127,8 +162,21 @@ class LeitorXml {
   static constexpr size_t kMaxNiveis = 10000;
 
  private:
+  friend class Adiantador;
   enum class Codificacao : uint8_t { Desconhecida, Utf8, Latin1, Win1252, Utf16Le, Utf16Be };
   enum class Estado : uint8_t { Texto, Comentario, Instrucao, Cdata };
+
+  void LerEmTurno(std::string_view bytes);
+  // Parsing ahead: whether the reader stands between two siblings of the element read ahead, in
+  // the same parent as when its state was copied; that copy; a piece parsed from such a copy into
+  // events; and those events handed to the handler.
+  bool EntrePedacos() const;
+  void Semear(const LeitorXml& origem);
+  void LerPedaco(PedacoXml& pedaco, std::exception_ptr* falha = nullptr);
+  void Reproduzir(const PedacoXml& pedaco);
+  bool Assumir(ManipuladorXml& copia, const PedacoXml& pedaco);
+  void Descartar();
+  void Gravar(uint8_t tipo, NomeXml nome, std::string_view bytes);
 
   void Decidir(bool fim);
   void Transcodificar(std::string_view bytes, bool fim);
@@ -149,6 +197,8 @@ class LeitorXml {
   NomeXml Resolver(std::string_view qualificado, bool elemento, size_t posicao);
   void ConferirCodificacao() const;
   bool Parou() const { return manipulador_.parado_; }
+  // Neither stopped nor taking text nor passing over: a handler's state that may be copied.
+  static bool Livre(const ManipuladorXml& m) { return !m.parado_ && !m.pular_ && !m.alvo_; }
   [[noreturn]] void Invalido(size_t posicao) const;
 
   ManipuladorXml& manipulador_;
@@ -200,6 +250,14 @@ class LeitorXml {
   std::vector<AtributoXml> atributos_;
   std::vector<std::string> valores_;  // attribute values that needed decoding
   std::string decodificado_;
+
+  Adiantamento adiantamento_;
+  std::string nomeAdiantado_;  // the qualified name of the siblings to parse ahead, once asked
+  size_t nivelAdiantado_ = 0;  // the depth of their parent
+  size_t menorNivel_ = 0;      // the least depth since the state was copied for the pieces
+  std::unique_ptr<Adiantador> adiantador_;
+  PedacoXml* gravacao_ = nullptr;                // parsing a piece ahead: where its events go
+  std::optional<std::string_view> reproduzido_;  // the piece whose events are being handed on
 };
 
 }  // namespace caldoria::planilha::xml

@@ -344,6 +344,71 @@ TEST(PastaOds, AsEstatisticasDoDocumentoNaoDecidemAsAbas) {
   EXPECT_THROW(AbrirOds(quebrada)->Abas(), Erro);
 }
 
+// A table of megabytes is parsed ahead, on other threads, in pieces, whose rows are counted from
+// the piece's first: what a reading hands over and learns, and where it fails, are still those of
+// the rows in the file's order.
+struct CasoTabelaAdiantada {
+  std::string nome;
+  std::string especial;  // row 15,000, or "" for the usual one
+  int32_t ateLinha;
+  size_t celulas;      // handed over before the end or the failure
+  std::string ultima;  // "linha coluna" or the failure (UTF-8)
+};
+
+void PrintTo(const CasoTabelaAdiantada& caso, std::ostream* saida) {
+  *saida << caso.nome;
+}
+
+class TabelaAdiantada : public testing::TestWithParam<CasoTabelaAdiantada> {};
+
+TEST_P(TabelaAdiantada, ComoLidaEmOrdem) {
+  const CasoTabelaAdiantada& caso = GetParam();
+  constexpr int kLinhas = 20000;
+  std::string linhas;
+  for (int i = 1; i <= kLinhas; ++i)
+    linhas += i == 15000 && !caso.especial.empty()
+                  ? caso.especial
+                  : LinhaOds(NumeroOds(std::to_string(i)) + TextoOds("produto " + std::to_string(i)));
+  PastaTemporaria temporaria;
+  const std::string caminho = temporaria.Caminho("adiantada.ods");
+  GravarOds(caminho, TabelaOds("Plan1", linhas + LinhasVaziasAteOFim(kLinhas)));
+  std::string ultima;
+  Coletor coletor;
+  try {
+    const auto pasta = AbrirOds(caminho);
+    pasta->Ler(1, caso.ateLinha, coletor);
+    ultima = std::to_string(pasta->Ultima(1).linha) + " " + std::to_string(pasta->Ultima(1).coluna);
+  } catch (const Erro& erro) {
+    ultima = Win1252ParaUtf8(erro.what());
+    ultima = ultima.substr(ultima.find(": ") + 2);
+  }
+  EXPECT_EQ(ultima, caso.ultima);
+  ASSERT_EQ(coletor.lidas.size(), caso.celulas);
+  for (size_t k = 0; k < std::min<size_t>(caso.celulas, 2 * 14999); ++k) {
+    const int32_t linha = static_cast<int32_t>(k / 2 + 1);
+    ASSERT_EQ(coletor.lidas[k],
+              k % 2 ? (CelulaLida{linha, 2, Tipo::Texto, 0, "produto " + std::to_string(linha)})
+                    : (CelulaLida{linha, 1, Tipo::Numero, static_cast<double>(linha), ""}));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Casos, TabelaAdiantada,
+    testing::Values(CasoTabelaAdiantada{"Inteira", "", kMaxLinhas, 40000, "20000 2"},
+                    CasoTabelaAdiantada{"AteUmaLinhaNoMeio", "", 12345, 2 * 12345, "20000 2"},
+                    CasoTabelaAdiantada{"ValorInvalidoNoFundo", LinhaOds(NumeroOds("abc")), kMaxLinhas,
+                                        2 * 14999,
+                                        "a célula A15000 da aba 'Plan1' guarda 'abc', que não é um número."},
+                    // More copies of a value than a piece keeps aside.
+                    CasoTabelaAdiantada{"ColunasRepetidasNoFundo",
+                                        LinhaOds("<table:table-cell table:number-columns-repeated=\"10000\" "
+                                                 "office:value-type=\"float\" office:value=\"5\"/>"),
+                                        kMaxLinhas, 2 * 19999 + 10000, "20000 10000"},
+                    // The rows after a repeat come that much further down.
+                    CasoTabelaAdiantada{"LinhaRepetidaNoFundo", LinhaOds(NumeroOds("7"), 3), kMaxLinhas,
+                                        2 * 19999 + 3, "20002 2"}),
+    [](const testing::TestParamInfo<CasoTabelaAdiantada>& info) { return info.param.nome; });
+
 // ---- Packages the opening tells apart by their content, whatever their name.
 
 TEST(PastaOds, OConteudoDecideOLeitor) {

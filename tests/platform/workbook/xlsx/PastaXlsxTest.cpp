@@ -337,13 +337,81 @@ TEST(PastaXlsx, AbaGrandeLidaInteiraOuEmParte) {
   Coletor todas;
   pasta->Ler(1, kLinhas, todas);
   ASSERT_EQ(todas.lidas.size(), 3u * kLinhas);
-  EXPECT_EQ(todas.lidas[3 * kLinhas - 2].texto, "produto 40000");
+  // Its shared strings are parsed ahead as well: each cell has its own.
+  for (int linha = 0; linha < kLinhas; ++linha)
+    ASSERT_EQ(todas.lidas[3 * linha + 1].texto, "produto " + std::to_string(linha + 1)) << linha;
   EXPECT_EQ(todas.lidas[3 * kLinhas - 1].numero, 10000);
 
   Coletor primeiras;
   pasta->Ler(1, 10, primeiras);
   EXPECT_EQ(primeiras.lidas.size(), 30u);
 }
+
+// A sheet of megabytes is parsed ahead, on other threads, in pieces: what a reading hands over and
+// learns, and where it fails, are those of the rows in the order the file has them.
+struct CasoAbaAdiantada {
+  std::string nome;
+  std::string especial;  // row 25,000, or "" for the usual one
+  std::string depois;    // after the 30,000 rows
+  size_t celulas;        // handed over before the end or the failure
+  std::string ultima;    // "linha coluna recuo" or the failure (UTF-8)
+};
+
+void PrintTo(const CasoAbaAdiantada& caso, std::ostream* saida) {
+  *saida << caso.nome;
+}
+
+class AbaAdiantada : public testing::TestWithParam<CasoAbaAdiantada> {};
+
+TEST_P(AbaAdiantada, ComoLidaEmOrdem) {
+  const CasoAbaAdiantada& caso = GetParam();
+  constexpr int kLinhas = 30000;
+  std::string linhas;
+  for (int i = 1; i <= kLinhas; ++i) {
+    const std::string n = std::to_string(i);
+    linhas += i == 25000 && !caso.especial.empty()
+                  ? caso.especial
+                  : "<row r=\"" + n + "\"><c r=\"A" + n + "\"><v>" + n + "</v></c><c r=\"B" + n +
+                        "\" t=\"inlineStr\"><is><t>produto " + n + "</t></is></c></row>\n";
+  }
+  PastaTemporaria temporaria;
+  const std::string caminho = temporaria.Caminho("adiantada.xlsx");
+  GravarZip(caminho, Pacote(Aba(linhas + caso.depois)));
+  std::string ultima;
+  Coletor coletor;
+  try {
+    const auto pasta = AbrirXlsx(caminho);
+    pasta->Ler(1, kMaxLinhas, coletor);
+    ultima = std::to_string(pasta->Ultima(1).linha) + " " + std::to_string(pasta->Ultima(1).coluna) + " " +
+             std::to_string(pasta->Recuo(1));
+  } catch (const Erro& erro) {
+    ultima = Win1252ParaUtf8(erro.what());
+    ultima = ultima.substr(ultima.find(": ") + 2);
+  }
+  EXPECT_EQ(ultima, caso.ultima);
+  ASSERT_EQ(coletor.lidas.size(), caso.celulas);
+  // Every cell where it is, in the file's order.
+  for (size_t k = 0; k < std::min<size_t>(caso.celulas, 2 * 24999); ++k) {
+    ASSERT_EQ(coletor.lidas[k].linha, static_cast<int32_t>(k / 2 + 1)) << k;
+    ASSERT_EQ(coletor.lidas[k].texto, k % 2 ? "produto " + std::to_string(k / 2 + 1) : "") << k;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Casos, AbaAdiantada,
+    testing::Values(CasoAbaAdiantada{"Inteira", "", "", 60000, "30000 2 0"},
+                    CasoAbaAdiantada{"ValorInvalidoNoFundo",
+                                     "<row r=\"25000\"><c r=\"A25000\"><v>abc</v></c></row>", "", 2 * 24999,
+                                     "a célula A25000 da aba 'Plan1' guarda 'abc', que não é um número."},
+                    CasoAbaAdiantada{"LinhaForaDosLimitesNoFundo", "<row r=\"2000000\"/>", "", 2 * 24999,
+                                     "a aba 'Plan1' tem uma linha fora dos limites do Excel (1 a 1048576)."},
+                    // Rows and cells without a reference follow the ones before, in whatever piece they are.
+                    CasoAbaAdiantada{"SemReferenciasNoFundo",
+                                     "<row><c/><c t=\"inlineStr\"><is><t>x</t></is></c><c/></row>",
+                                     "<row><c/></row>", 60000 - 2 + 3 + 1, "30001 3 0"},
+                    CasoAbaAdiantada{"LinhaForaDeOrdemNoFim", "",
+                                     "<row r=\"7\"><c r=\"C7\"><v>1</v></c></row>", 60001, "30000 3 29993"}),
+    [](const testing::TestParamInfo<CasoAbaAdiantada>& info) { return info.param.nome; });
 
 // ---- Damaged and hostile packages: each ends in an Erro that names the file.
 
