@@ -1,7 +1,11 @@
 #include "platform/workbook/xls/ArquivoComposto.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <cstring>
+#include <new>
+#include <utility>
 
 #include "platform/text/Texto.h"
 #include "platform/text/Windows1252.h"
@@ -25,6 +29,23 @@ uint64_t U64(const char* p) {
 }
 
 }  // namespace
+
+Fluxo::Fluxo(size_t tamanho) : tamanho_(tamanho) {
+  if (tamanho == 0) return;
+  void* p = mmap(nullptr, tamanho, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+  if (p == MAP_FAILED) throw std::bad_alloc();
+  dados_ = static_cast<char*>(p);
+}
+
+Fluxo& Fluxo::operator=(Fluxo&& outro) noexcept {
+  std::swap(dados_, outro.dados_);
+  std::swap(tamanho_, outro.tamanho_);
+  return *this;
+}
+
+Fluxo::~Fluxo() {
+  if (dados_) munmap(dados_, tamanho_);
+}
 
 Erro ErroDanificado(const std::string& nome, std::string_view motivo) {
   return Erro(Formatar("O arquivo '%s' está danificado: %s.", {nome, motivo}));

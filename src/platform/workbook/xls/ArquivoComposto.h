@@ -23,17 +23,21 @@ inline uint32_t U32(const char* p) {
 Erro ErroDanificado(const std::string& nome, std::string_view motivo);
 
 // A stream's bytes, read straight into memory that nothing filled before: a workbook's stream is
-// most of the file, and every byte of it is written by the reading.
+// most of the file, and every byte of it is written by the reading. Its pages are mapped in one
+// call, not one fault at a time as the reading first touches them.
 class Fluxo {
  public:
   Fluxo() = default;
-  explicit Fluxo(size_t tamanho) : dados_(new char[tamanho]), tamanho_(tamanho) {}
-  char* data() { return dados_.get(); }
+  explicit Fluxo(size_t tamanho);
+  Fluxo(Fluxo&& outro) noexcept { *this = std::move(outro); }
+  Fluxo& operator=(Fluxo&& outro) noexcept;
+  ~Fluxo();
+  char* data() { return dados_; }
   size_t size() const { return tamanho_; }
-  operator std::string_view() const { return {dados_.get(), tamanho_}; }
+  operator std::string_view() const { return {dados_, tamanho_}; }
 
  private:
-  std::unique_ptr<char[]> dados_;
+  char* dados_ = nullptr;
   size_t tamanho_ = 0;
 };
 

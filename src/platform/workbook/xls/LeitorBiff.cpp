@@ -23,6 +23,25 @@ void AcrescentarUnidade(std::string& destino, char16_t unidade, bool& altoAntes)
   altoAntes = unidade >= 0xD800 && unidade <= 0xDBFF;
 }
 
+// Appends UTF-16 units; those that stand for themselves in Windows-1252 (ASCII, U+00A0 to U+00FF)
+// a run at a time.
+void AcrescentarUtf16(std::string& destino, const char* p, size_t unidades, bool& altoAntes) {
+  size_t i = 0;
+  while (i < unidades) {
+    size_t j = i;
+    for (char16_t u; j < unidades && ((u = xls::U16(p + 2 * j)) < 0x80 || (u >= 0xA0 && u < 0x100));) ++j;
+    if (j > i) {
+      const size_t antes = destino.size();
+      destino.resize(antes + (j - i));
+      for (size_t k = i; k < j; ++k) destino[antes + k - i] = p[2 * k];  // the low byte: the high one is 0
+      altoAntes = false;
+    }
+    if (j == unidades) return;
+    AcrescentarUnidade(destino, xls::U16(p + 2 * j), altoAntes);
+    i = j + 1;
+  }
+}
+
 // Appends characters of one byte each, U+0000 to U+00FF: ASCII and the letters from U+00A0 up are
 // the same bytes in Windows-1252, appended a run at a time.
 void AcrescentarLatin1(std::string& destino, std::string_view bytes) {
@@ -123,7 +142,7 @@ bool Partes::TextoBiff8(size_t caracteres, std::string& destino) {
     const char* p = Aqui();
     const size_t k = std::min(n, guardar);
     if (largo) {
-      for (size_t i = 0; i < k; ++i) AcrescentarUnidade(destino, xls::U16(p + 2 * i), altoAntes);
+      AcrescentarUtf16(destino, p, k, altoAntes);
     } else if (k > 0) {
       AcrescentarLatin1(destino, std::string_view(p, k));
       altoAntes = false;
