@@ -167,6 +167,14 @@ bool Declaracao(std::string_view nome) {
          (nome.size() == 5 || nome[5] == ':');
 }
 
+// A qualified name: a local name, or a prefix and a local name, neither of them empty nor holding
+// a colon.
+bool Qualificado(std::string_view nome) {
+  const size_t doisPontos = nome.find(':');
+  return doisPontos == std::string_view::npos || (doisPontos > 0 && doisPontos + 1 < nome.size() &&
+                                                  nome.find(':', doisPontos + 1) == std::string_view::npos);
+}
+
 uint64_t ContarLinhas(const char* inicio, const char* fim) {
   uint64_t linhas = 0;
   while ((inicio = static_cast<const char*>(std::memchr(inicio, '\n', static_cast<size_t>(fim - inicio))))) {
@@ -615,6 +623,7 @@ void LeitorXml::AbrirElemento(std::string_view nome, size_t posicao, bool vazio)
     if (Declaracao(cru.nome)) {
       const std::string_view prefixo = cru.nome.substr(std::min<size_t>(6, cru.nome.size()));
       if (!prefixo.empty() && cru.valor.empty()) Invalido(posicao);  // a prefix cannot be undeclared
+      if (!Qualificado(cru.nome)) Invalido(posicao);
       Declarar(prefixo, cru.valor, posicao);
       ++declarados;
     }
@@ -688,6 +697,7 @@ NomeXml LeitorXml::Resolver(std::string_view qualificado, bool elemento, size_t 
       lembrado.qualificado.size() == tamanho &&
       Iguais(lembrado.qualificado.data(), qualificado.data(), tamanho))
     return {lembrado.espaco, qualificado.substr(lembrado.inicioLocal)};
+  if (!Qualificado(qualificado)) Invalido(posicao);
   const size_t doisPontos = qualificado.find(':');
   const bool semPrefixo = doisPontos == std::string_view::npos;
   const std::string_view prefixo = semPrefixo ? std::string_view() : qualificado.substr(0, doisPontos);
