@@ -143,8 +143,10 @@ bool LerReferencia(std::string_view nome, uint32_t& codigo) {
   if (nome == "quot") return codigo = '"', true;
   if (nome.size() < 2 || nome[0] != '#') return false;
   const bool hex = nome[1] == 'x';
-  const std::string_view digitos = nome.substr(hex ? 2 : 1);
-  if (digitos.empty() || digitos.size() > 8) return false;
+  std::string_view digitos = nome.substr(hex ? 2 : 1);
+  if (digitos.empty()) return false;
+  while (digitos.size() > 1 && digitos[0] == '0') digitos.remove_prefix(1);  // any number of them
+  if (digitos.size() > 8) return false;
   uint32_t valor = 0;
   for (const char c : digitos) {
     int d = -1;

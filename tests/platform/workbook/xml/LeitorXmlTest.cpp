@@ -98,6 +98,8 @@ INSTANTIATE_TEST_SUITE_P(
         CasoValido{"ReferenciasEmTextoEAtributos",
                    "<a b=\"&lt;&amp;&#x41;&#66;&quot;&apos;\">x &lt; y &gt; &#233;&#x1F600;</a>",
                    "<N:a N:b=<&AB\"'>[x < y > \xC3\xA9\xF0\x9F\x98\x80]</>"},
+        CasoValido{"ReferenciasComZerosAEsquerda", "<a b=\"&#x00000000041;\">&#000000000066;</a>",
+                   "<N:a N:b=A>[B]</>"},
         CasoValido{"CdataSemReferencias", "<a>1<![CDATA[<b>&amp;]]]]>2</a>", "<N:a>[1<b>&amp;]]2]</>"},
         CasoValido{"FinsDeLinha", "<a b=\"1\t2\n3\r\n4&#13;5\">x\r\ny\rz&#13;<![CDATA[p\r\nq]]></a>",
                    "<N:a N:b=1 2 3 4\r5>[x\ny\nz\rp\nq]</>"},
