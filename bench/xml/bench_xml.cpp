@@ -27,18 +27,29 @@ using namespace caldoria::planilha::xml;
 // The inflated blocks a package hands the reader are this large.
 constexpr size_t kBloco = 256 * 1024;
 
-// What both readings sum up, so that neither can skip what the other does.
+// What the readings sum up, so that none can skip what another does. The namespaces are summed
+// apart, as expat leaving them alone has none.
 struct Soma {
-  size_t elementos = 0, atributos = 0, bytes = 0;
+  size_t elementos = 0, atributos = 0, bytes = 0, espacos = 0;
   bool operator==(const Soma&) const = default;
+  bool MesmosEventos(const Soma& outra) const {
+    return elementos == outra.elementos && atributos == outra.atributos && bytes == outra.bytes;
+  }
+  void Elemento(Espaco espaco) {
+    ++elementos;
+    espacos += static_cast<size_t>(espaco);
+  }
+  void Atributo(Espaco espaco, size_t bytesValor) {
+    atributos += bytesValor;
+    espacos += static_cast<size_t>(espaco);
+  }
 };
 
 class Contador final : public ManipuladorXml {
  public:
   void Inicio(NomeXml nome, Atributos atributos) override {
-    soma.elementos += 1 + static_cast<size_t>(nome.espaco);
-    for (const AtributoXml& a : atributos)
-      soma.atributos += a.valor.size() + static_cast<size_t>(a.nome.espaco);
+    soma.Elemento(nome.espaco);
+    for (const AtributoXml& a : atributos) soma.Atributo(a.nome.espaco, a.valor.size());
     Texto();
     alvo_ = &texto_;
   }
@@ -68,27 +79,27 @@ struct ContadorExpat {
     soma.bytes += texto.size();
     texto.clear();
   }
+  // A name as expat gives it with namespaces: "URI\x01local", or the local name alone.
+  static Espaco EspacoDe(std::string_view nome) {
+    const size_t separador = nome.find('\x01');
+    return separador == nome.npos ? Espaco::Nenhum : ClassificarEspaco(nome.substr(0, separador));
+  }
 };
 
-Soma LerComExpat(std::string_view parte) {
+Soma LerComExpat(std::string_view parte, bool espacos) {
   ContadorExpat contador;
-  XML_Parser parser = XML_ParserCreateNS(nullptr, '\x01');
+  XML_Parser parser = espacos ? XML_ParserCreateNS(nullptr, '\x01') : XML_ParserCreate(nullptr);
   XML_SetUserData(parser, &contador);
   XML_SetElementHandler(
       parser,
       [](void* dados, const XML_Char* nome, const XML_Char** atributos) {
         auto& c = *static_cast<ContadorExpat*>(dados);
-        const std::string_view n(nome);
-        const size_t separador = n.find('\x01');
-        c.soma.elementos +=
-            1 + static_cast<size_t>(separador == n.npos ? Espaco::Nenhum
-                                                        : ClassificarEspaco(n.substr(0, separador)));
+        c.soma.Elemento(ContadorExpat::EspacoDe(nome));
         for (; *atributos; atributos += 2) {
+          // Left alone, namespaces come as attributes, which the reader does not hand over.
           const std::string_view a(atributos[0]);
-          const size_t s = a.find('\x01');
-          c.soma.atributos +=
-              std::char_traits<char>::length(atributos[1]) +
-              static_cast<size_t>(s == a.npos ? Espaco::Nenhum : ClassificarEspaco(a.substr(0, s)));
+          if (a.starts_with("xmlns") && (a.size() == 5 || a[5] == ':')) continue;
+          c.soma.Atributo(ContadorExpat::EspacoDe(a), std::char_traits<char>::length(atributos[1]));
         }
         c.Texto();
       },
@@ -123,24 +134,28 @@ int main(int argc, char** argv) {
   std::ifstream arquivo(argv[1], std::ios::binary);
   const std::string parte((std::istreambuf_iterator<char>(arquivo)), std::istreambuf_iterator<char>());
   const int rodadas = argc == 3 ? std::atoi(argv[2]) : 7;
-  std::vector<double> leitor, expat;
+  std::vector<double> leitor, expat, semEspacos;
+  const auto medir = [&](auto ler, Soma& soma) {
+    const auto inicio = std::chrono::steady_clock::now();
+    soma = ler();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count();
+  };
   for (int r = 0; r < rodadas; ++r) {
-    const auto medir = [&](Soma (*ler)(std::string_view), Soma& soma) {
-      const auto inicio = std::chrono::steady_clock::now();
-      soma = ler(parte);
-      return std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count();
-    };
-    Soma a, b;
-    leitor.push_back(medir(LerComLeitor, a));
-    expat.push_back(medir(LerComExpat, b));
-    if (!(a == b)) {
-      std::fprintf(stderr, "bench_xml: os dois leram eventos diferentes\n");
+    Soma a, b, c;
+    leitor.push_back(medir([&] { return LerComLeitor(parte); }, a));
+    expat.push_back(medir([&] { return LerComExpat(parte, true); }, b));
+    semEspacos.push_back(medir([&] { return LerComExpat(parte, false); }, c));
+    if (!(a == b) || !a.MesmosEventos(c)) {
+      std::fprintf(stderr, "bench_xml: as leituras deram eventos diferentes\n");
       return 1;
     }
-    std::printf("rodada %d: leitor %.3f s, expat %.3f s\n", r + 1, leitor.back(), expat.back());
+    std::printf("rodada %d: leitor %.3f s, expat %.3f s, expat sem espaços de nomes %.3f s\n", r + 1,
+                leitor.back(), expat.back(), semEspacos.back());
   }
-  const double l = Mediana(leitor), e = Mediana(expat);
-  std::printf("%zu bytes, %d rodadas: leitor %.3f s, expat %.3f s (medianas), leitor/expat %.2f\n",
-              parte.size(), rodadas, l, e, l / e);
+  const double l = Mediana(leitor), e = Mediana(expat), s = Mediana(semEspacos);
+  std::printf(
+      "%zu bytes, %d rodadas, medianas: leitor %.3f s, expat %.3f s, sem espaços de nomes %.3f s; "
+      "leitor/expat %.2f, leitor/expat sem espaços de nomes %.2f\n",
+      parte.size(), rodadas, l, e, s, l / e, l / s);
   return 0;
 }
