@@ -226,10 +226,32 @@ bool DeclaracaoContraAMarca(std::string_view documento) {
   return chave != std::string::npos && texto.find(marca, chave) == std::string::npos;
 }
 
+// The document one character a code unit, for the checks below: a UTF-16 document's units, known as
+// the reader knows them, become bytes, and those past ASCII 0x80.
+struct Vista {
+  std::string texto;
+  size_t inicio = 0, largura = 1;
+  explicit Vista(std::string_view documento) {
+    const bool le = documento.starts_with("\xFF\xFE") || documento.starts_with(std::string_view("<\0?\0", 4));
+    if (!le && !documento.starts_with("\xFE\xFF") && !documento.starts_with(std::string_view("\0<\0?", 4))) {
+      texto = documento;
+      return;
+    }
+    inicio = static_cast<unsigned char>(documento[0]) >= 0xFE ? 2 : 0;
+    largura = 2;
+    for (size_t i = inicio; i + 1 < documento.size(); i += 2) {
+      const char baixo = documento[le ? i : i + 1], alto = documento[le ? i + 1 : i];
+      texto += alto == 0 && static_cast<unsigned char>(baixo) < 0x80 ? baixo : '\x80';
+    }
+  }
+  // The character at byte `posicao` of the document.
+  size_t Posicao(size_t posicao) const { return posicao < inicio ? 0 : (posicao - inicio) / largura; }
+};
+
 // Whether `posicao` falls inside a comment or a processing instruction (the XML declaration
 // among them): after its start and before its end.
-bool DentroDeComentarioOuInstrucao(std::string_view documento, size_t posicao) {
-  const std::string_view antes = documento.substr(0, posicao + 1);
+bool DentroDeComentarioOuInstrucao(std::string_view texto, size_t posicao) {
+  const std::string_view antes = texto.substr(0, posicao + 1);
   for (const auto& [inicio, fim] :
        {std::pair<std::string_view, std::string_view>{"<!--", "-->"}, {"<?", "?>"}}) {
     const size_t aberto = antes.rfind(inicio);
@@ -249,13 +271,18 @@ bool FolgaDocumentada(std::string_view documento, const Leitura& expat) {
     case XML_ERROR_RESERVED_PREFIX_XML:
     case XML_ERROR_RESERVED_PREFIX_XMLNS:
     case XML_ERROR_RESERVED_NAMESPACE_URI:
+    case XML_ERROR_PARTIAL_CHAR:  // UTF-8 cut short
       return true;
     case XML_ERROR_INVALID_TOKEN: {
-      if (DentroDeComentarioOuInstrucao(documento, expat.posicao)) return true;
-      if (expat.posicao >= 2 && documento.substr(expat.posicao - 2, 3) == "]]>") return true;
-      // Characters are taken as they come: a control character, or a byte past ASCII.
-      const auto c =
-          static_cast<unsigned char>(expat.posicao < documento.size() ? documento[expat.posicao] : ' ');
+      const Vista vista(documento);
+      const std::string_view texto = vista.texto;
+      const size_t p = vista.Posicao(expat.posicao);
+      if (DentroDeComentarioOuInstrucao(texto, p)) return true;
+      if (p >= 2 && texto.substr(p - 2, 3) == "]]>") return true;
+      const auto c = static_cast<unsigned char>(p < texto.size() ? texto[p] : ' ');
+      // A local name after its prefix may start as names go on.
+      if (p > 0 && texto[p - 1] == ':' && ((c >= '0' && c <= '9') || c == '-' || c == '.')) return true;
+      // Characters are taken as they come: a control character, or one past ASCII.
       return c >= 0x80 || (c < 0x20 && c != '\t' && c != '\n' && c != '\r');
     }
     default:
