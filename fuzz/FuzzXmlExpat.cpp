@@ -6,6 +6,7 @@
 // and passed over.
 #include <expat.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +14,7 @@
 #include <limits>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "CacheDeTipos.h"
 #include "platform/text/Texto.h"
@@ -67,7 +69,7 @@ enum class Desfecho { Aceito, Invalido, Doctype, Codificacao };
 
 struct Leitura {
   Desfecho desfecho = Desfecho::Aceito;
-  std::string log, codificacao;
+  std::string log;
   size_t maisFundo = 0;             // expat's: the deepest nesting
   bool doctype = false;             // expat's: it met a document type declaration
   XML_Error erro = XML_ERROR_NONE;  // expat's, and the byte where it found it
@@ -85,9 +87,8 @@ Leitura LerComLeitor(std::string_view documento) {
     leitura.desfecho = Desfecho::Invalido;
   } catch (const XmlComDoctype&) {
     leitura.desfecho = Desfecho::Doctype;
-  } catch (const XmlCodificacaoDesconhecida& e) {
+  } catch (const XmlCodificacaoDesconhecida&) {
     leitura.desfecho = Desfecho::Codificacao;
-    leitura.codificacao = e.nome;
   }
   registro.eventos.Descarregar();
   leitura.log = std::move(registro.eventos.log);
@@ -108,16 +109,16 @@ struct Expat {
     local = separador == std::string_view::npos ? n : n.substr(separador + 1);
   }
   static void Inicio(void* dados, const XML_Char* nome, const XML_Char** atributos) {
-    auto& self = *static_cast<Expat*>(dados);
+    auto& expat = *static_cast<Expat*>(dados);
     Espaco espaco;
     std::string_view local;
     Nome(nome, espaco, local);
-    self.eventos.Inicio(espaco, local);
+    expat.eventos.Inicio(espaco, local);
     for (; *atributos; atributos += 2) {
       Nome(atributos[0], espaco, local);
-      self.eventos.Atributo(espaco, local, atributos[1]);
+      expat.eventos.Atributo(espaco, local, atributos[1]);
     }
-    self.eventos.FimDoInicio();
+    expat.eventos.FimDoInicio();
   }
   static void Fim(void* dados, const XML_Char*) { static_cast<Expat*>(dados)->eventos.Fim(); }
   static void Texto(void* dados, const XML_Char* texto, int tamanho) {
