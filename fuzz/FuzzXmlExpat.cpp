@@ -274,6 +274,10 @@ bool FolgaDocumentada(std::string_view documento, const Leitura& expat) {
     case XML_ERROR_RESERVED_NAMESPACE_URI:
     case XML_ERROR_PARTIAL_CHAR:  // UTF-8 cut short
       return true;
+    case XML_ERROR_JUNK_AFTER_DOC_ELEMENT: {  // expat's name for an XML declaration after the root
+      const Vista vista(documento);
+      return std::string_view(vista.texto).substr(vista.Posicao(expat.posicao)).starts_with("<?xml");
+    }
     case XML_ERROR_INVALID_TOKEN: {
       const Vista vista(documento);
       const std::string_view texto = vista.texto;

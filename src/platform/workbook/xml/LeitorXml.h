@@ -20,10 +20,10 @@
 // declaration, and what passes its bounds (kMaxMarca, kMaxNiveis). It checks the structure, not the
 // characters: the bytes of a document are taken as they come (malformed UTF-8, US-ASCII as
 // ISO-8859-1, control characters, names past ASCII, a local name that starts with a digit, '-' or
-// '.'), and so are the insides of comments, processing instructions and the XML declaration, "]]>"
-// in text, an attribute given twice, the reserved prefixes and namespaces of xml and xmlns bound,
-// and a declared encoding that a byte order mark contradicts (the mark wins). fuzz/FuzzXmlExpat.cpp
-// holds it to expat on the rest.
+// '.'), and so are the insides of comments, processing instructions and the XML declaration, an XML
+// declaration past the start, "]]>" in text, an attribute given twice, the reserved prefixes and
+// namespaces of xml and xmlns bound, and a declared encoding that a byte order mark contradicts
+// (the mark wins). fuzz/FuzzXmlExpat.cpp holds it to expat on the rest.
 namespace caldoria::planilha::xml {
 
 // The namespaces the reader tells apart: of Office Open XML, transitional and strict alike, and of
