@@ -147,8 +147,10 @@ bool LerReferencia(std::string_view nome, uint32_t& codigo) {
   if (nome == "quot") return codigo = '"', true;
   if (nome.size() < 2 || nome[0] != '#') return false;
   const bool hex = nome[1] == 'x';
-  const std::string_view digitos = nome.substr(hex ? 2 : 1);
-  if (digitos.empty() || digitos.size() > 8) return false;
+  std::string_view digitos = nome.substr(hex ? 2 : 1);
+  if (digitos.empty()) return false;
+  while (digitos.size() > 1 && digitos[0] == '0') digitos.remove_prefix(1);  // any number of them
+  if (digitos.size() > 8) return false;
   uint32_t valor = 0;
   for (const char c : digitos) {
     int d = -1;
@@ -169,6 +171,14 @@ bool LerReferencia(std::string_view nome, uint32_t& codigo) {
 bool Declaracao(std::string_view nome) {
   return nome.size() >= 5 && nome[0] == 'x' && nome.substr(0, 5) == "xmlns" &&
          (nome.size() == 5 || nome[5] == ':');
+}
+
+// A qualified name: a local name, or a prefix and a local name, neither of them empty nor holding
+// a colon.
+bool Qualificado(std::string_view nome) {
+  const size_t doisPontos = nome.find(':');
+  return doisPontos == std::string_view::npos || (doisPontos > 0 && doisPontos + 1 < nome.size() &&
+                                                  nome.find(':', doisPontos + 1) == std::string_view::npos);
 }
 
 uint64_t ContarLinhas(const char* inicio, const char* fim) {
@@ -654,6 +664,7 @@ void LeitorXml::AbrirElemento(std::string_view nome, size_t posicao, bool vazio)
     if (Declaracao(cru.nome)) {
       const std::string_view prefixo = cru.nome.substr(std::min<size_t>(6, cru.nome.size()));
       if (!prefixo.empty() && cru.valor.empty()) Invalido(posicao);  // a prefix cannot be undeclared
+      if (!Qualificado(cru.nome)) Invalido(posicao);
       Declarar(prefixo, cru.valor, posicao);
       ++declarados;
     }
@@ -742,6 +753,7 @@ NomeXml LeitorXml::Resolver(std::string_view qualificado, bool elemento, size_t 
       lembrado.qualificado.size() == tamanho &&
       Iguais(lembrado.qualificado.data(), qualificado.data(), tamanho))
     return {lembrado.espaco, qualificado.substr(lembrado.inicioLocal)};
+  if (!Qualificado(qualificado)) Invalido(posicao);
   const size_t doisPontos = qualificado.find(':');
   const bool semPrefixo = doisPontos == std::string_view::npos;
   const std::string_view prefixo = semPrefixo ? std::string_view() : qualificado.substr(0, doisPontos);

@@ -15,6 +15,18 @@
 // A streaming XML reader made for the parts of workbook packages, Office Open XML and OpenDocument:
 // one pass over the bytes, fed a block at a time, handing elements and the text asked for to a
 // handler. It keeps only the markup being read, never the document, and bounds what it keeps.
+//
+// It exists for speed: it reads the sheet of a 100,000 by 12 xlsx, handing over the same elements,
+// attributes and text, in 0.30 to 0.34 of expat's time, 0.34 to 0.37 of expat's leaving namespaces
+// alone (bench/xml/run). Beyond expat, it refuses a DTD (any DOCTYPE), encodings but UTF-8, UTF-16,
+// ISO-8859-1, US-ASCII and Windows-1252, UTF-16 known by neither a byte order mark nor an XML
+// declaration, and what passes its bounds (kMaxMarca, kMaxNiveis). It checks the structure, not the
+// characters: the bytes of a document are taken as they come (malformed UTF-8, US-ASCII as
+// ISO-8859-1, control characters, names past ASCII, a local name that starts with a digit, '-' or
+// '.'), and so are the insides of comments, processing instructions and the XML declaration, an XML
+// declaration past the start, "]]>" in text, an attribute given twice, the reserved prefixes and
+// namespaces of xml and xmlns bound, and a declared encoding that a byte order mark contradicts
+// (the mark wins). fuzz/FuzzXmlExpat.cpp holds it to expat on the rest.
 namespace caldoria::planilha::xml {
 
 // The namespaces the reader tells apart: of Office Open XML, transitional and strict alike, and of
