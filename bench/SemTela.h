@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/apresentacao/Apresentacao.h"
+#include "platform/presentation/Apresentacao.h"
 
 // A run that shows nothing but its errors: the benchmarks time the work, not a display.
 class SemTela : public caldoria::Apresentacao {

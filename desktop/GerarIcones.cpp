@@ -1,5 +1,5 @@
 // Draws the desktop's icon files from the window's own drawing:
-//   gerar_icones FOLDER
+//   draw_icons FOLDER
 // writes FOLDER/hicolor/NxN/apps/conversor-caldoria.png for every size desktops ask for, and
 // FOLDER/hicolor/scalable/apps/conversor-caldoria.svg.
 #include <QDir>
@@ -9,7 +9,7 @@
 #include <QSvgGenerator>
 #include <cstdio>
 
-#include "app/janela/Logo.h"
+#include "app/window/Logo.h"
 
 namespace {
 
@@ -22,7 +22,7 @@ bool GravarPng(const QString& pasta, int lado) {
   QImage imagem(lado, lado, QImage::Format_ARGB32_Premultiplied);
   imagem.fill(Qt::transparent);
   QPainter p(&imagem);
-  caldoria::janela::DesenharIcone(p, lado);
+  caldoria::window::DesenharIcone(p, lado);
   p.end();
   return Pasta(destino) && imagem.save(destino + QStringLiteral("/conversor-caldoria.png"), "PNG");
 }
@@ -43,7 +43,7 @@ bool GravarSvg(const QString& pasta) {
   // application (none is needed here) the default font has no size: a fixed font keeps the attributes
   // valid and the file the same on every machine.
   p.setFont(QFont(QStringLiteral("Sans Serif"), 10));
-  caldoria::janela::DesenharIcone(p, kLado);
+  caldoria::window::DesenharIcone(p, kLado);
   return p.end();
 }
 
@@ -51,17 +51,17 @@ bool GravarSvg(const QString& pasta) {
 
 int main(int argc, char** argv) {
   if (argc != 2) {
-    std::fputs("uso: gerar_icones PASTA\n", stderr);
+    std::fputs("uso: draw_icons PASTA\n", stderr);
     return 2;
   }
   const QString pasta = QString::fromLocal8Bit(argv[1]);
-  for (const int lado : caldoria::janela::kTamanhosDoIcone)
+  for (const int lado : caldoria::window::kTamanhosDoIcone)
     if (!GravarPng(pasta, lado)) {
-      std::fprintf(stderr, "gerar_icones: não consegui gravar o ícone de %d pixels em %s\n", lado, argv[1]);
+      std::fprintf(stderr, "draw_icons: não consegui gravar o ícone de %d pixels em %s\n", lado, argv[1]);
       return 1;
     }
   if (!GravarSvg(pasta)) {
-    std::fprintf(stderr, "gerar_icones: não consegui gravar o ícone SVG em %s\n", argv[1]);
+    std::fprintf(stderr, "draw_icons: não consegui gravar o ícone SVG em %s\n", argv[1]);
     return 1;
   }
   return 0;

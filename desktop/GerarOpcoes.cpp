@@ -2,7 +2,7 @@
 // declares (src/cli/Opcoes.cpp) in the places marked, so that neither can tell of an option the
 // program does not take.
 //
-//   gerar_opcoes TEMPLATE OUTPUT [NAME=VALUE]...
+//   write_options TEMPLATE OUTPUT [NAME=VALUE]...
 //
 // A line holding only a block's mark is replaced by the block, indented as the mark is:
 //   @OPCOES_DO_MANUAL@         the manual page's paragraph of each option
@@ -134,7 +134,7 @@ std::string Preencher(std::istream& modelo, const std::string& nomeDoModelo,
 }  // namespace
 
 int main(int argc, char** argv) try {
-  if (argc < 3) throw std::runtime_error("uso: gerar_opcoes MODELO SAIDA [NOME=VALOR]...");
+  if (argc < 3) throw std::runtime_error("uso: write_options MODELO SAIDA [NOME=VALOR]...");
   std::map<std::string, std::string> valores;
   for (const DescricaoComando* comando : Comandos())
     valores["COMANDOS"] += (valores["COMANDOS"].empty() ? "" : " ") + std::string(comando->nome);
@@ -153,6 +153,6 @@ int main(int argc, char** argv) try {
   if (!arquivo) throw std::runtime_error(std::string("não foi possível gravar ") + argv[2]);
   return 0;
 } catch (const std::exception& erro) {
-  std::cerr << "gerar_opcoes: " << erro.what() << "\n";
+  std::cerr << "write_options: " << erro.what() << "\n";
   return 1;
 }

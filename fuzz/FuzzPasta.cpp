@@ -21,7 +21,7 @@
 
 namespace {
 
-using namespace caldoria::planilha;
+using namespace caldoria::workbook;
 
 void Exigir(bool condicao, const char* promessa) {
   if (condicao) return;
@@ -35,7 +35,7 @@ class Conferente : public LeitorCelulas {
  public:
   Conferente(UltimaCelula ultima, int32_t recuo) : ultima_(ultima), recuo_(recuo) {}
 
-  bool Celula(int32_t linha, int32_t coluna, const caldoria::planilha::Celula& celula) override {
+  bool Celula(int32_t linha, int32_t coluna, const caldoria::workbook::Celula& celula) override {
     Exigir(linha >= 1 && linha <= kMaxLinhas && coluna >= 1 && coluna <= kMaxColunas,
            "uma célula fica dentro dos limites do Excel");
     // An empty field of a csv file is passed on as an empty cell, but is no used cell.

@@ -13,7 +13,7 @@
 
 namespace {
 
-using namespace caldoria::planilha::xml;
+using namespace caldoria::workbook::xml;
 
 // Writes down every element, attribute and text, asking for the text of every element but those
 // passed over.

@@ -24,7 +24,7 @@
 namespace {
 
 using namespace caldoria;
-using namespace caldoria::planilha::xml;
+using namespace caldoria::workbook::xml;
 
 // The events of one reading, as a line each.
 struct Eventos {

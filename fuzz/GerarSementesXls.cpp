@@ -1,4 +1,4 @@
-// gerar_sementes_xls PASTA: writes small xls workbooks made by the tests' own writer, so that the
+// write_xls_seeds PASTA: writes small xls workbooks made by the tests' own writer, so that the
 // xls target has seeds of every record kind even where no other workbooks are at hand.
 #include <cstdio>
 #include <fstream>
@@ -6,11 +6,11 @@
 
 #include "platform/workbook/xls/ConstrutorXls.h"
 
-using namespace caldoria::teste::xls;
+using namespace caldoria::test::xls;
 
 int main(int argc, char** argv) {
   if (argc != 2) {
-    std::fprintf(stderr, "uso: gerar_sementes_xls PASTA\n");
+    std::fprintf(stderr, "uso: write_xls_seeds PASTA\n");
     return 2;
   }
   const std::string pasta = argv[1];

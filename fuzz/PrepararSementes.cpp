@@ -1,4 +1,4 @@
-// preparar_sementes PACOTES XML ARQUIVO...: for each zip package given (xlsx, ods), writes into
+// prepare_seeds PACOTES XML ARQUIVO...: for each zip package given (xlsx, ods), writes into
 // PACOTES a copy, of the same extension, whose entries are stored without compression (a mutation of deflated
 // bytes seldom inflates to anything, of stored bytes it changes the XML itself), and into XML each of its XML
 // parts.
@@ -53,7 +53,7 @@ void ExtrairXml(zip_t* origem, const fs::path& pasta, const std::string& prefixo
 
 int main(int argc, char** argv) {
   if (argc < 3) {
-    std::fprintf(stderr, "uso: preparar_sementes PACOTES XML ARQUIVO...\n");
+    std::fprintf(stderr, "uso: prepare_seeds PACOTES XML ARQUIVO...\n");
     return 2;
   }
   const fs::path pacotes = argv[1], xml = argv[2];
@@ -66,7 +66,7 @@ int main(int argc, char** argv) {
     const fs::path arquivo = argv[a];
     const std::string base = arquivo.filename().string();
     if (!CopiarSemCompressao(origem, pacotes / (base + ".sem-compressao" + arquivo.extension().string())))
-      std::fprintf(stderr, "preparar_sementes: %s não foi copiado\n", argv[a]);
+      std::fprintf(stderr, "prepare_seeds: %s não foi copiado\n", argv[a]);
     ExtrairXml(origem, xml, base);
     zip_close(origem);
   }

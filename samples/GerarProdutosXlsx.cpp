@@ -1,7 +1,7 @@
 // Writes the sample product list as an Excel workbook: the same products as produtos.csv, with the
 // prices as numbers (two kept as texts, as operators often type them), for the demo and the tests.
 //
-//   gerar_produtos_xlsx OUTPUT.xlsx
+//   write_products_xlsx OUTPUT.xlsx
 
 #include <xlsxwriter.h>
 
@@ -38,7 +38,7 @@ std::vector<std::string> Campos(const std::string& linha) {
 
 int main(int argc, char** argv) {
   if (argc != 3) {
-    std::fprintf(stderr, "uso: gerar_produtos_xlsx produtos.csv SAIDA.xlsx\n");
+    std::fprintf(stderr, "uso: write_products_xlsx produtos.csv SAIDA.xlsx\n");
     return 2;
   }
   std::ifstream csv(argv[1]);

@@ -22,7 +22,7 @@
 
 namespace {
 
-using namespace caldoria::planilha::xml;
+using namespace caldoria::workbook::xml;
 
 // The inflated blocks a package hands the reader are this large.
 constexpr size_t kBloco = 256 * 1024;

@@ -1,7 +1,7 @@
 #include <string>
 #include <vector>
 
-#include "app/janela/Janela.h"
+#include "app/window/Janela.h"
 #include "cli/LinhaDeComando.h"
 #include "platform/text/ConfiguracaoRegional.h"
 
@@ -11,6 +11,6 @@ int main(int argc, char** argv) {
   caldoria::CarregarRegionalDoAmbiente();
   const std::vector<std::string> palavras(argv + 1, argv + argc);
   return caldoria::cli::ExecutarLinhaDeComando(palavras, [&](const caldoria::cli::InicioJanela& inicio) {
-    return caldoria::janela::ExecutarJanela(argc, argv, inicio.banco, inicio.planilha);
+    return caldoria::window::ExecutarJanela(argc, argv, inicio.banco, inicio.planilha);
   });
 }

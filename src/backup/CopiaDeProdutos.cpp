@@ -14,9 +14,9 @@
 #include <utility>
 
 #include "CabecalhoDeCopia.h"
+#include "DiretorioTrancado.h"
 #include "FormatoDeCopia.h"
-#include "PastaTrancada.h"
-#include "backup/PastaDeCopias.h"
+#include "backup/DiretorioDeCopias.h"
 #include "platform/firebird/NomeDoBanco.h"
 #include "platform/text/Erro.h"
 #include "platform/text/Texto.h"
@@ -54,13 +54,13 @@ void ConferirNome(const std::string& nome) {
 }
 
 // A file in the folder without a name. Where the folder takes none, a hidden one, locked while its
-// writer lives so that the pruning knows one left by a killed run (PastaTrancada.h).
+// writer lives so that the pruning knows one left by a killed run (DiretorioTrancado.h).
 int CriarSemNome(const fs::path& pasta, std::string& temporario) {
   const int fd = ::open(pasta.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
   if (fd >= 0 || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)) return fd;
   try {
     // Locked before the pruning, which holds the folder, can see it.
-    const PastaTrancada tranca(pasta);
+    const DiretorioTrancado tranca(pasta);
     std::string modelo = (pasta / ".copia-XXXXXX").string() + kSufixoParcial;
     const int parcial = ::mkostemps(modelo.data(), sizeof kSufixoParcial - 1, O_CLOEXEC);
     if (parcial >= 0) {
@@ -285,7 +285,7 @@ void CopiaDeProdutos::EscreverProdutos(firebird::Banco& banco) {
 // The rank past every copy in the folder, taken with the folder locked; and a name already taken (a
 // copy of an older version, one put there by hand) moves it on.
 void CopiaDeProdutos::Nomear() {
-  const PastaTrancada tranca(pasta_);
+  const DiretorioTrancado tranca(pasta_);
   uint64_t ordem = 0;
   std::error_code erro;
   for (const auto& entrada : fs::directory_iterator(pasta_, erro))

@@ -57,7 +57,7 @@ class CopiaDeProdutos {
   // Whether the products are all written.
   bool Escrita() const { return fd_ >= 0; }
   // The run committed: the copy is made sure on the disk and takes its name, ranked past every copy in
-  // the folder, and the copies are pruned by the settings' bounds (PastaDeCopias). The run is done
+  // the folder, and the copies are pruned by the settings' bounds (DiretorioDeCopias). The run is done
   // whatever happens here: a copy that cannot be named leaves Arquivo empty, and Aviso says why.
   void Manter() noexcept;
 

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "backup/PastaDeCopias.h"
+#include "backup/DiretorioDeCopias.h"
 
 // The bytes of a copy. A copy is two gzip members, which gunzip and zcat read as one text:
 //

@@ -7,7 +7,7 @@
 #include "CabecalhoDeCopia.h"
 #include "FormatoDeCopia.h"
 #include "backup/CopiaDeProdutos.h"
-#include "backup/PastaDeCopias.h"
+#include "backup/DiretorioDeCopias.h"
 #include "platform/text/Erro.h"
 #include "platform/text/Texto.h"
 #include "platform/text/Windows1252.h"

@@ -6,7 +6,7 @@
 #include "cli/LinhaDeComando.h"
 #include "cli/Terminal.h"
 #include "controller/Controlador.h"
-#include "excel/CopiaPlanilha.h"
+#include "excel/CargaDaAba.h"
 #include "platform/text/Erro.h"
 #include "platform/text/Texto.h"
 #include "platform/text/Windows1252.h"

@@ -4,7 +4,7 @@
 #include <optional>
 
 #include "backup/CopiaDeProdutos.h"
-#include "backup/PastaDeCopias.h"
+#include "backup/DiretorioDeCopias.h"
 #include "cli/Argumentos.h"
 #include "cli/Campo.h"
 #include "cli/Interrupcao.h"
@@ -79,7 +79,7 @@ int ComandoCopias(const Argumentos& args) {
   // A copy names its database by the canonical name: a local file by where it is, however it was
   // named here; a server's database by its name.
   const auto canonico = banco ? std::optional(firebird::NomeCanonico(*banco)) : std::nullopt;
-  for (const DescricaoCopia& copia : ListarCopias(PastaDeCopias())) {
+  for (const DescricaoCopia& copia : ListarCopias(DiretorioDeCopias())) {
     if (canonico && copia.banco != *canonico) continue;
     // The names are the bytes the system gave: written as they are, escaped.
     const std::string linha = Escapado(copia.data) + "\t" + Escapado(copia.banco) + "\t" +

@@ -150,7 +150,7 @@ bool ImprimirNumaLeitura(TDMCotrolaExcel& excel, std::optional<int32_t> ultimaLi
   };
   std::exception_ptr falha;  // a cell that cannot be read
   try {
-    excel.LerCelulas(ultimaLinha.value_or(planilha::kMaxLinhas),
+    excel.LerCelulas(ultimaLinha.value_or(workbook::kMaxLinhas),
                      [&](int32_t l, int32_t c, std::string_view texto) {
                        // A row's cells come in order of their columns from every known writer.
                        if (l < atual || (l == atual && c <= campos)) throw DuasLeituras{};
@@ -188,7 +188,7 @@ void ImprimirLinhas(TDMCotrolaExcel& excel, int32_t ate) {
   const auto recuo = static_cast<size_t>(excel.Recuo());
   // A row's cells, made when the row gets its first one; printed rows keep them, emptied, for the
   // row that takes their place.
-  std::vector<std::vector<std::string>> pendentes(std::min<size_t>(recuo, planilha::kMaxLinhas) + 1);
+  std::vector<std::vector<std::string>> pendentes(std::min<size_t>(recuo, workbook::kMaxLinhas) + 1);
   const auto pendente = [&](int32_t linha) -> std::vector<std::string>& {
     return pendentes[static_cast<size_t>(linha) % pendentes.size()];
   };
@@ -239,7 +239,7 @@ int ComandoPlanilha(const Argumentos& args) {
   if (args.Posicionais().empty()) throw ErroDeUso("falta a planilha");
   if (args.Posicionais().size() > 1) throw ErroDeUso("argumento inesperado: " + args.Posicionais()[1]);
   const auto aba = args.Numero("aba", 1);
-  const auto ultimaLinha = args.Numero("ultima-linha", 0, planilha::kMaxLinhas);
+  const auto ultimaLinha = args.Numero("ultima-linha", 0, workbook::kMaxLinhas);
   if (ultimaLinha && !aba) throw ErroDeUso("--ultima-linha vai com --aba");
   try {
     TDMCotrolaExcel excel;

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/apresentacao/Apresentacao.h"
+#include "platform/presentation/Apresentacao.h"
 
 namespace caldoria::cli {
 

@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "backup/CopiaDeProdutos.h"
-#include "backup/PastaDeCopias.h"
+#include "backup/DiretorioDeCopias.h"
 #include "controller/BancoDoVentora.h"
 #include "controller/Sequencia.h"
 #include "conversion/DestinoFirebird.h"
@@ -27,7 +27,7 @@ std::string Caminho(const std::string& caminho) {
 }  // namespace
 
 Controlador::Controlador(Apresentacao& tela, std::chrono::milliseconds intervaloProgresso)
-    : tela_(tela, intervaloProgresso), pastaDeCopias_(PastaDeCopias()) {
+    : tela_(tela, intervaloProgresso), diretorioDeCopias_(DiretorioDeCopias()) {
   auto destino = std::make_unique<DestinoFirebird>(dbVentora_);
   firebird_ = destino.get();
   destino_ = std::move(destino);
@@ -77,8 +77,8 @@ void Controlador::Reconectar() {
 }
 
 void Controlador::GuardarCopias(bool guardar) {
-  pastaDeCopias_.reset();
-  if (guardar) pastaDeCopias_ = PastaDeCopias();
+  diretorioDeCopias_.reset();
+  if (guardar) diretorioDeCopias_ = DiretorioDeCopias();
 }
 
 bool Controlador::GravarEmScript(const std::string& caminho) {
@@ -194,7 +194,7 @@ ResultadoConversao Controlador::Converter(int abaEscolhida, const std::optional<
     avisoDaCopia_.clear();
     CarregarAba(ControleExcel_, aba, numLinha, cdsTabelaTemp_, tela_);
     Sequencia sequencia(*destino_, tela_);
-    if (firebird_ && pastaDeCopias_) sequencia.CopiarPara(dbVentora_, *pastaDeCopias_);
+    if (firebird_ && diretorioDeCopias_) sequencia.CopiarPara(dbVentora_, *diretorioDeCopias_);
     Verificacao verificacao;
     Etapas etapas =
         EtapasDaConversao(*destino_, cdsTabelaTemp_, tela_, &verificacao, ControleExcel_.NomeDaAba());
@@ -227,9 +227,9 @@ ResumoDaConversao Controlador::Verificar(int abaEscolhida, const std::optional<s
 
 std::vector<DescricaoCopia> Controlador::CopiasDoBanco() const {
   std::vector<DescricaoCopia> copias;
-  if (!dbVentora_.Conectado() || !pastaDeCopias_) return copias;
+  if (!dbVentora_.Conectado() || !diretorioDeCopias_) return copias;
   const std::string banco = firebird::NomeCanonico(dbVentora_.Nome());
-  for (DescricaoCopia& copia : ListarCopias(*pastaDeCopias_))
+  for (DescricaoCopia& copia : ListarCopias(*diretorioDeCopias_))
     if (copia.banco == banco) copias.push_back(std::move(copia));
   return copias;
 }
@@ -260,7 +260,7 @@ ResultadoConversao Controlador::Restaurar(const std::filesystem::path& copia, bo
     // The restore writes to the connected database itself, whatever the runs write to.
     DestinoFirebird destino(dbVentora_);
     Sequencia sequencia(destino, tela_);
-    if (pastaDeCopias_) sequencia.CopiarPara(dbVentora_, *pastaDeCopias_);
+    if (diretorioDeCopias_) sequencia.CopiarPara(dbVentora_, *diretorioDeCopias_);
     std::optional<CopiaConferida> conferida;
     Etapas etapas;
     etapas.conferir = [&] {

@@ -9,15 +9,15 @@
 #include <string>
 #include <vector>
 
-#include "backup/PastaDeCopias.h"
+#include "backup/DiretorioDeCopias.h"
 #include "controller/ExecucaoConversao.h"
 #include "controller/ResumoDaConversao.h"
 #include "conversion/DestinoFirebird.h"
 #include "conversion/DestinoSql.h"
 #include "excel/TDMCotrolaExcel.h"
-#include "platform/apresentacao/ProgressoLimitado.h"
 #include "platform/firebird/Banco.h"
 #include "platform/memtable/TabelaMemoria.h"
+#include "platform/presentation/ProgressoLimitado.h"
 
 namespace caldoria {
 
@@ -47,7 +47,9 @@ class Controlador {
 
   // Where each run copies the products it replaces (see CopiaDeProdutos); none turns the copies off.
   // The user's copies folder unless set.
-  void DefinirPastaDeCopias(std::optional<std::filesystem::path> pasta) { pastaDeCopias_ = std::move(pasta); }
+  void DefinirDiretorioDeCopias(std::optional<std::filesystem::path> pasta) {
+    diretorioDeCopias_ = std::move(pasta);
+  }
   // Copies to the user's copies folder, or none.
   void GuardarCopias(bool guardar);
   // The copy the last run kept, if any.
@@ -111,7 +113,7 @@ class Controlador {
   TabelaMemoria cdsTabelaTemp_{"cdsTabelaTemp"};
   bool EmExecucao_ = false;
   DestinoFirebird* firebird_ = nullptr;  // the destination while it is the database
-  std::optional<std::filesystem::path> pastaDeCopias_, ultimaCopia_;
+  std::optional<std::filesystem::path> diretorioDeCopias_, ultimaCopia_;
   std::string avisoDaCopia_;
   std::string script_;       // the script the statements go to, when they do
   std::string alertaDaAba_;  // why the chosen worksheet is no longer there

@@ -3,7 +3,7 @@
 #include "controller/Sequencia.h"
 #include "conversion/ConverterProdutos.h"
 #include "conversion/VerificacaoProdutos.h"
-#include "excel/CopiaPlanilha.h"
+#include "excel/CargaDaAba.h"
 #include "platform/text/Erro.h"
 #include "platform/text/Windows1252.h"
 
@@ -78,7 +78,7 @@ void CarregarAba(TDMCotrolaExcel& excel, int aba, const std::optional<std::strin
   if (numLinha)
     CarregarDadosExcel(excel, *numLinha, tabela, tela);
   else
-    CarregarPlanilhaInteira(excel, tabela, tela);
+    CarregarAbaInteira(excel, tabela, tela);
 }
 
 ResultadoConversao ExecutarRodada(TDMCotrolaExcel& excel, int aba, const std::optional<std::string>& numLinha,

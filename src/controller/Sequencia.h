@@ -8,8 +8,8 @@
 
 #include "controller/ExecucaoConversao.h"
 #include "conversion/DestinoSql.h"
-#include "platform/apresentacao/Apresentacao.h"
 #include "platform/firebird/Banco.h"
+#include "platform/presentation/Apresentacao.h"
 
 namespace caldoria {
 

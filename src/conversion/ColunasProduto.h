@@ -123,7 +123,7 @@
 #include <cstdint>
 #include <string_view>
 
-namespace caldoria::produto {
+namespace caldoria::product {
 
 enum class Tipo : uint8_t { Texto, TextoOpcional, Numero, Inteiro, Data };
 
@@ -164,19 +164,19 @@ enum Col : uint8_t {
       kQuantidadeColunas
 };
 
-namespace detalhe {
+namespace detail {
 template <typename... P>
 constexpr Coluna Montar(std::string_view campo, std::string_view nome, Tipo tipo, std::string_view padrao,
                         P... passos) {
   return {campo, nome, tipo, padrao, {passos...}, static_cast<uint8_t>(sizeof...(P))};
 }
-}  // namespace detalhe
+}  // namespace detail
 
 inline constexpr std::array<Coluna, kQuantidadeColunas> kColunas = {{
 #define CALDORIA_COLUNA(campo, nome, tipo, padrao, ...) \
-  detalhe::Montar(#campo, nome, Tipo::tipo, padrao __VA_OPT__(, ) __VA_ARGS__),
+  detail::Montar(#campo, nome, Tipo::tipo, padrao __VA_OPT__(, ) __VA_ARGS__),
     CALDORIA_COLUNAS_PRODUTO(CALDORIA_COLUNA, CALDORIA_COLUNA)
 #undef CALDORIA_COLUNA
 }};
 
-}  // namespace caldoria::produto
+}  // namespace caldoria::product

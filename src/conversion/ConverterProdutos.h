@@ -6,8 +6,8 @@
 #include <string_view>
 
 #include "conversion/DestinoSql.h"
-#include "platform/apresentacao/Apresentacao.h"
 #include "platform/memtable/TabelaMemoria.h"
+#include "platform/presentation/Apresentacao.h"
 
 namespace caldoria {
 

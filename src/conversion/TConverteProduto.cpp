@@ -10,9 +10,9 @@
 namespace caldoria {
 namespace {
 
-using produto::Col;
-using produto::kColunas;
-using produto::Tipo;
+using product::Col;
+using product::kColunas;
+using product::Tipo;
 
 // Each name in the statement's list of columns, and each value in its list of values, is followed by
 // a comma and a blank, by the column's kind, as the Ventora system's own statement has them: an
@@ -29,11 +29,11 @@ constexpr Separadores SeparadoresDe(Tipo tipo) {
 // The optional columns' positions: only they are asked whether they are written.
 constexpr auto kOpcionais = [] {
   struct {
-    std::array<uint8_t, produto::kQuantidadeColunas> posicoes{};
+    std::array<uint8_t, product::kQuantidadeColunas> posicoes{};
     int quantas = 0;
   } opcionais;
-  for (int c = 0; c < produto::kQuantidadeColunas; ++c)
-    if (produto::Opcional(kColunas[c].tipo))
+  for (int c = 0; c < product::kQuantidadeColunas; ++c)
+    if (product::Opcional(kColunas[c].tipo))
       opcionais.posicoes[opcionais.quantas++] = static_cast<uint8_t>(c);
   return opcionais;
 }();
@@ -49,10 +49,10 @@ void Fechar(std::string& sql, bool branco) {
 }
 
 // A number's default, as the table writes it, read once.
-const std::array<double, produto::kQuantidadeColunas>& NumerosPadrao() {
+const std::array<double, product::kQuantidadeColunas>& NumerosPadrao() {
   static const auto numeros = [] {
-    std::array<double, produto::kQuantidadeColunas> n{};
-    for (int c = 0; c < produto::kQuantidadeColunas; ++c)
+    std::array<double, product::kQuantidadeColunas> n{};
+    for (int c = 0; c < product::kQuantidadeColunas; ++c)
       if (kColunas[c].tipo == Tipo::Numero || kColunas[c].tipo == Tipo::Inteiro)
         n[c] = TextoParaDouble(kColunas[c].padrao, '.');
     return n;
@@ -75,23 +75,23 @@ TConverteProduto::TConverteProduto(DestinoSql& database) : TConversao(database) 
 
 void TConverteProduto::Ajustar(Col c, std::string_view texto, std::string& campo) {
   campo.assign(texto);
-  const produto::Coluna& coluna = kColunas[c];
+  const product::Coluna& coluna = kColunas[c];
   for (int i = 0; i < coluna.quantidadePassos; ++i) {
-    const produto::Passo passo = coluna.passos[i];
+    const product::Passo passo = coluna.passos[i];
     switch (passo.op) {
-      case produto::Passo::Op::Aparar: {
+      case product::Passo::Op::Aparar: {
         const std::string_view aparado = ApararVista(campo);
         const size_t inicio = aparado.data() - campo.data();
         campo.erase(inicio + aparado.size()).erase(0, inicio);
         break;
       }
-      case produto::Passo::Op::Primeiros:
+      case product::Passo::Op::Primeiros:
         if (campo.size() > passo.n) campo.resize(passo.n);
         break;
-      case produto::Passo::Op::ZerosSeNaoVazio:
+      case product::Passo::Op::ZerosSeNaoVazio:
         if (campo.empty()) break;
         [[fallthrough]];
-      case produto::Passo::Op::Zeros:
+      case product::Passo::Op::Zeros:
         campo = ZerosEsquerda(std::move(campo), passo.n);
         break;
     }
@@ -100,7 +100,7 @@ void TConverteProduto::Ajustar(Col c, std::string_view texto, std::string& campo
 
 void TConverteProduto::Limpar() {
   const auto& numeros = NumerosPadrao();
-  for (int c = 0; c < produto::kQuantidadeColunas; ++c) {
+  for (int c = 0; c < product::kQuantidadeColunas; ++c) {
     switch (kColunas[c].tipo) {
       case Tipo::Numero:
       case Tipo::Inteiro:
@@ -172,7 +172,7 @@ TConverteProduto::Textos& TConverteProduto::TextosPara(const Escritas& escritas)
     std::string& sql = textos.colunas;
     sql += " Insert Into Produto ( ";
     bool branco = false;
-    for (int c = 0; c < produto::kQuantidadeColunas; ++c) {
+    for (int c = 0; c < product::kQuantidadeColunas; ++c) {
       if (!escritas[c]) continue;
       sql += kColunas[c].nome;
       branco = SeparadoresDe(kColunas[c].tipo).brancoDepoisDoNome;
@@ -190,7 +190,7 @@ std::string TConverteProduto::Montar(const Escritas& escritas, Valor&& valor) co
   sql.reserve(4096);
   sql = TextosPara(escritas).colunas;  // into the room reserved
   bool branco = false;
-  for (int c = 0; c < produto::kQuantidadeColunas; ++c) {
+  for (int c = 0; c < product::kQuantidadeColunas; ++c) {
     if (!escritas[c]) continue;
     valor(sql, static_cast<Col>(c));
     branco = SeparadoresDe(kColunas[c].tipo).brancoDepoisDoValor;
@@ -208,7 +208,7 @@ const std::string& TConverteProduto::MontarInsertComParametros(std::vector<std::
   // The values' strings are kept from product to product, so their room is reused.
   const Escritas escritas = EscritasAgora();
   size_t n = 0;
-  for (int c = 0; c < produto::kQuantidadeColunas; ++c) {
+  for (int c = 0; c < product::kQuantidadeColunas; ++c) {
     if (!escritas[c]) continue;
     if (n == valores.size()) valores.emplace_back();
     valores[n].clear();

@@ -30,15 +30,15 @@ class TConverteProduto : public TConversao {
   // One setter per field that has one: SetCODPROD(text), SetPRECO(number), Setgrade(integer), a
   // date's from a DataHora...
 #define CALDORIA_SETTER(campo, nome, tipo, ...)           \
-  void Set##campo(Argumento<produto::Tipo::tipo> valor) { \
-    Definir(produto::Col::campo, valor);                  \
+  void Set##campo(Argumento<product::Tipo::tipo> valor) { \
+    Definir(product::Col::campo, valor);                  \
   }
 #define CALDORIA_SEM_SETTER(...)
-  template <produto::Tipo T>
+  template <product::Tipo T>
   using Argumento = std::conditional_t<
-      T == produto::Tipo::Numero, double,
-      std::conditional_t<T == produto::Tipo::Inteiro, int32_t,
-                         std::conditional_t<T == produto::Tipo::Data, const DataHora&, std::string_view>>>;
+      T == product::Tipo::Numero, double,
+      std::conditional_t<T == product::Tipo::Inteiro, int32_t,
+                         std::conditional_t<T == product::Tipo::Data, const DataHora&, std::string_view>>>;
   CALDORIA_COLUNAS_PRODUTO(CALDORIA_SETTER, CALDORIA_SEM_SETTER)
 #undef CALDORIA_SETTER
 #undef CALDORIA_SEM_SETTER
@@ -57,44 +57,44 @@ class TConverteProduto : public TConversao {
   const std::string& MontarInsertComParametros(std::vector<std::string>& valores) const;
 
   // What a setter of column `c` stores for `texto`: the text after the column's steps, in `campo`.
-  static void Ajustar(produto::Col c, std::string_view texto, std::string& campo);
+  static void Ajustar(product::Col c, std::string_view texto, std::string& campo);
   // The statement refuses a text with a NUL: the engine's tools end a statement text there.
   static bool TextoGravavel(std::string_view texto) {
     return texto.find('\0') == std::string_view::npos;
   }
 
   // What a field holds, for the statement and the tests.
-  const std::string& Texto(produto::Col c) const {
+  const std::string& Texto(product::Col c) const {
     return textos_[c];
   }
-  double Numero(produto::Col c) const {
+  double Numero(product::Col c) const {
     return numeros_[c];
   }
-  int32_t Inteiro(produto::Col c) const {
+  int32_t Inteiro(product::Col c) const {
     return static_cast<int32_t>(numeros_[c]);
   }
-  const DataHora& Data(produto::Col c) const {
+  const DataHora& Data(product::Col c) const {
     return datas_[c];
   }
 
  private:
-  void Definir(produto::Col c, std::string_view texto) {
+  void Definir(product::Col c, std::string_view texto) {
     Ajustar(c, texto, textos_[c]);
   }
-  void Definir(produto::Col c, double numero) {
+  void Definir(product::Col c, double numero) {
     numeros_[c] = numero;
   }
-  void Definir(produto::Col c, int32_t inteiro) {
+  void Definir(product::Col c, int32_t inteiro) {
     numeros_[c] = inteiro;
   }
-  void Definir(produto::Col c, const DataHora& data) {
+  void Definir(product::Col c, const DataHora& data) {
     datas_[c] = data;
   }
-  void AcrescentarValor(std::string& sql, produto::Col c) const;
-  void EscreverValor(std::string& destino, produto::Col c) const;
-  const std::string& TextoSemNulo(produto::Col c) const;
+  void AcrescentarValor(std::string& sql, product::Col c) const;
+  void EscreverValor(std::string& destino, product::Col c) const;
+  const std::string& TextoSemNulo(product::Col c) const;
   // The columns the statement writes now: an optional one only when set.
-  using Escritas = std::bitset<produto::kQuantidadeColunas>;
+  using Escritas = std::bitset<product::kQuantidadeColunas>;
   Escritas EscritasAgora() const;
   // The statement's text depends only on the columns it writes: what does not change with the
   // values is made once for each such set, its list of columns and the whole text with parameters.
@@ -106,9 +106,9 @@ class TConverteProduto : public TConversao {
   std::string Montar(const Escritas& escritas, Valor&& valor) const;
 
   // Each field's value, in the array of its kind, at its column's position.
-  std::array<std::string, produto::kQuantidadeColunas> textos_;
-  std::array<double, produto::kQuantidadeColunas> numeros_{};
-  std::array<DataHora, produto::kQuantidadeColunas> datas_;
+  std::array<std::string, product::kQuantidadeColunas> textos_;
+  std::array<double, product::kQuantidadeColunas> numeros_{};
+  std::array<DataHora, product::kQuantidadeColunas> datas_;
   mutable std::unordered_map<Escritas, Textos> porEscritas_;
   std::vector<std::string> valores_;
 };

@@ -84,7 +84,7 @@ Verificacao VerificarProdutos(TabelaMemoria& tabela, Apresentacao& tela, std::st
     }
     const int64_t linha = n + kLinhasCabecalho;
     const std::string_view textoDescricao = tabela.Texto(campoDescricao);
-    TConverteProduto::Ajustar(produto::Col::DESCRICAO, textoDescricao, descricao);
+    TConverteProduto::Ajustar(product::Col::DESCRICAO, textoDescricao, descricao);
     if (!TConverteProduto::TextoGravavel(descricao))
       recusar(linha, kColunaDescricao, textoDescricao,
               "o texto tem o caractere nulo (código 0), que o banco de dados não grava");

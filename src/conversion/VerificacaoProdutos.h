@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/apresentacao/Apresentacao.h"
 #include "platform/memtable/TabelaMemoria.h"
+#include "platform/presentation/Apresentacao.h"
 
 namespace caldoria {
 

@@ -26,13 +26,13 @@ TDMCotrolaExcel::Identidade TDMCotrolaExcel::IdentidadeDe(const std::string& cam
 void TDMCotrolaExcel::AbrirPlanilha(const std::string& path) {
   // Taken before the reading: a change made while it reads is seen at the next run.
   const Identidade identidade = IdentidadeDe(path);
-  Anexar(planilha::AbrirPasta(path), path, identidade);
+  Anexar(workbook::AbrirPasta(path), path, identidade);
   pasta_->Abas();  // listed now: a workbook that cannot list its sheets fails at the opening
 }
 
 void TDMCotrolaExcel::AbrirPlanilhaNaAba(const std::string& path, int index) {
   const Identidade identidade = IdentidadeDe(path);
-  auto nova = planilha::AbrirPasta(path);
+  auto nova = workbook::AbrirPasta(path);
   const bool conhecidas = nova->AbasConhecidas();
   Anexar(std::move(nova), path, identidade);
   if (conhecidas) {
@@ -43,7 +43,7 @@ void TDMCotrolaExcel::AbrirPlanilhaNaAba(const std::string& path, int index) {
   }
 }
 
-void TDMCotrolaExcel::Anexar(std::unique_ptr<planilha::Pasta> pasta, const std::string& path,
+void TDMCotrolaExcel::Anexar(std::unique_ptr<workbook::Pasta> pasta, const std::string& path,
                              const Identidade& identidade) {
   pasta_ = std::move(pasta);
   caminho_ = path;
@@ -70,7 +70,7 @@ const std::vector<std::string>& TDMCotrolaExcel::NomesDasAbas() const {
   return PastaAberta().Abas();
 }
 
-planilha::Pasta& TDMCotrolaExcel::PastaAberta() const {
+workbook::Pasta& TDMCotrolaExcel::PastaAberta() const {
   if (!pasta_) throw Erro(Win1252("Nenhuma planilha foi aberta."));
   return *pasta_;
 }
@@ -88,7 +88,7 @@ void TDMCotrolaExcel::LiberarAbas() {
 void TDMCotrolaExcel::SelecionarAba(int index) {
   const auto quantidade = static_cast<int>(PastaAberta().Abas().size());
   if (index < 1 || index > quantidade)
-    throw Erro(planilha::MensagemAbaQueNaoExiste(index, static_cast<size_t>(quantidade)));
+    throw Erro(workbook::MensagemAbaQueNaoExiste(index, static_cast<size_t>(quantidade)));
   aba_ = index;
   abaPorConferir_ = false;
 }
@@ -120,13 +120,13 @@ void TDMCotrolaExcel::FalhaNaCelula(const std::exception& falha, int32_t linha, 
                       {PastaAberta().Abas()[aba - 1], LetraColuna(coluna), std::to_string(linha)}));
 }
 
-void TDMCotrolaExcel::LerAbaAnexada(int32_t ateLinha, planilha::LeitorCelulas& leitor) {
+void TDMCotrolaExcel::LerAbaAnexada(int32_t ateLinha, workbook::LeitorCelulas& leitor) {
   const int aba = AbaAnexada();
   // The first pass over a sheet goes to its end, every cell through the link's checks, and learns
   // the sheet's last cell on the way.
-  planilha::Pasta& pasta = PastaAberta();
+  workbook::Pasta& pasta = PastaAberta();
   try {
-    pasta.Ler(aba, pasta.Lida(aba) ? ateLinha : planilha::kMaxLinhas, leitor);
+    pasta.Ler(aba, pasta.Lida(aba) ? ateLinha : workbook::kMaxLinhas, leitor);
   } catch (...) {
     ConferirAbaAnexada();  // a sheet that is not there is what went wrong
     throw;
@@ -138,11 +138,11 @@ std::string TDMCotrolaExcel::LerCelula(int32_t coluna, int32_t linha) {
   LetraColuna(coluna);  // a column without a name is refused before anything is read
   const int aba = AbaAnexada();
   // The reader stops once no cell of the row can follow: a file may store the row after later ones.
-  struct Leitor : planilha::LeitorCelulas {
+  struct Leitor : workbook::LeitorCelulas {
     TDMCotrolaExcel* excel;
     int32_t linha, coluna;
     std::string texto;
-    bool Celula(int32_t l, int32_t c, const planilha::Celula& celula) override {
+    bool Celula(int32_t l, int32_t c, const workbook::Celula& celula) override {
       if (l != linha || c != coluna) return true;
       try {
         texto = TextoCelula(celula, Regional().separadorDecimal);
@@ -160,7 +160,7 @@ std::string TDMCotrolaExcel::LerCelula(int32_t coluna, int32_t linha) {
 }
 
 std::string TDMCotrolaExcel::LetraColuna(int32_t coluna) {
-  if (coluna < 1 || coluna > planilha::kMaxColunas)
+  if (coluna < 1 || coluna > workbook::kMaxColunas)
     throw Erro(
         Formatar("A coluna %d não existe numa planilha do Excel (de 1 a 16384).", {std::to_string(coluna)}));
   std::string letras;

@@ -44,7 +44,7 @@ class TDMCotrolaExcel {
   int32_t UltimaLinha();
   int32_t UltimaColuna();
   // How many rows above the highest row already read a cell of the attached worksheet may still
-  // come: 0 when the file keeps its rows in order (planilha::Pasta::Recuo).
+  // come: 0 when the file keeps its rows in order (workbook::Pasta::Recuo).
   int32_t Recuo();
 
   // The text of one cell of the attached worksheet. Reads the sheet up to that cell: for single
@@ -68,17 +68,17 @@ class TDMCotrolaExcel {
  private:
   template <typename Receber>
   class LeitorTextos;
-  void LerAbaAnexada(int32_t ateLinha, planilha::LeitorCelulas& leitor);
+  void LerAbaAnexada(int32_t ateLinha, workbook::LeitorCelulas& leitor);
   // Rethrows the failure to read a cell of the attached worksheet with the line that says where it is.
   [[noreturn]] void FalhaNaCelula(const std::exception& falha, int32_t linha, int32_t coluna);
 
-  planilha::Pasta& PastaAberta() const;
+  workbook::Pasta& PastaAberta() const;
 
   int AbaAnexada();
   // Refuses the index attached by AbrirPlanilhaNaAba once the workbook knows its sheets.
   void ConferirAbaAnexada();
 
-  std::unique_ptr<planilha::Pasta> pasta_;
+  std::unique_ptr<workbook::Pasta> pasta_;
   std::string caminho_;
   struct Identidade {
     long long tamanho = -1, segundos = 0, nanos = 0;
@@ -87,7 +87,7 @@ class TDMCotrolaExcel {
   } identidade_;
   static Identidade IdentidadeDe(const std::string& caminho);
   // Makes `pasta`, just opened, the workbook open, attached to no worksheet.
-  void Anexar(std::unique_ptr<planilha::Pasta> pasta, const std::string& path, const Identidade& identidade);
+  void Anexar(std::unique_ptr<workbook::Pasta> pasta, const std::string& path, const Identidade& identidade);
   std::vector<std::string> abas_;
   int aba_ = 0;                  // the attached worksheet, 1-based; 0 when none
   bool abaPorConferir_ = false;  // attached by AbrirPlanilhaNaAba before the list was known
@@ -96,13 +96,13 @@ class TDMCotrolaExcel {
 // Hands the receiver the text of each cell up to a row, as LerCelulas describes. The decimal
 // separator is read once for the whole reading.
 template <typename Receber>
-class TDMCotrolaExcel::LeitorTextos final : public planilha::LeitorCelulas {
+class TDMCotrolaExcel::LeitorTextos final : public workbook::LeitorCelulas {
  public:
   LeitorTextos(TDMCotrolaExcel& excel, int32_t ateLinha, Receber& receber)
       : excel_(excel), ateLinha_(ateLinha), separador_(Regional().separadorDecimal), receber_(receber) {}
 
-  bool Celula(int32_t linha, int32_t coluna, const planilha::Celula& celula) override {
-    if (linha <= ateLinha_ && celula.tipo != planilha::Celula::Tipo::Vazia) {
+  bool Celula(int32_t linha, int32_t coluna, const workbook::Celula& celula) override {
+    if (linha <= ateLinha_ && celula.tipo != workbook::Celula::Tipo::Vazia) {
       std::string_view texto;
       try {
         texto = TextoCelula(celula, separador_, espaco_);

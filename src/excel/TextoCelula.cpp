@@ -4,14 +4,14 @@
 
 namespace caldoria {
 
-std::string TextoCelula(const planilha::Celula& celula, char separadorDecimal) {
+std::string TextoCelula(const workbook::Celula& celula, char separadorDecimal) {
   EspacoTextoCelula espaco;
   return std::string(TextoCelula(celula, separadorDecimal, espaco));
 }
 
-std::string_view TextoCelula(const planilha::Celula& celula, char separadorDecimal,
+std::string_view TextoCelula(const workbook::Celula& celula, char separadorDecimal,
                              EspacoTextoCelula& espaco) {
-  using Tipo = planilha::Celula::Tipo;
+  using Tipo = workbook::Celula::Tipo;
   switch (celula.tipo) {
     case Tipo::Vazia:
       return {};

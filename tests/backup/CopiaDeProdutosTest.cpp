@@ -19,7 +19,7 @@
 #include <thread>
 
 #include "backup/CopiaDeProdutos.h"
-#include "backup/PastaDeCopias.h"
+#include "backup/DiretorioDeCopias.h"
 #include "controller/Controlador.h"
 #include "platform/firebird/NomeDoBanco.h"
 #include "platform/text/Erro.h"
@@ -35,7 +35,7 @@ namespace caldoria {
 namespace {
 
 namespace fs = std::filesystem;
-using teste::BancoDeTeste;
+using test::BancoDeTeste;
 
 void GravarComprimido(const fs::path& arquivo, const std::string& texto) {
   gzFile gz = gzopen(arquivo.c_str(), "wb");
@@ -46,7 +46,7 @@ void GravarComprimido(const fs::path& arquivo, const std::string& texto) {
 // The shop's table grown by columns of other types the tool never writes.
 std::string EsquemaComColunasExtras(const std::string& pasta) {
   const std::string caminho = pasta + "/produto-extra.sql";
-  std::ofstream(caminho) << teste::LerTexto(CALDORIA_SOURCE_DIR "/sql/produto.sql")
+  std::ofstream(caminho) << test::LerTexto(CALDORIA_SOURCE_DIR "/sql/produto.sql")
                          << ";\nALTER TABLE PRODUTO ADD EXTRA_TS DATE, ADD EXTRA_NUM NUMERIC(9,3), "
                             "ADD EXTRA_BIG NUMERIC(18,4), ADD EXTRA_SMALL SMALLINT, ADD EXTRA_FLT FLOAT, "
                             "ADD EXTRA_TXT BLOB SUB_TYPE 1, ADD EXTRA_BIN BLOB SUB_TYPE 0, "
@@ -114,7 +114,7 @@ std::vector<std::string> Foto(firebird::Banco& banco, bool extras) {
 }
 
 // What a run shows, and a moment to act in the middle of it: the first product, after the deletion.
-class TelaComGancho : public teste::ApresentacaoGravada {
+class TelaComGancho : public test::ApresentacaoGravada {
  public:
   void ProcessarMensagens() override {
     ApresentacaoGravada::ProcessarMensagens();
@@ -134,16 +134,16 @@ std::unique_ptr<firebird::Banco> OutroPrograma(const std::string& nome) {
 
 class CopiaTest : public ::testing::Test {
  protected:
-  CopiaTest() : pasta(teste::NovaPasta("caldoria-copias")), copias(pasta + "/copias") {}
+  CopiaTest() : pasta(test::NovaPasta("caldoria-copias")), copias(pasta + "/copias") {}
   ~CopiaTest() override { fs::remove_all(pasta); }
 
   // A whole run of a list through the controller, as the window and the command line make it.
   ResultadoConversao Rodar(const std::string& banco,
                            const std::vector<std::pair<std::string, std::string>>& produtos) {
     Controlador controlador(tela);
-    controlador.DefinirPastaDeCopias(copias);
+    controlador.DefinirDiretorioDeCopias(copias);
     controlador.AbrirBanco(banco);
-    controlador.ListarPlanilhas(teste::GravarListaDeProdutos(pasta + "/lista.csv", produtos));
+    controlador.ListarPlanilhas(test::GravarListaDeProdutos(pasta + "/lista.csv", produtos));
     return controlador.Converter(1, std::nullopt);
   }
 
@@ -460,7 +460,7 @@ bool AlguemEspera(const fs::path& pasta) {
 
 // A copy takes the rank past every copy in the folder at the moment it is named, with the folder
 // locked: one named while it waited counts, so two runs at once never share a rank.
-TEST_F(CopiaTest, ACopiaTomaSuaOrdemComAPastaTrancada) {
+TEST_F(CopiaTest, ACopiaTomaSuaOrdemComODiretorioTrancado) {
   if (!fs::exists("/proc/locks")) GTEST_SKIP() << "sem /proc/locks";
   BancoDeTeste banco;
   const fs::path primeira = Guardar(banco.Conexao());
@@ -554,7 +554,7 @@ TEST_F(CopiaTest, CopiaAlteradaOuIncompletaEhRecusada) {
   copia.Gravar(banco.Conexao());
   copia.Manter();
   banco.Conexao().Confirmar();
-  const std::string original = teste::TextoDaCopia(copia.Arquivo().string());
+  const std::string original = test::TextoDaCopia(copia.Arquivo().string());
   const auto trocar = [&](const std::string& de, const std::string& para, std::string texto) {
     const size_t p = texto.find(de);
     EXPECT_NE(p, std::string::npos) << de;

@@ -2,7 +2,7 @@
 // there would: "durante" while the rows are being written beside the run, "inteira" once the copy is
 // whole but the run has not committed, "mantida" after the run kept it.
 //
-//   copia_interrompida DB PASTA PONTO
+//   interrupted_copy DB PASTA PONTO
 
 #include <signal.h>
 #include <unistd.h>
@@ -15,7 +15,7 @@
 
 int main(int argc, char** argv) {
   if (argc != 4) {
-    std::fputs("uso: copia_interrompida BANCO PASTA durante|inteira|mantida\n", stderr);
+    std::fputs("uso: interrupted_copy BANCO PASTA durante|inteira|mantida\n", stderr);
     return 2;
   }
   const std::string ponto = argv[3];

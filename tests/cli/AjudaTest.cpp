@@ -10,7 +10,7 @@
 #include "cli/Processo.h"
 #include "support/ListaDeProdutos.h"
 
-namespace caldoria::teste {
+namespace caldoria::test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -144,4 +144,4 @@ TEST(AjudaTest, PlanilhaSozinhaPedeAJanela) {
 }
 
 }  // namespace
-}  // namespace caldoria::teste
+}  // namespace caldoria::test

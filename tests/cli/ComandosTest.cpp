@@ -16,7 +16,7 @@
 #include "support/ListaDeProdutos.h"
 #include "support/ProcessoFilho.h"
 
-namespace caldoria::teste {
+namespace caldoria::test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -114,7 +114,7 @@ TEST_F(ComandosTest, PlanilhaEscapaOsNomesDasAbas) {
   };
   const std::vector<std::string> nomesXlsx = {"a&#9;b", "c&#10;d", "e&#13;f\\g", "Preço&#9;"};
   std::string abas, alvos;
-  teste::Partes partes;
+  test::Partes partes;
   for (size_t i = 1; i <= nomesXlsx.size(); ++i) {
     const std::string n = std::to_string(i);
     abas += "<sheet name=\"" + nomesXlsx[i - 1] + "\" sheetId=\"" + n + "\" r:id=\"rId" + n + "\"/>";
@@ -322,7 +322,7 @@ TEST_F(ComandosTest, ListaEmUtf16ConverteComoEmUtf8) {
 
 // After a run the program ends the Excel it was told to, the test's own copy here.
 TEST_F(ComandosTest, RodadaEncerraOExcelDoAmbiente) {
-  PastaDeProgramas programas;
+  DiretorioDeProgramas programas;
   const auto excel = Dormir(programas.Copia(ExcelDoTeste()));
   const Saida saida = Executar(
       {"converter", "--planilha", ListaDeProdutos({{"A", "1"}}), "--sql", (pasta / "saida.sql").string()});
@@ -479,4 +479,4 @@ TEST_F(ComandosTest, ArquivoQueNaoEPlanilhaTemMensagemClara) {
 }
 
 }  // namespace
-}  // namespace caldoria::teste
+}  // namespace caldoria::test

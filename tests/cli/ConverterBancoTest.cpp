@@ -17,7 +17,7 @@
 #include "support/Retransmissor.h"
 #include "support/ServidorDeTeste.h"
 
-namespace caldoria::teste {
+namespace caldoria::test {
 namespace {
 
 const std::string kLista = CALDORIA_SOURCE_DIR "/samples/produtos.csv";
@@ -442,4 +442,4 @@ TEST(ConverterBanco, NoServidorUmPrecoRecusadoNomeiaSuaLinha) {
 }
 
 }  // namespace
-}  // namespace caldoria::teste
+}  // namespace caldoria::test

@@ -17,7 +17,7 @@
 #include "support/ServidorDeTeste.h"
 #include "support/TextoDaCopia.h"
 
-namespace caldoria::teste {
+namespace caldoria::test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -185,7 +185,7 @@ TEST_F(ComandosDeCopias, ACopiaDeAgoraVemPrimeiroMesmoComORelogioAtrasado) {
 
 // Two databases named alike in two folders have copies of their own, listed and restored by where
 // the file is; a copy goes into another database only when told.
-TEST_F(ComandosDeCopias, BancosDeMesmoNomeEmPastasDiferentesNaoSeMisturam) {
+TEST_F(ComandosDeCopias, BancosDeMesmoNomeEmDiretoriosDiferentesNaoSeMisturam) {
   BancoDeTeste primeiro, segundo;
   primeiro.Conexao().Executar(
       "INSERT INTO PRODUTO (CODPROD, DESCRICAO, PRECO) VALUES ('000001', 'do primeiro', 1)");
@@ -423,4 +423,4 @@ TEST_F(ComandosDeCopias, CopiaQueNaoCabeNoDiscoDesfazARodada) {
 }
 
 }  // namespace
-}  // namespace caldoria::teste
+}  // namespace caldoria::test

@@ -27,7 +27,7 @@
 
 extern char** environ;
 
-namespace caldoria::teste {
+namespace caldoria::test {
 namespace {
 
 // A bound that keeps a hung command from hanging the suite: not a measure of anything.
@@ -195,4 +195,4 @@ TEST(Interrupcao, NoPedidoDeSenhaDevolveOEco) {
 }
 
 }  // namespace
-}  // namespace caldoria::teste
+}  // namespace caldoria::test

@@ -13,7 +13,7 @@
 #include "support/PortasDeTeste.h"
 #include "support/ServidorDeTeste.h"
 
-namespace caldoria::teste {
+namespace caldoria::test {
 namespace {
 
 const std::string kLista = CALDORIA_SOURCE_DIR "/samples/produtos.csv";
@@ -212,4 +212,4 @@ TEST(MensagensDoBanco, UsuarioSemDireitoNoServidor) {
 }
 
 }  // namespace
-}  // namespace caldoria::teste
+}  // namespace caldoria::test

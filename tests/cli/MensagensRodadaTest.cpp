@@ -11,7 +11,7 @@
 #include "support/BancoDeTeste.h"
 #include "support/ListaDeProdutos.h"
 
-namespace caldoria::teste {
+namespace caldoria::test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -113,7 +113,7 @@ TEST_F(MensagensRodadaTest, UltimaLinhaForaDoIntervalo) {
 }
 
 // A file where the copies' folder should be: no user, root included, can make the folder there.
-TEST_F(MensagensRodadaTest, PastaDeCopiasQueNaoEPasta) {
+TEST_F(MensagensRodadaTest, DiretorioDeCopiasQueNaoEDiretorio) {
   Semear();
   fs::create_directories(pasta + "/dados/conversor-caldoria");
   Arquivo("dados/conversor-caldoria/copias", "não é pasta");
@@ -133,7 +133,7 @@ TEST_F(MensagensRodadaTest, PastaDeCopiasQueNaoEPasta) {
 
 // A copies' folder the user may not write to. Root may write anywhere: it runs the program as nobody,
 // as the manual's examples run (tests/desktop/exemplos.sh), in a folder and a database nobody may use.
-TEST_F(MensagensRodadaTest, PastaDeCopiasSemPermissao) {
+TEST_F(MensagensRodadaTest, DiretorioDeCopiasSemPermissao) {
   Semear();
   const std::string lista = GravarListaDeProdutos(pasta + "/lista.csv", {{"A", "1"}});
   const std::string copias = pasta + "/dados/conversor-caldoria/copias";
@@ -202,4 +202,4 @@ TEST_F(MensagensRodadaTest, ConfiguracoesQueSaoUmPipeNaoSeguramARodada) {
 }
 
 }  // namespace
-}  // namespace caldoria::teste
+}  // namespace caldoria::test

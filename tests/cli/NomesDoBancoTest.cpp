@@ -15,7 +15,7 @@
 
 extern char** environ;
 
-namespace caldoria::teste {
+namespace caldoria::test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -182,4 +182,4 @@ TEST(NomesDoBanco, UsuarioComAcentosNoServidor) {
 }
 
 }  // namespace
-}  // namespace caldoria::teste
+}  // namespace caldoria::test

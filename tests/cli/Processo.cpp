@@ -12,7 +12,7 @@
 
 extern char** environ;
 
-namespace caldoria::teste {
+namespace caldoria::test {
 
 std::string LerArquivo(const std::string& caminho) {
   std::ifstream arquivo(caminho, std::ios::binary);
@@ -76,4 +76,4 @@ Saida Executar(const std::vector<std::string>& palavras, const std::vector<std::
   return saida;
 }
 
-}  // namespace caldoria::teste
+}  // namespace caldoria::test

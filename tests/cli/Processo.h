@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-namespace caldoria::teste {
+namespace caldoria::test {
 
 // What a run of the program gave.
 struct Saida {
@@ -21,4 +21,4 @@ Saida Executar(const std::vector<std::string>& palavras, const std::vector<std::
 std::string LerArquivo(const std::string& caminho);
 void GravarArquivo(const std::string& caminho, const std::string& bytes);
 
-}  // namespace caldoria::teste
+}  // namespace caldoria::test

@@ -18,13 +18,13 @@
 namespace caldoria {
 namespace {
 
-using teste::ApresentacaoGravada;
-using teste::BancoDeTeste;
+using test::ApresentacaoGravada;
+using test::BancoDeTeste;
 
 class RodadaTest : public ::testing::Test {
  protected:
   std::string Lista(const std::vector<std::pair<std::string, std::string>>& produtos) {
-    return teste::GravarListaDeProdutos(banco.Pasta() + "/lista.csv", produtos);
+    return test::GravarListaDeProdutos(banco.Pasta() + "/lista.csv", produtos);
   }
 
   ResultadoConversao Rodar(const std::string& lista) {
@@ -123,7 +123,7 @@ class RodadaComCopiaTest : public RodadaTest {
  protected:
   ResultadoConversao Converter(const std::string& lista) {
     Controlador controlador(tela);
-    controlador.DefinirPastaDeCopias(copias);
+    controlador.DefinirDiretorioDeCopias(copias);
     controlador.AbrirBanco(banco.Caminho());
     controlador.ListarPlanilhas(lista);
     return controlador.Converter(1, std::nullopt);

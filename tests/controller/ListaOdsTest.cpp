@@ -39,19 +39,19 @@ std::string GravarXlsx(const std::string& caminho, const Produtos& produtos) {
 }
 
 std::string GravarOds(const std::string& caminho, const Produtos& produtos) {
-  teste::GravarOds(caminho, teste::TabelaListaDeProdutosOds(produtos));
+  test::GravarOds(caminho, test::TabelaListaDeProdutosOds(produtos));
   return caminho;
 }
 
 // A run as the window makes it: the workbook opened, its first worksheet to its last used row.
-void Converter(teste::BancoDeTeste& banco, const std::string& lista) {
+void Converter(test::BancoDeTeste& banco, const std::string& lista) {
   TDMCotrolaExcel excel;
   excel.AbrirPlanilha(lista);
   excel.ObterAbas();
   excel.LiberarAbas();
   excel.SelecionarAba(1);
   TabelaMemoria tabela("cdsTabelaTemp");
-  teste::ApresentacaoGravada tela;
+  test::ApresentacaoGravada tela;
   DestinoFirebird destino(banco.Conexao());
   const ResultadoConversao resultado =
       ExecutarRodada(excel, 1, std::to_string(excel.UltimaLinha()), tabela, destino, tela);
@@ -78,7 +78,7 @@ TEST(ListaOds, GravaAMesmaTabelaQueAMesmaListaEmXlsx) {
       {"Preço € 10", "10.25"},
       {"日本 produto", "7"},
   };
-  teste::BancoDeTeste deXlsx, deOds;
+  test::BancoDeTeste deXlsx, deOds;
   Converter(deXlsx, GravarXlsx(deXlsx.Pasta() + "/lista.xlsx", produtos));
   Converter(deOds, GravarOds(deOds.Pasta() + "/lista.ods", produtos));
   const auto tabela = Tabela(deOds.Conexao());

@@ -18,8 +18,8 @@ namespace caldoria {
 namespace {
 
 namespace fs = std::filesystem;
-using teste::ApresentacaoGravada;
-using teste::BancoDeTeste;
+using test::ApresentacaoGravada;
+using test::BancoDeTeste;
 using Tabela = std::vector<firebird::Banco::Linha>;
 
 // Every column of every product, in code order.
@@ -52,11 +52,11 @@ size_t Copias(const std::string& pasta) {
 class SequenciaTest : public ::testing::Test {
  protected:
   SequenciaTest() {
-    controlador.DefinirPastaDeCopias(copias);
+    controlador.DefinirDiretorioDeCopias(copias);
     controlador.AbrirBanco(banco.Caminho());
   }
   std::string Lista(const std::vector<std::pair<std::string, std::string>>& produtos) {
-    return teste::GravarListaDeProdutos(banco.Pasta() + "/lista.csv", produtos);
+    return test::GravarListaDeProdutos(banco.Pasta() + "/lista.csv", produtos);
   }
   ResultadoConversao Converter(const std::string& lista, std::optional<std::string> ultima = std::nullopt) {
     controlador.ListarPlanilhas(lista);
@@ -177,9 +177,9 @@ TEST(SequenciaSinalTest, SinalDepoisDoCommitNaoDesmenteAGravacao) {
   TelaInterrompidaAoGravar tela;
   Controlador controlador{tela, std::chrono::milliseconds(0)};
   const std::string copias = banco.Pasta() + "/copias";
-  controlador.DefinirPastaDeCopias(copias);
+  controlador.DefinirDiretorioDeCopias(copias);
   controlador.AbrirBanco(banco.Caminho());
-  controlador.ListarPlanilhas(teste::GravarListaDeProdutos(banco.Pasta() + "/lista.csv", {{"a", "1"}}));
+  controlador.ListarPlanilhas(test::GravarListaDeProdutos(banco.Pasta() + "/lista.csv", {{"a", "1"}}));
   const auto resultado = controlador.Converter(1, std::nullopt);
   EXPECT_TRUE(tela.sinal);
   EXPECT_TRUE(resultado.sucesso) << resultado.mensagem;
@@ -223,13 +223,13 @@ TEST_F(SequenciaTest, CopiaQueFalhaNaoApagaNada) {
   Semear(banco.Conexao(), 2);
   const Tabela antes = TodaATabela(banco.Conexao());
   std::ofstream(banco.Pasta() + "/arquivo") << "x";
-  controlador.DefinirPastaDeCopias(banco.Pasta() + "/arquivo/copias");
+  controlador.DefinirDiretorioDeCopias(banco.Pasta() + "/arquivo/copias");
   const auto resultado = Converter(Lista({{"a", "1"}}));
   EXPECT_FALSE(resultado.sucesso);
   EXPECT_NE(resultado.mensagem.find(Win1252("cópia")), std::string::npos) << resultado.mensagem;
   EXPECT_EQ(TodaATabela(banco.Conexao()), antes);
   // The connection is usable after: the reservation went with the run.
-  controlador.DefinirPastaDeCopias(copias);
+  controlador.DefinirDiretorioDeCopias(copias);
   EXPECT_TRUE(Converter(Lista({{"a", "1"}})).sucesso);
 }
 
@@ -311,20 +311,20 @@ TEST(SequenciaServidorTest, RestaurarDevolveATabelaExata) {
   CALDORIA_EXIGIR_SERVIDOR(servidor);
   const std::string pasta = servidor.NovaPasta();
   const std::string nome = servidor.host + ":" + pasta + "/loja.fdb";
-  teste::CriarBanco(nome, "SYSDBA", servidor.senha, teste::LerTexto(CALDORIA_SOURCE_DIR "/sql/produto.sql"));
+  test::CriarBanco(nome, "SYSDBA", servidor.senha, test::LerTexto(CALDORIA_SOURCE_DIR "/sql/produto.sql"));
   firebird::Banco conexao;
   conexao.DefinirNome(nome);
   conexao.DefinirSenha(servidor.senha);
   conexao.Conectar();
-  const std::string local = teste::NovaPasta("sequencia");
+  const std::string local = test::NovaPasta("sequencia");
   ApresentacaoGravada tela;
   {
     Controlador controlador(tela);
-    controlador.DefinirPastaDeCopias(local + "/copias");
+    controlador.DefinirDiretorioDeCopias(local + "/copias");
     controlador.dbVentora().DefinirSenha(servidor.senha);
     controlador.AbrirBanco(nome);
     RestaurarDaExatamenteATabela(controlador, conexao, tela,
-                                 teste::GravarListaDeProdutos(local + "/lista.csv", kSete));
+                                 test::GravarListaDeProdutos(local + "/lista.csv", kSete));
   }
   conexao.Desconectar();
   fs::remove_all(local);
@@ -346,7 +346,7 @@ TEST_F(SequenciaTest, RestaurarRecusaAntesDeApagar) {
   BancoDeTeste outro;
   Semear(outro.Conexao(), 1);
   Controlador doOutro(tela);
-  doOutro.DefinirPastaDeCopias(copias);
+  doOutro.DefinirDiretorioDeCopias(copias);
   doOutro.AbrirBanco(outro.Caminho());
   doOutro.ListarPlanilhas(Lista({{"a", "1"}}));
   ASSERT_TRUE(doOutro.Converter(1, std::nullopt).sucesso);
@@ -419,7 +419,7 @@ TEST(SequenciaSemBancoTest, ConverterSemBancoAvisaAntesDeLer) {
   BancoDeTeste pasta;
   ApresentacaoGravada tela;
   Controlador controlador(tela);
-  const std::string lista = teste::GravarListaDeProdutos(pasta.Pasta() + "/lista.csv", {{"A", "1"}});
+  const std::string lista = test::GravarListaDeProdutos(pasta.Pasta() + "/lista.csv", {{"A", "1"}});
   controlador.ListarPlanilhas(lista);
   fs::remove(lista);  // a reading would fail now
   const auto resultado = controlador.Converter(1, std::nullopt);
@@ -429,7 +429,7 @@ TEST(SequenciaSemBancoTest, ConverterSemBancoAvisaAntesDeLer) {
   EXPECT_TRUE(tela.statusVistos.empty());
   EXPECT_EQ(tela.fase, "...");
 
-  teste::GravarListaDeProdutos(lista, {{"A", "1"}});
+  test::GravarListaDeProdutos(lista, {{"A", "1"}});
   controlador.ListarPlanilhas(lista);
   controlador.GravarEmScript(pasta.Pasta() + "/s.sql");
   EXPECT_TRUE(controlador.Converter(1, std::nullopt).sucesso);

@@ -29,7 +29,7 @@
 namespace caldoria {
 namespace {
 
-using teste::BancoDeTeste;
+using test::BancoDeTeste;
 
 // The reference: each statement's whole text, literals and all, compiled by the engine.
 class DestinoLiteral : public DestinoFirebird {
@@ -50,15 +50,15 @@ size_t Recusado(const Erro& e, size_t enviado) {
 // Every numeric column a product record has a setter for.
 using SetterNumero = std::function<void(TConverteProduto&, double)>;
 
-template <produto::Tipo T, class F>
+template <product::Tipo T, class F>
 void SeNumero(std::vector<SetterNumero>& setters, F setter) {
-  if constexpr (T == produto::Tipo::Numero) setters.push_back(setter);
+  if constexpr (T == product::Tipo::Numero) setters.push_back(setter);
 }
 
 std::vector<SetterNumero> SettersNumericos() {
   std::vector<SetterNumero> setters;
 #define CALDORIA_NUMERO(campo, nome, tipo, ...) \
-  SeNumero<produto::Tipo::tipo>(setters, [](TConverteProduto& p, auto valor) { p.Set##campo(valor); });
+  SeNumero<product::Tipo::tipo>(setters, [](TConverteProduto& p, auto valor) { p.Set##campo(valor); });
 #define CALDORIA_NADA(...)
   CALDORIA_COLUNAS_PRODUTO(CALDORIA_NUMERO, CALDORIA_NADA)
 #undef CALDORIA_NUMERO
@@ -274,10 +274,10 @@ std::vector<bool> CompararCasos(const std::vector<Caso>& casos,
 // A column written only when set need not be in the table: a database without the registration date
 // and the two dates of the last entry and price change takes every product but one with a date.
 TEST(InsertComParametros, BancoSemAsColunasOpcionaisSoRecusaQuemAsPreenche) {
-  const std::string pasta = teste::NovaPasta("sem-opcionais");
+  const std::string pasta = test::NovaPasta("sem-opcionais");
   const std::string esquema = pasta + "/produto.sql";
   std::ofstream(esquema)
-      << teste::LerTexto(CALDORIA_SOURCE_DIR "/sql/produto.sql")
+      << test::LerTexto(CALDORIA_SOURCE_DIR "/sql/produto.sql")
       << ";\nALTER TABLE PRODUTO DROP DT_CADASTRO, DROP DATA_ULT_ENT1, DROP DATA_ULT_REAJUSTE";
   std::vector<Caso> casos(2 * DestinoFirebird::kPrimeiroBloco + 3,
                           [](TConverteProduto& p) { p.SetPRECO(2.5); });
@@ -365,7 +365,7 @@ std::string ConverterLista(DestinoSql& destino) {
     tabela.DefinirTexto("6", precos[aleatorio() % precos.size()]);
     tabela.Gravar();
   }
-  teste::ApresentacaoGravada tela;
+  test::ApresentacaoGravada tela;
   destino.IniciarTransacao();
   try {
     const int64_t produtos = ConverterProdutos(tabela, destino, tela);
@@ -412,8 +412,7 @@ TEST(InsertComParametros, ListaConvertidaNoServidorDaAMesmaTabela) {
   for (const size_t linhasPorBloco : {size_t{0}, DestinoFirebird::kMaiorBloco}) {
     SCOPED_TRACE("produtos por bloco: " + std::to_string(linhasPorBloco));
     const std::string nome = servidor.Prefixo() + pasta + "/loja" + std::to_string(linhasPorBloco) + ".fdb";
-    teste::CriarBanco(nome, "SYSDBA", servidor.senha,
-                      teste::LerTexto(CALDORIA_SOURCE_DIR "/sql/produto.sql"));
+    test::CriarBanco(nome, "SYSDBA", servidor.senha, test::LerTexto(CALDORIA_SOURCE_DIR "/sql/produto.sql"));
     firebird::Banco noServidor;
     noServidor.DefinirNome(nome);
     noServidor.DefinirSenha(servidor.senha);
@@ -441,7 +440,7 @@ TEST(InsertComParametros, PrecoRecusadoNumBlocoNomeiaSuaLinha) {
       tabela.DefinirTexto("6", linha == recusado + 8 ? "1,7976931348623157e308" : "1,5");
       tabela.Gravar();
     }
-    teste::ApresentacaoGravada tela;
+    test::ApresentacaoGravada tela;
     destino.IniciarTransacao();
     try {
       ConverterProdutos(tabela, destino, tela);
@@ -515,7 +514,7 @@ TEST(InsertComParametros, BlocoCanceladoNaoEReenviado) {
     conexao.CancelarOperacao();
   });
   DestinoFirebird destino(conexao);
-  teste::ApresentacaoGravada tela;
+  test::ApresentacaoGravada tela;
   destino.IniciarTransacao();
   EXPECT_THROW(ConverterProdutos(tabela, destino, tela), Erro);
   cancelar.join();

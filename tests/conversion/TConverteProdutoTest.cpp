@@ -10,7 +10,7 @@
 namespace caldoria {
 namespace {
 
-using produto::Col;
+using product::Col;
 
 // The converter sends nothing until Gravar; a script destination stands by for it.
 class ProdutoTest : public ::testing::Test {
@@ -51,9 +51,9 @@ TEST_F(ProdutoTest, UmRegistroNovoTemOsPadroes) {
   EXPECT_EQ(produto.Texto(Col::PRODBLOQUEADO), "N");
   EXPECT_EQ(produto.Data(Col::Data_Ult_Ent1), kDataNaoDefinida);
   EXPECT_EQ(produto.Inteiro(Col::grade), 0);
-  for (int c = 0; c < produto::kQuantidadeColunas; ++c) {
-    const auto& coluna = produto::kColunas[c];
-    if (coluna.tipo == produto::Tipo::Numero) {
+  for (int c = 0; c < product::kQuantidadeColunas; ++c) {
+    const auto& coluna = product::kColunas[c];
+    if (coluna.tipo == product::Tipo::Numero) {
       EXPECT_EQ(produto.Numero(static_cast<Col>(c)), 0) << coluna.campo;
     }
   }
@@ -101,7 +101,7 @@ TEST_F(ProdutoTest, OsSettersAplicamSeusPassos) {
   for (const auto& caso : casos) {
     (produto.*caso.setter)(caso.entrada);
     EXPECT_EQ(produto.Texto(caso.campo), caso.esperado)
-        << produto::kColunas[caso.campo].campo << " '" << caso.entrada << "'";
+        << product::kColunas[caso.campo].campo << " '" << caso.entrada << "'";
   }
 }
 
@@ -125,8 +125,8 @@ TEST_F(ProdutoTest, LimparDevolveCadaCampoAoPadrao) {
 // split them.
 std::vector<std::string> SempreEscritas() {
   std::vector<std::string> nomes;
-  for (const auto& coluna : produto::kColunas)
-    if (!produto::Opcional(coluna.tipo))
+  for (const auto& coluna : product::kColunas)
+    if (!product::Opcional(coluna.tipo))
       nomes.push_back(Listas("( " + std::string(coluna.nome) + ")").first[0]);
   return nomes;
 }
@@ -146,16 +146,16 @@ TEST_F(ProdutoTest, OInsertNosPadroesTemCadaColunaNaoOpcionalEUmValorPorColuna) 
     if (nome == "UNIDADEENT" || nome == "UNIDADESAIDA") {
       EXPECT_EQ(valores[i], "'UN'");
     }
-    for (const auto& coluna : produto::kColunas) {
+    for (const auto& coluna : product::kColunas) {
       if (coluna.campo == nome &&
-          (coluna.tipo == produto::Tipo::Numero || coluna.tipo == produto::Tipo::Inteiro)) {
+          (coluna.tipo == product::Tipo::Numero || coluna.tipo == product::Tipo::Inteiro)) {
         EXPECT_EQ(valores[i], coluna.padrao) << nome;
       }
     }
   }
   EXPECT_EQ(sql.find("DT_CADASTRO"), std::string::npos);
-  for (const auto& coluna : produto::kColunas)
-    if (produto::Opcional(coluna.tipo)) {
+  for (const auto& coluna : product::kColunas)
+    if (product::Opcional(coluna.tipo)) {
       EXPECT_EQ(sql.find(coluna.campo), std::string::npos) << coluna.campo;
     }
 }
@@ -195,16 +195,16 @@ TEST_F(ProdutoTest, ValoresSaoEscritosPeloTipo) {
 
 // Every column with a setter given a value of its own, made from its name so that another column
 // changes none of them: a text that needs quoting, a number, an integer, a date.
-template <produto::Tipo T, class Setter>
+template <product::Tipo T, class Setter>
 void Preencher(Setter setter, Col c) {
-  const std::string_view campo = produto::kColunas[c].campo;
+  const std::string_view campo = product::kColunas[c].campo;
   int soma = 0;
   for (const char letra : campo) soma += static_cast<unsigned char>(letra);
-  if constexpr (T == produto::Tipo::Numero)
+  if constexpr (T == product::Tipo::Numero)
     setter(soma * 1.25 + 0.5);
-  else if constexpr (T == produto::Tipo::Inteiro)
+  else if constexpr (T == product::Tipo::Inteiro)
     setter(-soma);
-  else if constexpr (T == produto::Tipo::Data)
+  else if constexpr (T == product::Tipo::Data)
     setter(DataHora{2024, 1 + soma % 12, 1 + soma % 28});
   else
     setter(std::string(campo) + "'x");
@@ -229,7 +229,7 @@ TEST_F(ProdutoTest, OsTextosDoInsertSaoOsDeSempre) {
   anotar();
   produto.Limpar();
 #define CALDORIA_PREENCHER(campo, nome, tipo, ...) \
-  Preencher<produto::Tipo::tipo>([&](auto valor) { produto.Set##campo(valor); }, Col::campo);
+  Preencher<product::Tipo::tipo>([&](auto valor) { produto.Set##campo(valor); }, Col::campo);
 #define CALDORIA_NADA(...)
   CALDORIA_COLUNAS_PRODUTO(CALDORIA_PREENCHER, CALDORIA_NADA)
 #undef CALDORIA_PREENCHER

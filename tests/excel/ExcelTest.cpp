@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "excel/CopiaPlanilha.h"
+#include "excel/CargaDaAba.h"
 #include "excel/TDMCotrolaExcel.h"
 #include "platform/text/Erro.h"
 #include "platform/text/Windows1252.h"
@@ -15,7 +15,7 @@
 namespace caldoria {
 namespace {
 
-using teste::Mensagem;
+using test::Mensagem;
 
 class ExcelTest : public ::testing::Test {
  protected:
@@ -28,9 +28,9 @@ class ExcelTest : public ::testing::Test {
   }
 
   // An xls workbook of the given sheets, the first one attached.
-  TDMCotrolaExcel& AbertoXls(const std::vector<teste::xls::Aba>& abas) {
+  TDMCotrolaExcel& AbertoXls(const std::vector<test::xls::Aba>& abas) {
     const std::string caminho = pasta + "/lista.xls";
-    std::ofstream(caminho, std::ios::binary) << teste::xls::ArquivoComposto(teste::xls::Fluxo(abas)).bytes;
+    std::ofstream(caminho, std::ios::binary) << test::xls::ArquivoComposto(test::xls::Fluxo(abas)).bytes;
     excel.AbrirPlanilha(caminho);
     excel.SelecionarAba(1);
     return excel;
@@ -44,10 +44,10 @@ class ExcelTest : public ::testing::Test {
     return excel;
   }
 
-  std::string pasta = teste::NovaPasta("caldoria-excel");
+  std::string pasta = test::NovaPasta("caldoria-excel");
   TDMCotrolaExcel excel;
   TabelaMemoria tabela{"cdsTabelaTemp"};
-  teste::ApresentacaoGravada tela;
+  test::ApresentacaoGravada tela;
 };
 
 TEST(LetraColuna, DaAsLetrasDoExcelAteXfd) {
@@ -78,7 +78,7 @@ TEST_F(ExcelTest, LeCelulasUmaAUmaEAbasForaDoIntervaloFalham) {
   EXPECT_EQ(Mensagem([&] { novo.ObterAbas(); }), Win1252("Nenhuma planilha foi aberta."));
 }
 
-namespace x = teste::xls;
+namespace x = test::xls;
 
 // Programs other than Excel may store a row after later ones: a MULRK after later rows, row 15
 // before rows 11 to 13. One cell is read wherever its row is stored.
@@ -112,7 +112,7 @@ TEST_F(ExcelTest, CelulaDeErroDizAAbaEACelula) {
   AbertoXls({{"Outra", x::Numero(0, 0, 1)}, {Win1252("Preços"), registros}});
   excel.SelecionarAba(2);
   EXPECT_EQ(Mensagem([&] { CarregarDadosExcel(excel, "60", tabela, tela); }), esperada);
-  EXPECT_EQ(Mensagem([&] { CarregarPlanilhaInteira(excel, tabela, tela); }), esperada);
+  EXPECT_EQ(Mensagem([&] { CarregarAbaInteira(excel, tabela, tela); }), esperada);
   EXPECT_EQ(Mensagem([&] { excel.LerCelula(6, 57); }), esperada);
   EXPECT_EQ(excel.LerCelula(3, 57), "57");
 }

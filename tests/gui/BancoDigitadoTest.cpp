@@ -5,10 +5,10 @@
 
 #include "gui/JanelaDeTeste.h"
 
-namespace caldoria::teste {
+namespace caldoria::test {
 namespace {
 
-using Tipo = janela::Dialogos::Tipo;
+using Tipo = window::Dialogos::Tipo;
 using Caixa = DialogosRespondidos::Caixa;
 
 const Caixa kSucesso{Tipo::Informacao, Q("Conversão concluída com sucesso!")};
@@ -132,7 +132,7 @@ TEST_F(BancoDigitadoTest, UltimoBancoConectadoNaProximaPartida) {
 
   BancoDeTeste outro;
   configuracoes.setValue("banco/caminho", S(banco.Pasta() + "/falta.fdb"));
-  janela = std::make_unique<janela::TFPrincipal>(dialogos, configuracoes);
+  janela = std::make_unique<window::TFPrincipal>(dialogos, configuracoes);
   janela->show();
   janela->AbrirBancoDaPartida(S(outro.Caminho()));
   EXPECT_EQ(Titulos(dialogos.caixas), std::vector<Caixa>{kSucesso});  // no word of the kept one
@@ -165,4 +165,4 @@ TEST_F(BancoDigitadoTest, UltimoBancoQueFalhaNaPartidaEUmAlerta) {
 }
 
 }  // namespace
-}  // namespace caldoria::teste
+}  // namespace caldoria::test

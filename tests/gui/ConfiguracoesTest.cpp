@@ -7,12 +7,12 @@
 #include <fstream>
 #include <iterator>
 
-#include "app/janela/Janela.h"
-#include "app/janela/TFPrincipal.h"
+#include "app/window/Janela.h"
+#include "app/window/TFPrincipal.h"
 #include "gui/DialogosRespondidos.h"
 #include "support/BancoDeTeste.h"
 
-namespace caldoria::teste {
+namespace caldoria::test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -43,11 +43,11 @@ std::string Ler(const fs::path& arquivo) {
 
 // The window's start and end, with its settings made as the program makes them.
 void AbrirEFecharAJanela() {
-  janela::IdentificarAplicacao();
-  janela::Configuracoes configuracoes;
+  window::IdentificarAplicacao();
+  window::Configuracoes configuracoes;
   DialogosRespondidos dialogos;
   {
-    janela::TFPrincipal janela(dialogos, *configuracoes);
+    window::TFPrincipal janela(dialogos, *configuracoes);
     janela.show();
     QApplication::processEvents();
   }
@@ -104,8 +104,8 @@ TEST(ConfiguracoesTest, ValorMudadoSoEGravadoNumArquivoComumProprio) {
     std::ofstream(ligacao ? fora : nome, std::ios::binary) << texto;
     if (ligacao) fs::create_symlink(fora, nome);
     {
-      janela::IdentificarAplicacao();
-      janela::Configuracoes configuracoes;
+      window::IdentificarAplicacao();
+      window::Configuracoes configuracoes;
       EXPECT_FALSE((*configuracoes).value("copias/guardar", true).toBool());
       (*configuracoes).setValue("banco/usuario", "CAIXA1");
     }
@@ -120,4 +120,4 @@ TEST(ConfiguracoesTest, ValorMudadoSoEGravadoNumArquivoComumProprio) {
 }
 
 }  // namespace
-}  // namespace caldoria::teste
+}  // namespace caldoria::test

@@ -2,10 +2,10 @@
 #include "gui/JanelaDeTeste.h"
 #include "support/ApresentacaoGravada.h"
 
-namespace caldoria::teste {
+namespace caldoria::test {
 namespace {
 
-using Tipo = janela::Dialogos::Tipo;
+using Tipo = window::Dialogos::Tipo;
 
 class ConfirmacaoTest : public JanelaTest {
  protected:
@@ -16,7 +16,7 @@ class ConfirmacaoTest : public JanelaTest {
     Controlador outro(tela);
     outro.AbrirBanco(banco.Caminho());
     outro.ListarPlanilhas(Texto("Caminho").toStdString());
-    return janela::NaTela(TextoDaConfirmacao(outro.Verificar(
+    return window::NaTela(TextoDaConfirmacao(outro.Verificar(
         Achar<QComboBox>("MostraPlanilha")->currentIndex() + 1, Texto("NumLinha").toStdString())));
   }
   bool Ocioso() {
@@ -71,7 +71,7 @@ TEST_F(ConfirmacaoTest, PerguntaAntesDeApagar) {
   ASSERT_EQ(dialogos.caixas.size(), 1u);
   EXPECT_EQ(dialogos.caixas[0].tipo, Tipo::Informacao);
   // The controller's text as it is, which tells how many.
-  EXPECT_EQ(dialogos.caixas[0].texto, janela::NaTela(MensagemSucessoConversao(7, true)));
+  EXPECT_EQ(dialogos.caixas[0].texto, window::NaTela(MensagemSucessoConversao(7, true)));
   EXPECT_TRUE(dialogos.caixas[0].texto.contains(Q("\r7 produtos gravados.")))
       << dialogos.caixas[0].texto.toStdString();
   EXPECT_EQ(Produtos(banco.Conexao()).back(), (firebird::Banco::Linha{"000007", "\xD3leo"}));
@@ -153,4 +153,4 @@ TEST_F(ConfirmacaoTest, DesligadaNaoPergunta) {
 }
 
 }  // namespace
-}  // namespace caldoria::teste
+}  // namespace caldoria::test

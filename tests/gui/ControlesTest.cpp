@@ -8,13 +8,13 @@
 #include <filesystem>
 #include <map>
 
-#include "app/janela/CaixaDeCaminho.h"
+#include "app/window/CaixaDeCaminho.h"
 #include "gui/JanelaDeTeste.h"
 
-namespace caldoria::teste {
+namespace caldoria::test {
 namespace {
 
-using Tipo = janela::Dialogos::Tipo;
+using Tipo = window::Dialogos::Tipo;
 
 // WCAG's relative luminance of a colour, and the contrast ratio of two.
 double Luminancia(QRgb cor) {
@@ -68,14 +68,14 @@ TEST_F(ControlesTest, CaminhosLegiveis) {
   EXPECT_FALSE(Achar<QLineEdit>("CaminhoVentora")->isReadOnly());
   EXPECT_TRUE(Achar<QLineEdit>("Caminho")->isReadOnly());
 
-  auto* caixa = Achar<janela::CaixaDeCaminho>("Caminho");
+  auto* caixa = Achar<window::CaixaDeCaminho>("Caminho");
   EXPECT_EQ(Texto("Caminho"), QString::fromStdString(lista));
   const QString mostrado = caixa->TextoMostrado();
   EXPECT_LT(caixa->fontMetrics().horizontalAdvance(mostrado), caixa->width());
   EXPECT_TRUE(mostrado.startsWith(QString::fromStdString(banco.Pasta()).left(4))) << mostrado.toStdString();
   EXPECT_TRUE(mostrado.endsWith(Q("/lista de produtos.csv"))) << mostrado.toStdString();
   EXPECT_TRUE(mostrado.contains(QChar(0x2026))) << mostrado.toStdString();
-  EXPECT_EQ(Achar<janela::CaixaDeCaminho>("CaminhoVentora")->TextoMostrado(), Texto("CaminhoVentora"));
+  EXPECT_EQ(Achar<window::CaixaDeCaminho>("CaminhoVentora")->TextoMostrado(), Texto("CaminhoVentora"));
   caixa->setFocus();
   EXPECT_EQ(caixa->TextoMostrado(), caixa->text());  // the whole path, to scroll through and copy
 }
@@ -188,4 +188,4 @@ TEST_F(ControlesTest, CadaControleTemNomeAcessivel) {
 }
 
 }  // namespace
-}  // namespace caldoria::teste
+}  // namespace caldoria::test

@@ -27,16 +27,16 @@
 #include <string>
 #include <vector>
 
-#include "app/janela/Dialogos.h"
-#include "app/janela/Traducoes.h"
+#include "app/window/Dialogos.h"
+#include "app/window/Traducoes.h"
 #include "support/ProcessoFilho.h"
 #include "support/SobCi.h"
 
-namespace caldoria::teste {
+namespace caldoria::test {
 namespace {
 
-using janela::DialogosQt;
-using Tipo = janela::Dialogos::Tipo;
+using window::DialogosQt;
+using Tipo = window::Dialogos::Tipo;
 
 QString U(const char* utf8) {
   return QString::fromUtf8(utf8);
@@ -223,7 +223,7 @@ TEST(DialogosQtTest, AbrirArquivo) {
     });
     const QString escolhido = DialogosQt().AbrirArquivo(nullptr, kFiltroPlanilha);
     EXPECT_EQ(escolhido, std::strcmp(resposta, "nome") == 0 ? arquivo : QString()) << resposta;
-    EXPECT_EQ(filtros, janela::FiltroQt(kFiltroPlanilha).split(QStringLiteral(";;")));
+    EXPECT_EQ(filtros, window::FiltroQt(kFiltroPlanilha).split(QStringLiteral(";;")));
     EXPECT_EQ(entradas, (QStringList{U("Planilha do MS Excel (*.xlsx;*.xls;*.csv;*.xlsm)"),
                                      U("Planilha OpenDocument (*.ods;*.fods)")}));
   }
@@ -329,7 +329,7 @@ class TraducoesDoQt : public ::testing::TestWithParam<Idioma> {};
 // every dialog of the window opened and read.
 void VerTextos(const Textos& esperado) {
   QStringList catalogos;
-  for (const QString& caminho : janela::CarregarTraducoesDoQt()) catalogos << QFileInfo(caminho).fileName();
+  for (const QString& caminho : window::CarregarTraducoesDoQt()) catalogos << QFileInfo(caminho).fileName();
   EXPECT_EQ(catalogos, esperado.catalogos);
 
   // The file dialog, and the box it gives for a name that is no file.
@@ -422,7 +422,7 @@ TEST_P(TraducoesDoQt, DialogosEmPortugues) {
   const auto* teste = ::testing::UnitTest::GetInstance()->current_test_info();
   Processo filho(
       fs::read_symlink("/proc/self/exe"),
-      {"janela_test", std::string("--gtest_filter=") + teste->test_suite_name() + "." + teste->name()},
+      {"window_test", std::string("--gtest_filter=") + teste->test_suite_name() + "." + teste->name()},
       ambiente);
   std::optional<int> status;
   for (int vez = 0; vez < 3 && !status; ++vez) status = filho.Aguardar();
@@ -439,4 +439,4 @@ INSTANTIATE_TEST_SUITE_P(Lang, TraducoesDoQt,
                          [](const auto& caso) { return std::string(caso.param.nome); });
 
 }  // namespace
-}  // namespace caldoria::teste
+}  // namespace caldoria::test

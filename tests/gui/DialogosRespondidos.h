@@ -7,15 +7,15 @@
 #include <optional>
 #include <vector>
 
-#include "app/janela/Dialogos.h"
+#include "app/window/Dialogos.h"
 
-namespace caldoria::teste {
+namespace caldoria::test {
 
 // The window's dialogs answered in advance: the next file a file dialog gives, the next password,
 // the next question's button, the next copy chosen; every message box and question is recorded and
 // closed at once. A dialog nobody answered is cancelled and noted in `semResposta`, for the test to
 // fail on.
-class DialogosRespondidos : public janela::Dialogos {
+class DialogosRespondidos : public window::Dialogos {
  public:
   struct Caixa {
     Tipo tipo;
@@ -84,4 +84,4 @@ inline std::vector<DialogosRespondidos::Caixa> Titulos(std::vector<DialogosRespo
   return caixas;
 }
 
-}  // namespace caldoria::teste
+}  // namespace caldoria::test

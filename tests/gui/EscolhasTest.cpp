@@ -9,10 +9,10 @@
 #include "support/CriarBanco.h"
 #include "support/ServidorDeTeste.h"
 
-namespace caldoria::teste {
+namespace caldoria::test {
 namespace {
 
-using Tipo = janela::Dialogos::Tipo;
+using Tipo = window::Dialogos::Tipo;
 using Caixa = DialogosRespondidos::Caixa;
 
 const Caixa kSucesso{Tipo::Informacao, Q("Conversão concluída com sucesso!")};
@@ -40,11 +40,11 @@ std::string PastaDeDuasAbas(const std::string& caminho, int primeira, int segund
 // The dialog shows each pair of the filter as one of Qt's entries, its patterns in both cases.
 TEST(FiltroQt, UmaEntradaPorParDoFiltro) {
   EXPECT_EQ(
-      janela::FiltroQt(Q("Planilha do MS Excel (*.xlsx;*.xls;*.csv;*.xlsm)|*.xlsx; *.xls;*.csv;*.xlsm|"
+      window::FiltroQt(Q("Planilha do MS Excel (*.xlsx;*.xls;*.csv;*.xlsm)|*.xlsx; *.xls;*.csv;*.xlsm|"
                          "Planilha OpenDocument (*.ods;*.fods)|*.ods;*.fods")),
       Q("Planilha do MS Excel (*.xlsx;*.xls;*.csv;*.xlsm) (*.XLSX *.xlsx *.XLS *.xls *.CSV *.csv *.XLSM "
         "*.xlsm);;Planilha OpenDocument (*.ods;*.fods) (*.ODS *.ods *.FODS *.fods)"));
-  EXPECT_EQ(janela::FiltroQt(Q("Banco Firebird (*.FB;*.FDB;*.GDB)|*.FB; *.FDB;*.GDB")),
+  EXPECT_EQ(window::FiltroQt(Q("Banco Firebird (*.FB;*.FDB;*.GDB)|*.FB; *.FDB;*.GDB")),
             Q("Banco Firebird (*.FB;*.FDB;*.GDB) (*.FB *.fb *.FDB *.fdb *.GDB *.gdb)"));
 }
 
@@ -301,4 +301,4 @@ TEST_F(ServidorJanelaTest, NomeDigitadoDoServidorVoltaNaProximaPartida) {
 }
 
 }  // namespace
-}  // namespace caldoria::teste
+}  // namespace caldoria::test

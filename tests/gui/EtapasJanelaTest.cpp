@@ -9,10 +9,10 @@
 
 #include "gui/JanelaDeTeste.h"
 
-namespace caldoria::teste {
+namespace caldoria::test {
 namespace {
 
-using Tipo = janela::Dialogos::Tipo;
+using Tipo = window::Dialogos::Tipo;
 
 class EtapasJanelaTest : public JanelaTest {
  protected:
@@ -103,4 +103,4 @@ TEST_F(EtapasJanelaTest, EnquantoAguardaOStatusSeMexe) {
 }
 
 }  // namespace
-}  // namespace caldoria::teste
+}  // namespace caldoria::test

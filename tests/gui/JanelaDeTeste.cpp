@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <filesystem>
 
-namespace caldoria::teste {
+namespace caldoria::test {
 
 QString Q(const char* utf8) {
   return QString::fromUtf8(utf8);
@@ -45,7 +45,7 @@ JanelaTest::JanelaTest()
 }
 
 void JanelaTest::AbrirJanela(std::chrono::milliseconds intervaloProgresso) {
-  janela = std::make_unique<janela::TFPrincipal>(dialogos, configuracoes, intervaloProgresso);
+  janela = std::make_unique<window::TFPrincipal>(dialogos, configuracoes, intervaloProgresso);
   janela->show();
   QApplication::setActiveWindow(janela.get());
   ASSERT_TRUE(QTest::qWaitForWindowActive(janela.get()));
@@ -130,4 +130,4 @@ void JanelaTest::Semear(const std::vector<std::string>& codigos) {
   banco.Conexao().Confirmar();
 }
 
-}  // namespace caldoria::teste
+}  // namespace caldoria::test

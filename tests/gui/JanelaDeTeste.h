@@ -15,12 +15,12 @@
 #include <string>
 #include <vector>
 
-#include "app/janela/TFPrincipal.h"
+#include "app/window/TFPrincipal.h"
 #include "gui/DialogosRespondidos.h"
 #include "support/BancoDeTeste.h"
 #include "support/ListaDeProdutos.h"
 
-namespace caldoria::teste {
+namespace caldoria::test {
 
 // What the operator sees at one paint of the window.
 struct Quadro {
@@ -96,7 +96,7 @@ class JanelaTest : public ::testing::Test {
   BancoDeTeste banco;
   DialogosRespondidos dialogos;
   QSettings configuracoes;
-  std::unique_ptr<janela::TFPrincipal> janela;
+  std::unique_ptr<window::TFPrincipal> janela;
 };
 
 QString Q(const char* utf8);
@@ -104,4 +104,4 @@ QString Q(const char* utf8);
 // "Item 1" at 1.5, "Item 2" at 2.5...
 std::vector<std::pair<std::string, std::string>> Itens(int n);
 
-}  // namespace caldoria::teste
+}  // namespace caldoria::test

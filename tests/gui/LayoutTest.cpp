@@ -4,7 +4,7 @@
 
 #include "gui/JanelaDeTeste.h"
 
-namespace caldoria::teste {
+namespace caldoria::test {
 namespace {
 
 struct Lugar {
@@ -142,4 +142,4 @@ TEST_F(JanelaTest, EscESairFecham) {
 }
 
 }  // namespace
-}  // namespace caldoria::teste
+}  // namespace caldoria::test

@@ -7,10 +7,10 @@
 #include "support/Retransmissor.h"
 #include "support/ServidorDeTeste.h"
 
-namespace caldoria::teste {
+namespace caldoria::test {
 namespace {
 
-using Tipo = janela::Dialogos::Tipo;
+using Tipo = window::Dialogos::Tipo;
 
 QStringList LinhasDaCaixa(const QString& texto) {
   return texto.split(QRegularExpression(QStringLiteral("[\r\n]")));
@@ -165,4 +165,4 @@ TEST_F(MensagensBancoTest, ConexaoQueCaiAntesDaConversao) {
 }
 
 }  // namespace
-}  // namespace caldoria::teste
+}  // namespace caldoria::test

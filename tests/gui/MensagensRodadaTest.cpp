@@ -6,10 +6,10 @@
 
 #include "gui/JanelaDeTeste.h"
 
-namespace caldoria::teste {
+namespace caldoria::test {
 namespace {
 
-using Tipo = janela::Dialogos::Tipo;
+using Tipo = window::Dialogos::Tipo;
 using Caixa = DialogosRespondidos::Caixa;
 
 const QString kMotivo = Q("Houve um erro ao realizar a conversão. Motivo: \r");
@@ -90,7 +90,7 @@ TEST_F(MensagensRodadaJanelaTest, UltimaLinhaForaDoIntervalo) {
 
 // The copies' folder cannot be made: the run stops before it deletes, saying where and what to do, the
 // system's text last.
-TEST_F(MensagensRodadaJanelaTest, PastaDeCopiasQueNaoEPasta) {
+TEST_F(MensagensRodadaJanelaTest, DiretorioDeCopiasQueNaoEDiretorio) {
   Semear({"000001"});
   const std::string copias = banco.Pasta() + "/dados/conversor-caldoria/copias";
   std::filesystem::create_directories(banco.Pasta() + "/dados/conversor-caldoria");
@@ -123,4 +123,4 @@ TEST_F(MensagensRodadaJanelaTest, BancoQueEUmPipe) {
 }
 
 }  // namespace
-}  // namespace caldoria::teste
+}  // namespace caldoria::test

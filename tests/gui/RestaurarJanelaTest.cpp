@@ -5,10 +5,10 @@
 #include "support/CriarBanco.h"
 #include "support/ServidorDeTeste.h"
 
-namespace caldoria::teste {
+namespace caldoria::test {
 namespace {
 
-using Tipo = janela::Dialogos::Tipo;
+using Tipo = window::Dialogos::Tipo;
 using Caixa = DialogosRespondidos::Caixa;
 using V = std::optional<std::string>;
 
@@ -246,4 +246,4 @@ TEST_F(ServidorRestaurarTest, ConversaoErradaDesfeitaPelaJanela) {
 }
 
 }  // namespace
-}  // namespace caldoria::teste
+}  // namespace caldoria::test

@@ -10,10 +10,10 @@
 #include "support/ExcelDoTeste.h"
 #include "support/ProcessoFilho.h"
 
-namespace caldoria::teste {
+namespace caldoria::test {
 namespace {
 
-using Tipo = janela::Dialogos::Tipo;
+using Tipo = window::Dialogos::Tipo;
 
 const QString kSucesso = Q("Conversão concluída com sucesso!");
 
@@ -34,7 +34,7 @@ TEST_F(RodadaJanelaTest, ConverteComAsFasesVistasNaTela) {
   EXPECT_EQ(Texto("NumLinha"), Q("28"));
   EXPECT_EQ(Texto("CaminhoVentora"), QString::fromStdString(banco.Caminho()));
 
-  PastaDeProgramas programas;
+  DiretorioDeProgramas programas;
   const auto excel = Dormir(programas.Copia(ExcelDoTeste()));
   Quadro naCaixa;
   bool excelVivoNaCaixa = false, ocupadaNaCaixa = false;
@@ -237,4 +237,4 @@ TEST_F(RodadaJanelaTest, EsperaLongaMantemAJanelaViva) {
 }
 
 }  // namespace
-}  // namespace caldoria::teste
+}  // namespace caldoria::test

@@ -15,11 +15,11 @@
 
 extern char** environ;
 
-namespace caldoria::teste {
+namespace caldoria::test {
 namespace {
 
 namespace fs = std::filesystem;
-using Tipo = janela::Dialogos::Tipo;
+using Tipo = window::Dialogos::Tipo;
 
 const std::string kInterrompida = "Conversão interrompida; nada foi gravado.";
 
@@ -193,4 +193,4 @@ TEST_F(SessaoJanelaTest, ConexaoPerdidaNoServidorPedeASenhaDeNovo) {
 }
 
 }  // namespace
-}  // namespace caldoria::teste
+}  // namespace caldoria::test

@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/apresentacao/Apresentacao.h"
+#include "platform/presentation/Apresentacao.h"
 
-namespace caldoria::teste {
+namespace caldoria::test {
 
 // Records what a run shows, for the tests to look at.
 class ApresentacaoGravada : public Apresentacao {
@@ -28,4 +28,4 @@ class ApresentacaoGravada : public Apresentacao {
   int mensagensProcessadas = 0;
 };
 
-}  // namespace caldoria::teste
+}  // namespace caldoria::test

@@ -10,7 +10,7 @@
 
 #include "support/CriarBanco.h"
 
-namespace caldoria::teste {
+namespace caldoria::test {
 
 std::string NovaPasta(const std::string& prefixo, const std::string& raiz) {
   const std::filesystem::path onde =
@@ -49,7 +49,7 @@ void PorSomenteLeitura(const std::string& caminho) {
 
 BancoDeTeste::BancoDeTeste(const std::string& esquema)
     : pasta_(NovaPasta("caldoria-banco")), caminho_(pasta_ + "/ventora.fdb") {
-  teste::CriarBanco(caminho_, "SYSDBA", "", LerTexto(esquema));
+  test::CriarBanco(caminho_, "SYSDBA", "", LerTexto(esquema));
   conexao_ = std::make_unique<firebird::Banco>();
   conexao_->DefinirNome(caminho_);
   conexao_->Conectar();
@@ -61,4 +61,4 @@ BancoDeTeste::~BancoDeTeste() {
   std::filesystem::remove_all(pasta_, ignorado);
 }
 
-}  // namespace caldoria::teste
+}  // namespace caldoria::test

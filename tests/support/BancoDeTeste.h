@@ -5,7 +5,7 @@
 
 #include "platform/firebird/Banco.h"
 
-namespace caldoria::teste {
+namespace caldoria::test {
 
 // A scratch database per test: a folder of its own, a database file created from sql/produto.sql on
 // the embedded engine, and a connection to it. Everything goes when the test ends.
@@ -38,4 +38,4 @@ std::string NovaPasta(const std::string& prefixo, const std::string& raiz = "");
 // The text of a file.
 std::string LerTexto(const std::string& caminho);
 
-}  // namespace caldoria::teste
+}  // namespace caldoria::test

@@ -20,20 +20,20 @@
 // folder CALDORIA_CORPUS_DIR of the build (../shared/corpus beside the clone unless configured
 // otherwise). A clone without it still builds and runs every other test: the tests that need the
 // corpus skip with a notice, or fail under CI, where it must be present.
-namespace caldoria::teste {
+namespace caldoria::test {
 
-inline std::filesystem::path PastaDoCorpus() {
+inline std::filesystem::path DiretorioDoCorpus() {
   return CALDORIA_CORPUS_DIR;
 }
 
 inline bool CorpusPresente() {
   std::error_code erro;
-  return std::filesystem::is_directory(PastaDoCorpus(), erro);
+  return std::filesystem::is_directory(DiretorioDoCorpus(), erro);
 }
 
 // Where the corpus was looked for and how to provide it.
 inline std::string SemCorpus() {
-  return "sem o corpus em " + PastaDoCorpus().string() +
+  return "sem o corpus em " + DiretorioDoCorpus().string() +
          ": ponha as planilhas reais na pasta ../shared/corpus ao lado do clone ou configure com "
          "-DCALDORIA_CORPUS_DIR=<pasta>";
 }
@@ -43,7 +43,7 @@ inline std::string SemCorpus() {
 inline std::vector<std::string> ArquivosDoCorpus(std::initializer_list<std::string_view> extensoes) {
   std::vector<std::string> nomes;
   std::error_code erro;
-  std::filesystem::directory_iterator entrada(PastaDoCorpus(), erro);
+  std::filesystem::directory_iterator entrada(DiretorioDoCorpus(), erro);
   for (const std::filesystem::directory_iterator fim; !erro && entrada != fim; entrada.increment(erro)) {
     const std::string extensao = entrada->path().extension().string();
     if (std::find(extensoes.begin(), extensoes.end(), extensao) != extensoes.end())
@@ -56,21 +56,21 @@ inline std::vector<std::string> ArquivosDoCorpus(std::initializer_list<std::stri
 // The bytes of expected/NAME, what reading a corpus file must give; nothing when there is no such
 // file.
 inline std::optional<std::string> LerEsperado(const std::string& nome) {
-  std::ifstream arquivo(PastaDoCorpus() / "expected" / nome, std::ios::binary);
+  std::ifstream arquivo(DiretorioDoCorpus() / "expected" / nome, std::ios::binary);
   if (!arquivo) return std::nullopt;
   std::ostringstream bytes;
   bytes << arquivo.rdbuf();
   return bytes.str();
 }
 
-}  // namespace caldoria::teste
+}  // namespace caldoria::test
 
 // Skips a test that reads the corpus when its folder is missing; under CI that is a failure, never
 // a silent pass.
-#define CALDORIA_EXIGIR_CORPUS()                                                         \
-  do {                                                                                   \
-    if (!::caldoria::teste::CorpusPresente()) {                                          \
-      if (::caldoria::teste::SobCi()) FAIL() << "CI " << ::caldoria::teste::SemCorpus(); \
-      GTEST_SKIP() << ::caldoria::teste::SemCorpus();                                    \
-    }                                                                                    \
+#define CALDORIA_EXIGIR_CORPUS()                                                       \
+  do {                                                                                 \
+    if (!::caldoria::test::CorpusPresente()) {                                         \
+      if (::caldoria::test::SobCi()) FAIL() << "CI " << ::caldoria::test::SemCorpus(); \
+      GTEST_SKIP() << ::caldoria::test::SemCorpus();                                   \
+    }                                                                                  \
   } while (false)

@@ -5,13 +5,13 @@
 #include "platform/firebird/Banco.h"
 #include "platform/text/Texto.h"
 
-namespace caldoria::teste {
+namespace caldoria::test {
 
 namespace {
 
 // The statements of a script, split on the ';' outside texts, quoted names and comments. Pieces that
 // hold only blanks and comments are no statements.
-std::vector<std::string> Comandos(std::string_view script) {
+std::vector<std::string> InstrucoesDoScript(std::string_view script) {
   std::vector<std::string> comandos;
   size_t inicio = 0;
   bool temCodigo = false;
@@ -54,8 +54,8 @@ void CriarBanco(const std::string& nome, const std::string& usuario, const std::
   banco.DefinirUsuario(usuario);
   if (!senha.empty()) banco.DefinirSenha(senha);
   banco.Criar();
-  for (const std::string& comando : Comandos(script)) banco.Executar(comando);
+  for (const std::string& comando : InstrucoesDoScript(script)) banco.Executar(comando);
   if (banco.TransacaoAberta()) banco.Confirmar();
 }
 
-}  // namespace caldoria::teste
+}  // namespace caldoria::test

@@ -4,7 +4,7 @@
 
 #include <cstdlib>
 
-namespace caldoria::teste {
+namespace caldoria::test {
 
 const std::string& ExcelDoTeste() {
   static const std::string nome = [] {
@@ -20,4 +20,4 @@ namespace {
 [[maybe_unused]] const std::string& kNomeNoAmbiente = ExcelDoTeste();
 }  // namespace
 
-}  // namespace caldoria::teste
+}  // namespace caldoria::test

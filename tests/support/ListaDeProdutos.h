@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-namespace caldoria::teste {
+namespace caldoria::test {
 
 // A product list as the shops keep it, as csv: eight heading rows, then one product per row with
 // the description in column 3 and the price in column 6. Descriptions are quoted, so they may hold
@@ -28,4 +28,4 @@ inline std::string GravarListaDeProdutos(const std::string& caminho,
   return caminho;
 }
 
-}  // namespace caldoria::teste
+}  // namespace caldoria::test

@@ -5,7 +5,7 @@
 
 #include "platform/text/Erro.h"
 
-namespace caldoria::teste {
+namespace caldoria::test {
 
 // The message of the Erro that `acao` throws, or "(nenhum erro)".
 inline std::string Mensagem(const std::function<void()>& acao) {
@@ -17,4 +17,4 @@ inline std::string Mensagem(const std::function<void()>& acao) {
   return "(nenhum erro)";
 }
 
-}  // namespace caldoria::teste
+}  // namespace caldoria::test

@@ -9,7 +9,7 @@
 #include <cerrno>
 #include <stdexcept>
 
-namespace caldoria::teste {
+namespace caldoria::test {
 
 namespace {
 
@@ -86,4 +86,4 @@ void ServidorQueRecusa::Atender() {
   }
 }
 
-}  // namespace caldoria::teste
+}  // namespace caldoria::test

@@ -3,7 +3,7 @@
 #include <string>
 #include <thread>
 
-namespace caldoria::teste {
+namespace caldoria::test {
 
 // A loopback port of the test's own where nothing listens: bound, so that no other program takes it
 // meanwhile, and never listening, so that a connection to it is refused.
@@ -43,4 +43,4 @@ class ServidorQueRecusa {
   std::thread trabalho_;
 };
 
-}  // namespace caldoria::teste
+}  // namespace caldoria::test

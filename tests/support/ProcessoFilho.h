@@ -21,7 +21,7 @@
 
 extern char** environ;
 
-namespace caldoria::teste {
+namespace caldoria::test {
 
 namespace fs = std::filesystem;
 
@@ -125,9 +125,9 @@ class Processo {
 };
 
 // A fresh folder of its own under the temporary folder, removed with everything in it at the end.
-class PastaDeProgramas {
+class DiretorioDeProgramas {
  public:
-  PastaDeProgramas() {
+  DiretorioDeProgramas() {
     const char* tmp = std::getenv("TMPDIR");
     std::string modelo = std::string(tmp && *tmp ? tmp : "/tmp") + "/caldoria-processos-XXXXXX";
     if (mkdtemp(modelo.data()))
@@ -135,7 +135,7 @@ class PastaDeProgramas {
     else
       ADD_FAILURE() << "mkdtemp failed for " << modelo;
   }
-  ~PastaDeProgramas() {
+  ~DiretorioDeProgramas() {
     std::error_code erro;
     if (!caminho_.empty()) fs::remove_all(caminho_, erro);
   }
@@ -163,4 +163,4 @@ inline std::unique_ptr<Processo> Dormir(const std::string& programa) {
   return Dormir(programa, programa);
 }
 
-}  // namespace caldoria::teste
+}  // namespace caldoria::test

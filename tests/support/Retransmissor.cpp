@@ -11,7 +11,7 @@
 #include <stdexcept>
 #include <vector>
 
-namespace caldoria::teste {
+namespace caldoria::test {
 
 namespace {
 
@@ -164,4 +164,4 @@ void Retransmissor::Retransmitir() {
   }
 }
 
-}  // namespace caldoria::teste
+}  // namespace caldoria::test

@@ -7,7 +7,7 @@
 #include <string>
 #include <thread>
 
-namespace caldoria::teste {
+namespace caldoria::test {
 
 // A TCP relay of the test's own on a loopback port, between a client and a server, that counts the
 // client's round trips: each time the client speaks again after the server has answered is one. A
@@ -42,4 +42,4 @@ class Retransmissor {
   std::thread trabalho_;
 };
 
-}  // namespace caldoria::teste
+}  // namespace caldoria::test

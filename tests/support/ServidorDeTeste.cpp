@@ -12,7 +12,7 @@
 #include "support/BancoDeTeste.h"
 #include "support/CriarBanco.h"
 
-namespace caldoria::teste {
+namespace caldoria::test {
 
 namespace {
 
@@ -77,7 +77,7 @@ std::optional<ServidorDeTeste> ServidorDeTeste::Encontrar(std::string* motivo) {
 }
 
 std::string ServidorDeTeste::NovaPasta() const {
-  const std::string pasta = teste::NovaPasta("caldoria-servidor", Ambiente("CALDORIA_FB_PASTA", "/tmp"));
+  const std::string pasta = test::NovaPasta("caldoria-servidor", Ambiente("CALDORIA_FB_PASTA", "/tmp"));
   chmod(pasta.c_str(), 0777);  // the server writes here as its own user
   return pasta;
 }
@@ -92,4 +92,4 @@ BancoNoServidor::~BancoNoServidor() {
   std::filesystem::remove_all(pasta_, ignorado);
 }
 
-}  // namespace caldoria::teste
+}  // namespace caldoria::test

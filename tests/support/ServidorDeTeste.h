@@ -8,7 +8,7 @@
 
 #include "support/SobCi.h"
 
-namespace caldoria::teste {
+namespace caldoria::test {
 
 // The Firebird server on loopback for the server tests, as scripts/start-firebird-server leaves it:
 // CALDORIA_FB_SERVIDOR names it ("localhost" unless set; "127.0.0.1/3051" names another port, "[::1]"
@@ -43,17 +43,17 @@ class BancoNoServidor {
   std::string pasta_, caminho_, nome_;
 };
 
-}  // namespace caldoria::teste
+}  // namespace caldoria::test
 
 // Skips a server test outside CI; in CI a missing server is a failure, never a silent pass.
-#define CALDORIA_EXIGIR_SERVIDOR(servidor)                                                              \
-  std::string servidor##_motivo;                                                                        \
-  const auto servidor##_encontrado = ::caldoria::teste::ServidorDeTeste::Encontrar(&servidor##_motivo); \
-  if (!servidor##_encontrado) {                                                                         \
-    if (::caldoria::teste::SobCi())                                                                     \
-      FAIL() << "CI sem servidor Firebird (" << servidor##_motivo                                       \
-             << "): rode os testes por scripts/test, que inicia um";                                    \
-    GTEST_SKIP() << "sem servidor Firebird em loopback (" << servidor##_motivo                          \
-                 << "); scripts/start-firebird-server inicia um";                                       \
-  }                                                                                                     \
-  const ::caldoria::teste::ServidorDeTeste& servidor = *servidor##_encontrado
+#define CALDORIA_EXIGIR_SERVIDOR(servidor)                                                             \
+  std::string servidor##_motivo;                                                                       \
+  const auto servidor##_encontrado = ::caldoria::test::ServidorDeTeste::Encontrar(&servidor##_motivo); \
+  if (!servidor##_encontrado) {                                                                        \
+    if (::caldoria::test::SobCi())                                                                     \
+      FAIL() << "CI sem servidor Firebird (" << servidor##_motivo                                      \
+             << "): rode os testes por scripts/test, que inicia um";                                   \
+    GTEST_SKIP() << "sem servidor Firebird em loopback (" << servidor##_motivo                         \
+                 << "); scripts/start-firebird-server inicia um";                                      \
+  }                                                                                                    \
+  const ::caldoria::test::ServidorDeTeste& servidor = *servidor##_encontrado

@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-namespace caldoria::teste {
+namespace caldoria::test {
 
 // Whether the tests run under CI: CI set and not empty, as CI's runner and .ci/run set it. There a test
 // that would skip for want of what CI must have (the server, the corpus) fails instead.
@@ -11,4 +11,4 @@ inline bool SobCi() {
   return ci && *ci;
 }
 
-}  // namespace caldoria::teste
+}  // namespace caldoria::test

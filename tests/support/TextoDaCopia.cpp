@@ -2,7 +2,7 @@
 
 #include <zlib.h>
 
-namespace caldoria::teste {
+namespace caldoria::test {
 
 std::string TextoDaCopia(const std::string& copia) {
   gzFile gz = gzopen(copia.c_str(), "rb");
@@ -13,4 +13,4 @@ std::string TextoDaCopia(const std::string& copia) {
   return texto;
 }
 
-}  // namespace caldoria::teste
+}  // namespace caldoria::test

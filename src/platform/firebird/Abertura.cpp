@@ -17,7 +17,7 @@ namespace {
 // The embedded engine keeps its lock files in /tmp/firebird, which a local server's package gives to
 // its own user. An ordinary user then gets a folder of their own for them (the database file itself
 // is locked by the engine that opens it, whichever lock folder it uses), unless FIREBIRD_LOCK says.
-void PrepararPastaDeTravas() {
+void PrepararDiretorioDeTravas() {
   static std::once_flag feito;
   std::call_once(feito, [] {
     if (std::getenv("FIREBIRD_LOCK") != nullptr || geteuid() == 0) return;
@@ -65,7 +65,7 @@ Posse<IAttachment> Abrir(const std::string& nome, const std::string& usuario, co
   ConferirNomeLocal(nome);
   return Chamar([&](ThrowStatusWrapper* s) {
     Posse<IXpbBuilder> dpb(Mestre()->getUtilInterface()->getXpbBuilder(s, IXpbBuilder::DPB, nullptr, 0));
-    PrepararPastaDeTravas();
+    PrepararDiretorioDeTravas();
     Posse<IProvider> provedor(Mestre()->getDispatcher());
     dpb->insertTag(s, isc_dpb_utf8_filename);  // the name, the user and the password alike
     dpb->insertInt(s, isc_dpb_sql_dialect, kDialeto);

@@ -10,7 +10,7 @@
 #include "platform/workbook/xls/PastaXls.h"
 #include "platform/workbook/xlsx/PastaXlsx.h"
 
-namespace caldoria::planilha {
+namespace caldoria::workbook {
 namespace {
 
 bool TerminaEm(const std::string& nome, std::string_view fim) {
@@ -111,4 +111,4 @@ std::unique_ptr<Pasta> AbrirPasta(const std::string& caminho) {
                {nome}));
 }
 
-}  // namespace caldoria::planilha
+}  // namespace caldoria::workbook

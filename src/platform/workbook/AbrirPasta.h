@@ -7,7 +7,7 @@
 
 #include "platform/workbook/Pasta.h"
 
-namespace caldoria::planilha {
+namespace caldoria::workbook {
 
 // What the first bytes of a file say it is, as the opening below reads them: a zip package, a
 // compound file, markup (XML or HTML, past a byte order mark and white space) or anything else.
@@ -21,4 +21,4 @@ Assinatura AssinaturaDe(std::string_view inicio);
 // fails with a Portuguese message naming the file.
 std::unique_ptr<Pasta> AbrirPasta(const std::string& caminho);
 
-}  // namespace caldoria::planilha
+}  // namespace caldoria::workbook

@@ -6,7 +6,7 @@
 #include "platform/text/Texto.h"
 #include "platform/text/Windows1252.h"
 
-namespace caldoria::planilha {
+namespace caldoria::workbook {
 
 std::string NomeParaMensagens(const std::string& caminho) {
   return Utf8Valido(caminho) ? Utf8ParaWin1252(caminho) : caminho;
@@ -91,4 +91,4 @@ void Pasta::Ler(int aba, int32_t ateLinha, LeitorCelulas& leitor) {
   if (lida) Aprender(aba, *lida);
 }
 
-}  // namespace caldoria::planilha
+}  // namespace caldoria::workbook

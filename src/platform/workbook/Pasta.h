@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-namespace caldoria::planilha {
+namespace caldoria::workbook {
 
 // One stored cell, as a spreadsheet program's Value2 gives it: dates and times are plain serial
 // numbers, formulas give their cached result.
@@ -134,4 +134,4 @@ inline constexpr int32_t kMaxLinhas = 1048576;
 inline constexpr int32_t kMaxColunas = 16384;
 inline constexpr size_t kMaxTextoCelula = 32767;
 
-}  // namespace caldoria::planilha
+}  // namespace caldoria::workbook

@@ -31,8 +31,8 @@ extern char** environ;
 namespace caldoria::firebird {
 namespace {
 
-using teste::BancoDeTeste;
-using teste::CriarBanco;
+using test::BancoDeTeste;
+using test::CriarBanco;
 
 const std::string kSemErro = "(nenhum erro)";
 
@@ -254,7 +254,7 @@ TEST(Banco, ErrosTrazemOTextoDaBiblioteca) {
 }
 
 TEST(Banco, CriarBancoSeparaOsComandosForaDeTextosEComentarios) {
-  const std::string pasta = teste::NovaPasta("caldoria-criar");
+  const std::string pasta = test::NovaPasta("caldoria-criar");
   const std::string nome = pasta + "/criado.fdb";
   CriarBanco(nome, "SYSDBA", "",
              "/* a; b */ CREATE TABLE T (A VARCHAR(10) DEFAULT 'x;y', B VARCHAR(10) DEFAULT \"z;w\");\n"
@@ -284,7 +284,7 @@ std::string Gravar(const std::string& caminho, const std::string& conteudo) {
 }
 
 TEST(Banco, ErrosComunsTemUmaLinhaEmPortugues) {
-  const std::string pasta = teste::NovaPasta("caldoria-erros");
+  const std::string pasta = test::NovaPasta("caldoria-erros");
   std::filesystem::create_directory(pasta + "/pasta.fdb");
   const std::string arquivo = Gravar(pasta + "/arquivo", "x");
   const std::string vazio = Gravar(pasta + "/vazio.fdb", "");
@@ -380,8 +380,8 @@ TEST(Banco, ErrosComunsTemUmaLinhaEmPortugues) {
     EXPECT_TRUE(Comeca(mensagem, Win1252(caso.linha) + "\n")) << mensagem;
     EXPECT_NE(mensagem.find(caso.biblioteca), std::string::npos) << mensagem;
   }
-  EXPECT_EQ(teste::LerTexto(texto), std::string(20000, 'a'));  // nothing written over it
-  EXPECT_EQ(teste::LerTexto(doisPontos), "x");
+  EXPECT_EQ(test::LerTexto(texto), std::string(20000, 'a'));  // nothing written over it
+  EXPECT_EQ(test::LerTexto(doisPontos), "x");
   std::filesystem::remove_all(pasta);
 }
 
@@ -389,10 +389,10 @@ TEST(Banco, ErrosComunsTemUmaLinhaEmPortugues) {
 // this one never sets its character type, and the library is not left to read it.
 TEST(Banco, NomesComAcentosAbremSemLocaleAlgum) {
   ASSERT_STREQ(std::setlocale(LC_CTYPE, nullptr), "C");
-  const std::string pasta = teste::NovaPasta("caldoria-acentos");
+  const std::string pasta = test::NovaPasta("caldoria-acentos");
   std::filesystem::create_directory(pasta + "/Área de Trabalho");
   const std::string nome = pasta + "/Área de Trabalho/lojão.fdb";
-  CriarBanco(nome, "SYSDBA", "", teste::LerTexto(CALDORIA_SOURCE_DIR "/sql/produto.sql"));
+  CriarBanco(nome, "SYSDBA", "", test::LerTexto(CALDORIA_SOURCE_DIR "/sql/produto.sql"));
   {
     Banco banco;
     banco.DefinirNome(nome);
@@ -678,14 +678,14 @@ class NoServidor : public ::testing::Test {
     servidor_ = encontrado;
     pasta_ = servidor_.NovaPasta();
     nome_ = servidor_.Prefixo() + pasta_ + "/servidor.fdb";
-    CriarBanco(nome_, "SYSDBA", servidor_.senha, teste::LerTexto(CALDORIA_SOURCE_DIR "/sql/produto.sql"));
+    CriarBanco(nome_, "SYSDBA", servidor_.senha, test::LerTexto(CALDORIA_SOURCE_DIR "/sql/produto.sql"));
   }
   void TearDown() override {
     std::error_code ignorado;
     if (!pasta_.empty()) std::filesystem::remove_all(pasta_, ignorado);
   }
 
-  teste::ServidorDeTeste servidor_;
+  test::ServidorDeTeste servidor_;
   std::string pasta_, nome_;
 };
 
@@ -837,7 +837,7 @@ std::string IdDaConexao(Banco& banco) {
 
 TEST_F(NoServidor, ConexaoPerdidaDesconectaEOutroBancoPodeSerEscolhido) {
   const std::string outro = servidor_.Prefixo() + pasta_ + "/outro.fdb";
-  CriarBanco(outro, "SYSDBA", servidor_.senha, teste::LerTexto(CALDORIA_SOURCE_DIR "/sql/produto.sql"));
+  CriarBanco(outro, "SYSDBA", servidor_.senha, test::LerTexto(CALDORIA_SOURCE_DIR "/sql/produto.sql"));
   Banco administrador;
   administrador.DefinirNome(nome_);
   administrador.DefinirSenha(servidor_.senha);

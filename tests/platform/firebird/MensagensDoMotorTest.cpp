@@ -15,8 +15,8 @@
 namespace caldoria::firebird {
 namespace {
 
-using teste::CriarBanco;
-using teste::Mensagem;
+using test::CriarBanco;
+using test::Mensagem;
 
 std::string PrimeiraLinha(const std::string& texto) {
   return texto.substr(0, texto.find('\n'));
@@ -36,12 +36,12 @@ TEST(MensagensDoMotor, BancoDeOutraVersaoDizQualFirebirdOFez) {
   const std::vector<Caso> casos = {{10, 0, "1.0"}, {10, 1, "1.5"}, {11, 0, "2.0"},
                                    {11, 1, "2.1"}, {11, 2, "2.5"}, {13, 0, "4.0"},
                                    {13, 1, "5.0"}, {12, 1, ""},    {14, 0, ""}};
-  teste::BancoDeTeste banco;
+  test::BancoDeTeste banco;
   banco.Conexao().Desconectar();
   for (const Caso& caso : casos) {
     const std::string estrutura = std::to_string(caso.maior) + "." + std::to_string(caso.menor);
     SCOPED_TRACE(estrutura);
-    teste::MudarEstruturaEmDisco(banco.Caminho(), caso.maior, caso.menor);
+    test::MudarEstruturaEmDisco(banco.Caminho(), caso.maior, caso.menor);
     Banco outro;
     outro.DefinirNome(banco.Caminho());
     const std::string mensagem = Mensagem([&] { outro.Conectar(); });
@@ -62,7 +62,7 @@ TEST(MensagensDoMotor, BancoDeOutraVersaoDizQualFirebirdOFez) {
     EXPECT_EQ(UltimaLinha(mensagem), "unsupported on-disk structure for file " + banco.Caminho() +
                                          "; found " + estrutura + ", support 12.2");
   }
-  teste::MudarEstruturaEmDisco(banco.Caminho(), 12, 0);  // Firebird 3's own again: it opens
+  test::MudarEstruturaEmDisco(banco.Caminho(), 12, 0);  // Firebird 3's own again: it opens
   EXPECT_EQ(Mensagem([&] { banco.Conexao().Conectar(); }), "(nenhum erro)");
 }
 
@@ -76,7 +76,7 @@ void Encerrar(Banco& administrador, Banco& banco) {
 }
 
 TEST(MensagensDoMotor, ConexaoEncerradaNoBancoLocal) {
-  teste::BancoDeTeste banco;
+  test::BancoDeTeste banco;
   Banco outra;
   outra.DefinirNome(banco.Caminho());
   outra.Conectar();
@@ -95,12 +95,12 @@ TEST(MensagensDoMotor, ConexaoQueCaiNoServidor) {
   const std::string pasta = servidor.NovaPasta();
   const std::string caminho = pasta + "/ventora.fdb";
   CriarBanco(servidor.Prefixo() + caminho, "SYSDBA", servidor.senha,
-             teste::LerTexto(CALDORIA_SOURCE_DIR "/sql/produto.sql"));
+             test::LerTexto(CALDORIA_SOURCE_DIR "/sql/produto.sql"));
   Banco administrador;
   administrador.DefinirNome(servidor.Prefixo() + caminho);
   administrador.DefinirSenha(servidor.senha);
   administrador.Conectar();
-  teste::Retransmissor retransmissor(servidor.host);
+  test::Retransmissor retransmissor(servidor.host);
   struct Caso {
     std::string nome, host;
     std::function<void(Banco&)> derrubar;

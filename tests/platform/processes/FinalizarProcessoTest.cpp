@@ -28,12 +28,12 @@ namespace caldoria {
 namespace {
 
 namespace fs = std::filesystem;
-using teste::Argv0;
-using teste::Dormir;
-using teste::kEsperaMaxima;
-using teste::kSleep;
-using teste::PastaDeProgramas;
-using teste::Processo;
+using test::Argv0;
+using test::DiretorioDeProgramas;
+using test::Dormir;
+using test::kEsperaMaxima;
+using test::kSleep;
+using test::Processo;
 
 // Started with this variable set, the program is not the test but a caller of FinalizarProcesso with
 // its value, which reports through its exit status (1 for true, 0 for false). A copy bearing the name
@@ -99,7 +99,7 @@ TEST(FinalizarProcesso, EncerraTodasAsCopiasComONomeSemDistinguirCaixaENenhumaOu
   };
   for (const char* nome : {"EXCEL%.EXE", "excel%.exe", "Excel%.Exe"}) {
     SCOPED_TRACE(nome);
-    PastaDeProgramas pasta;
+    DiretorioDeProgramas pasta;
     std::vector<std::unique_ptr<Processo>> filhos;
     for (const auto& p : processos)
       filhos.push_back(Dormir(p.programa ? pasta.Copia(P(p.programa)) : kSleep));
@@ -135,7 +135,7 @@ TEST(FinalizarProcesso, ComparaONomeDeArquivoDoArgv0OuOTextoInteiro) {
   };
   for (const auto& caso : casos) {
     SCOPED_TRACE(std::string(caso.argv0) + " / " + caso.nome);
-    PastaDeProgramas pasta;
+    DiretorioDeProgramas pasta;
     auto filho =
         Dormir(caso.programa ? pasta.Copia(P(caso.programa)) : kSleep, *caso.argv0 ? P(caso.argv0) : "");
 
@@ -145,7 +145,7 @@ TEST(FinalizarProcesso, ComparaONomeDeArquivoDoArgv0OuOTextoInteiro) {
 }
 
 TEST(FinalizarProcesso, NomeComCaminhoEncerraSoOProcessoDaqueleCaminho) {
-  PastaDeProgramas pasta1, pasta2;
+  DiretorioDeProgramas pasta1, pasta2;
   auto primeiro = Dormir(pasta1.Copia(P("EXCEL%.EXE")));
   auto segundo = Dormir(pasta2.Copia(P("EXCEL%.EXE")));
 
@@ -155,7 +155,7 @@ TEST(FinalizarProcesso, NomeComCaminhoEncerraSoOProcessoDaqueleCaminho) {
 }
 
 TEST(FinalizarProcesso, SemNenhumProcessoComONomeDevolveFalsoENaoTocaEmNada) {
-  PastaDeProgramas pasta;
+  DiretorioDeProgramas pasta;
   auto excel = Dormir(pasta.Copia(P("EXCEL%.EXE")));
   auto sleep = Dormir(kSleep);
 
@@ -167,7 +167,7 @@ TEST(FinalizarProcesso, SemNenhumProcessoComONomeDevolveFalsoENaoTocaEmNada) {
 TEST(FinalizarProcesso, QuemChamaNuncaEncerraASiMesmo) {
   // The caller and its target bear the same name, in two folders; a name of this run's own.
   const std::string nome = P("CALDORIA%.EXE");
-  PastaDeProgramas pasta1, pasta2;
+  DiretorioDeProgramas pasta1, pasta2;
   auto alvo = Dormir(pasta1.Copia(nome));
   const std::string ajudante = pasta2.Copia(nome, fs::read_symlink("/proc/self/exe"));
   Processo chamador(ajudante, {ajudante}, {std::string(kVariavelAjudante) + "=" + nome});
@@ -177,7 +177,7 @@ TEST(FinalizarProcesso, QuemChamaNuncaEncerraASiMesmo) {
 }
 
 TEST(FinalizarProcesso, PassaAdianteOProcessoQueNaoPodeSinalizar) {
-  PastaDeProgramas pasta;
+  DiretorioDeProgramas pasta;
   const std::string excel = pasta.Copia(P("EXCEL%.EXE"));
 
   if (geteuid() == 0) {
@@ -211,8 +211,8 @@ TEST(FinalizarProcesso, PassaAdianteOProcessoQueNaoPodeSinalizar) {
 // A run ends EXCEL.EXE; the variable gives a test's runs a name of their own, and this program's is
 // in place before any test starts.
 TEST(FinalizarProcesso, NomeDoExcelEOExcelSalvoQueOAmbienteNomeieOutro) {
-  EXPECT_EQ(NomeDoExcel(), teste::ExcelDoTeste());
-  EXPECT_NE(teste::ExcelDoTeste().find(std::to_string(getpid())), std::string::npos);
+  EXPECT_EQ(NomeDoExcel(), test::ExcelDoTeste());
+  EXPECT_NE(test::ExcelDoTeste().find(std::to_string(getpid())), std::string::npos);
   for (const char* valor : {static_cast<const char*>(nullptr), ""}) {
     if (valor)
       setenv("CALDORIA_PROCESSO_EXCEL", valor, 1);
@@ -220,7 +220,7 @@ TEST(FinalizarProcesso, NomeDoExcelEOExcelSalvoQueOAmbienteNomeieOutro) {
       unsetenv("CALDORIA_PROCESSO_EXCEL");
     EXPECT_EQ(NomeDoExcel(), "EXCEL.EXE");
   }
-  setenv("CALDORIA_PROCESSO_EXCEL", teste::ExcelDoTeste().c_str(), 1);
+  setenv("CALDORIA_PROCESSO_EXCEL", test::ExcelDoTeste().c_str(), 1);
 }
 
 }  // namespace

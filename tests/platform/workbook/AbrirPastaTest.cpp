@@ -10,19 +10,19 @@
 #include "platform/text/Texto.h"
 #include "platform/text/Windows1252.h"
 #include "platform/workbook/AbrirPasta.h"
+#include "platform/workbook/DiretorioTemporario.h"
 #include "platform/workbook/Leituras.h"
 #include "platform/workbook/PacoteDeTeste.h"
-#include "platform/workbook/PastaTemporaria.h"
 #include "platform/workbook/ods/EscritorOds.h"
 #include "platform/workbook/xls/ConstrutorXls.h"
 
-namespace caldoria::planilha {
+namespace caldoria::workbook {
 namespace {
 
-using teste::Resultado;
+using test::Resultado;
 
 TEST(AbrirPasta, TextoComNomeCsvVaiParaOLeitorCsv) {
-  teste::PastaTemporaria pasta;
+  test::DiretorioTemporario pasta;
   // "PK" opens this text as it opens a zip package; only the full signature marks a package.
   for (const char* nome : {"Lista de preços.CSV", "pk.csv"}) {
     auto csv = AbrirPasta(pasta.Gravar(nome, "PK;Preço\n00123;12,50\n"));
@@ -59,7 +59,7 @@ TEST(AbrirPasta, ArquivosQueNaoSaoPlanilhasFalhamNomeandoOArquivo) {
       // Only OpenDocument's own namespace makes an XML document a flat spreadsheet.
       {"falsa.fods", "<?xml version=\"1.0\"?><office:document xmlns:office=\"urn:outro\"/>", "documento XML"},
   };
-  teste::PastaTemporaria pasta;
+  test::DiretorioTemporario pasta;
   for (const auto& caso : casos) {
     const std::string caminho = caso.bytes ? pasta.Gravar(caso.nome, caso.bytes) : pasta.Caminho(caso.nome);
     try {
@@ -76,7 +76,7 @@ TEST(AbrirPasta, ArquivosQueNaoSaoPlanilhasFalhamNomeandoOArquivo) {
 // Excel 2.x to 4.0 saved bare BIFF streams, with no compound file: the message names that format
 // and says what to do, whatever the file's name.
 TEST(AbrirPasta, PastaDoExcel2A4DizOFormatoEComoSalvar) {
-  namespace x = teste::xls;
+  namespace x = test::xls;
   const std::string celulas = x::Registro(0x0003, x::Bytes().U16(0).U16(0).Zeros(3).F64(1.5)) + x::Eof();
   const struct {
     const char* nome;
@@ -88,7 +88,7 @@ TEST(AbrirPasta, PastaDoExcel2A4DizOFormatoEComoSalvar) {
       {"excel4 pasta.xlw", x::Registro(0x0409, x::Bytes().U16(0).U16(0x0100).U16(0)) + celulas},
       {"excel4 com nome de csv.csv", x::Registro(0x0409, x::Bytes().U16(0).U16(0x0010).U16(0)) + celulas},
   };
-  teste::PastaTemporaria pasta;
+  test::DiretorioTemporario pasta;
   for (const auto& caso : casos) {
     const std::string caminho = pasta.Gravar(caso.nome, caso.bytes);
     EXPECT_EQ(
@@ -100,8 +100,8 @@ TEST(AbrirPasta, PastaDoExcel2A4DizOFormatoEComoSalvar) {
   }
 }
 
-TEST(AbrirPasta, PastaDoSistemaNaoEArquivo) {
-  teste::PastaTemporaria pasta;
+TEST(AbrirPasta, DiretorioDoSistemaNaoEArquivo) {
+  test::DiretorioTemporario pasta;
   const std::string caminho = pasta.Caminho("dados.csv");
   std::filesystem::create_directory(caminho);
   try {
@@ -114,11 +114,11 @@ TEST(AbrirPasta, PastaDoSistemaNaoEArquivo) {
 }
 
 // A workbook of one sheet in each format the opening knows.
-std::vector<std::string> UmaAbaEmCadaFormato(const teste::PastaTemporaria& pasta) {
-  namespace x = teste::xls;
+std::vector<std::string> UmaAbaEmCadaFormato(const test::DiretorioTemporario& pasta) {
+  namespace x = test::xls;
   const std::string relacoes = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
   const std::string xlsx = pasta.Caminho("uma aba.xlsx");
-  teste::GravarZip(
+  test::GravarZip(
       xlsx,
       {{"_rels/.rels",
         "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
@@ -139,10 +139,10 @@ std::vector<std::string> UmaAbaEmCadaFormato(const teste::PastaTemporaria& pasta
         "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>"
         "<row r=\"1\"><c r=\"A1\"><v>1</v></c></row></sheetData></worksheet>"}});
   const std::string ods = pasta.Caminho("uma aba.ods");
-  teste::GravarOds(ods, teste::TabelaOds("Plan1", teste::LinhaOds(teste::TextoOds("x"))));
+  test::GravarOds(ods, test::TabelaOds("Plan1", test::LinhaOds(test::TextoOds("x"))));
   return {xlsx, ods,
           pasta.Gravar("uma aba.fods",
-                       teste::FodsDe(teste::TabelaOds("Plan1", teste::LinhaOds(teste::TextoOds("x"))))),
+                       test::FodsDe(test::TabelaOds("Plan1", test::LinhaOds(test::TextoOds("x"))))),
           pasta.Gravar("uma aba.xls", x::ArquivoComposto(x::Fluxo({{"Plan1", x::Numero(0, 0, 1)}})).bytes),
           pasta.Gravar("uma aba.csv", "x\n")};
 }
@@ -150,9 +150,9 @@ std::vector<std::string> UmaAbaEmCadaFormato(const teste::PastaTemporaria& pasta
 // Every format refuses a sheet number it does not have with the one message, which names the file,
 // whichever question comes first: the last cell, the Recuo or a reading.
 TEST(AbrirPasta, AbaQueNaoExisteTemAMesmaMensagemEmCadaFormato) {
-  teste::PastaTemporaria pasta;
+  test::DiretorioTemporario pasta;
   struct Nada : LeitorCelulas {
-    bool Celula(int32_t, int32_t, const planilha::Celula&) override { return true; }
+    bool Celula(int32_t, int32_t, const workbook::Celula&) override { return true; }
   } nada;
   const std::vector<std::function<void(Pasta&, int)>> perguntas = {
       [](Pasta& p, int aba) { p.Ultima(aba); },
@@ -176,4 +176,4 @@ TEST(AbrirPasta, AbaQueNaoExisteTemAMesmaMensagemEmCadaFormato) {
 }
 
 }  // namespace
-}  // namespace caldoria::planilha
+}  // namespace caldoria::workbook

@@ -11,12 +11,12 @@
 #include "platform/text/Windows1252.h"
 #include "platform/workbook/Pasta.h"
 
-namespace caldoria::teste {
+namespace caldoria::test {
 
 // A cell as a reading handed it over, its text copied.
 struct CelulaLida {
   int32_t linha, coluna;
-  planilha::Celula::Tipo tipo;
+  workbook::Celula::Tipo tipo;
   double numero;
   std::string texto;
   bool operator==(const CelulaLida&) const = default;
@@ -27,9 +27,9 @@ inline void PrintTo(const CelulaLida& c, std::ostream* os) {
 }
 
 // Keeps every cell handed over, and refuses the one after the `maximo`-th.
-struct Coletor : planilha::LeitorCelulas {
+struct Coletor : workbook::LeitorCelulas {
   explicit Coletor(size_t maximo = SIZE_MAX) : maximo(maximo) {}
-  bool Celula(int32_t linha, int32_t coluna, const planilha::Celula& celula) override {
+  bool Celula(int32_t linha, int32_t coluna, const workbook::Celula& celula) override {
     lidas.push_back({linha, coluna, celula.tipo, celula.numero, std::string(celula.texto)});
     return lidas.size() < maximo;
   }
@@ -39,9 +39,9 @@ struct Coletor : planilha::LeitorCelulas {
 
 // The message (UTF-8) of the Erro that opening a workbook and reading every sheet of it to its last
 // used row ends in; empty if none. Anything else that is thrown goes on, for the test to fail on.
-inline std::string ErroAoLerTudo(const std::function<std::unique_ptr<planilha::Pasta>()>& abrir) {
-  struct Nenhum : planilha::LeitorCelulas {
-    bool Celula(int32_t, int32_t, const planilha::Celula&) override { return true; }
+inline std::string ErroAoLerTudo(const std::function<std::unique_ptr<workbook::Pasta>()>& abrir) {
+  struct Nenhum : workbook::LeitorCelulas {
+    bool Celula(int32_t, int32_t, const workbook::Celula&) override { return true; }
   } nenhum;
   try {
     auto pasta = abrir();
@@ -54,7 +54,7 @@ inline std::string ErroAoLerTudo(const std::function<std::unique_ptr<planilha::P
 }
 
 // What opening a file gives: its worksheets' names, or the error's message.
-inline std::string Resultado(const std::function<std::unique_ptr<planilha::Pasta>()>& abrir) {
+inline std::string Resultado(const std::function<std::unique_ptr<workbook::Pasta>()>& abrir) {
   try {
     std::string abas = "abas:";
     const auto pasta = abrir();
@@ -65,4 +65,4 @@ inline std::string Resultado(const std::function<std::unique_ptr<planilha::Pasta
   }
 }
 
-}  // namespace caldoria::teste
+}  // namespace caldoria::test

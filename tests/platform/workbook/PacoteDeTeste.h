@@ -13,7 +13,7 @@
 
 // Zip packages written by the tests themselves, for the readers of xlsx and ods: parts given whole,
 // a part too large to hold made as it is read, and files altered after writing.
-namespace caldoria::teste {
+namespace caldoria::test {
 
 using Partes = std::vector<std::pair<std::string, std::string>>;
 
@@ -101,4 +101,4 @@ void AlterarArquivo(const std::string& caminho, Alteracao alterar) {
   std::ofstream(caminho, std::ios::binary | std::ios::trunc) << bytes;
 }
 
-}  // namespace caldoria::teste
+}  // namespace caldoria::test

@@ -7,16 +7,16 @@
 #include "excel/TextoCelula.h"
 #include "platform/workbook/Pasta.h"
 
-namespace caldoria::teste {
+namespace caldoria::test {
 
 using TextosCelulas = std::map<std::pair<int32_t, int32_t>, std::string>;
 
 // The text of every stored cell of rows 1 to `ateLinha`, by (row, column), as TextoCelula gives it
 // under a decimal comma. A cell that has no text (an error value) fails as TextoCelula fails.
-inline TextosCelulas TextosAba(planilha::Pasta& pasta, int aba, int32_t ateLinha) {
-  struct Coletor : planilha::LeitorCelulas {
+inline TextosCelulas TextosAba(workbook::Pasta& pasta, int aba, int32_t ateLinha) {
+  struct Coletor : workbook::LeitorCelulas {
     TextosCelulas textos;
-    bool Celula(int32_t linha, int32_t coluna, const planilha::Celula& celula) override {
+    bool Celula(int32_t linha, int32_t coluna, const workbook::Celula& celula) override {
       textos[{linha, coluna}] = TextoCelula(celula, ',');
       return true;
     }
@@ -29,8 +29,8 @@ inline TextosCelulas TextosAba(planilha::Pasta& pasta, int aba, int32_t ateLinha
 // expected files: rows 1 to the last used row, each with its cells from column 1 to the last used
 // column joined by TAB, with \, TAB, CR and LF inside a text written \\, \t, \r, \n; a line feed
 // after each row.
-inline std::string TsvAba(planilha::Pasta& pasta, int aba) {
-  const planilha::UltimaCelula ultima = pasta.Ultima(aba);
+inline std::string TsvAba(workbook::Pasta& pasta, int aba) {
+  const workbook::UltimaCelula ultima = pasta.Ultima(aba);
   const TextosCelulas textos = TextosAba(pasta, aba, ultima.linha);
   std::string tsv;
   for (int32_t linha = 1; linha <= ultima.linha; ++linha) {
@@ -56,4 +56,4 @@ inline std::string TsvAba(planilha::Pasta& pasta, int aba) {
   return tsv;
 }
 
-}  // namespace caldoria::teste
+}  // namespace caldoria::test

@@ -14,7 +14,7 @@
 #include "platform/text/Texto.h"
 #include "platform/text/Windows1252.h"
 
-namespace caldoria::planilha {
+namespace caldoria::workbook {
 namespace {
 
 constexpr size_t kBloco = 256 * 1024;
@@ -456,4 +456,4 @@ std::unique_ptr<Pasta> AbrirCsv(const std::string& caminho) {
   return std::make_unique<PastaCsv>(caminho);
 }
 
-}  // namespace caldoria::planilha
+}  // namespace caldoria::workbook

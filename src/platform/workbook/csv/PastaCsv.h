@@ -5,7 +5,7 @@
 
 #include "platform/workbook/Pasta.h"
 
-namespace caldoria::planilha {
+namespace caldoria::workbook {
 
 // Opens a CSV file as a workbook of one worksheet, named after the file without its folder and
 // extension. The delimiter (';', TAB or ',') is found from the first records; the bytes are UTF-16
@@ -15,4 +15,4 @@ namespace caldoria::planilha {
 // blocks on every pass; nothing but the last used cell is kept.
 std::unique_ptr<Pasta> AbrirCsv(const std::string& caminho);
 
-}  // namespace caldoria::planilha
+}  // namespace caldoria::workbook

@@ -12,7 +12,7 @@
 #include "platform/workbook/xml/PilhaXml.h"
 #include "platform/workbook/xml/ValoresXml.h"
 
-namespace caldoria::planilha::ods {
+namespace caldoria::workbook::ods {
 namespace {
 
 using xml::Espaco;
@@ -104,19 +104,19 @@ class Percurso : public xml::ManipuladorXml {
       naTabela_ = false;
       FimTabela();
     } else if (pilha_.Nivel() == 3 && pilha_.Atual() == Elemento::Planilha) {
-      FimPlanilha();
+      FimAba();
     }
     pilha_.Sair();
   }
 
   // Whether the document has a spreadsheet body at all (a text document has another).
-  bool TemPlanilha() const { return planilha_; }
+  bool TemAba() const { return planilha_; }
 
  protected:
   // Table `indice` (1-based) begins: true to read its content, false to pass over it.
   virtual bool Tabela(int indice, xml::Atributos atributos) = 0;
   virtual void FimTabela() {}
-  virtual void FimPlanilha() {}
+  virtual void FimAba() {}
   // An element inside a table being read, and its end.
   virtual void Conteudo(Elemento, xml::Atributos) { Pular(); }
   virtual void FimConteudo(Elemento) {}
@@ -250,7 +250,7 @@ class LeitorTabela final : public Percurso {
     if (!todas_) Parar();
   }
 
-  void FimPlanilha() override {
+  void FimAba() override {
     inventario.completo = todas_;  // a pass stopped early never gets here
     Parar();
   }
@@ -591,7 +591,7 @@ void FonteOds::Danificado(std::string_view detalhe,
 Inventario LerInventario(FonteOds& fonte, int aba, LeitorCelulas* leitor, int32_t ateLinha) {
   LeitorTabela leitura(fonte, aba, leitor, ateLinha, true);
   fonte.Ler(leitura);
-  if (!leitura.TemPlanilha())
+  if (!leitura.TemAba())
     throw Erro(Formatar("O arquivo '%s' é um documento OpenDocument, mas não uma planilha.", {fonte.Nome()}));
   return std::move(leitura.inventario);
 }
@@ -601,4 +601,4 @@ void LerAba(FonteOds& fonte, int aba, LeitorCelulas& leitor, int32_t ateLinha) {
   fonte.Ler(leitura);
 }
 
-}  // namespace caldoria::planilha::ods
+}  // namespace caldoria::workbook::ods

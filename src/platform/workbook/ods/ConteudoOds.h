@@ -11,7 +11,7 @@
 
 // The content of an OpenDocument spreadsheet: its tables (the worksheets) and their cells, read
 // from the part content.xml of a package or from a flat document, whose body is the same.
-namespace caldoria::planilha::ods {
+namespace caldoria::workbook::ods {
 
 // Where the content comes from. Each reading goes through it from the start.
 class FonteOds {
@@ -42,4 +42,4 @@ Inventario LerInventario(FonteOds& fonte, int aba = 0, LeitorCelulas* leitor = n
 // the first row past it.
 void LerAba(FonteOds& fonte, int aba, LeitorCelulas& leitor, int32_t ateLinha);
 
-}  // namespace caldoria::planilha::ods
+}  // namespace caldoria::workbook::ods

@@ -11,7 +11,7 @@
 #include "platform/workbook/xml/ValoresXml.h"
 #include "platform/workbook/zip/PacoteZip.h"
 
-namespace caldoria::planilha {
+namespace caldoria::workbook {
 namespace {
 
 using ods::FonteOds;
@@ -173,4 +173,4 @@ std::unique_ptr<Pasta> AbrirOds(const std::string& caminho) {
   return std::make_unique<PastaOds>(caminho);
 }
 
-}  // namespace caldoria::planilha
+}  // namespace caldoria::workbook

@@ -5,7 +5,7 @@
 
 #include "platform/workbook/Pasta.h"
 
-namespace caldoria::planilha {
+namespace caldoria::workbook {
 
 // Whether a zip package is an OpenDocument document: its entry "mimetype" names an OpenDocument type
 // or, lacking one, it has a content.xml and none of the parts of Office Open XML.
@@ -17,4 +17,4 @@ bool OpenDocumentPlano(const std::string& caminho);
 // Opens an OpenDocument spreadsheet: a package (ods, ots) or a flat document (fods).
 std::unique_ptr<Pasta> AbrirOds(const std::string& caminho);
 
-}  // namespace caldoria::planilha
+}  // namespace caldoria::workbook

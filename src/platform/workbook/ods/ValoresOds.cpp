@@ -6,7 +6,7 @@
 
 #include "platform/workbook/xml/ValoresXml.h"
 
-namespace caldoria::planilha::ods {
+namespace caldoria::workbook::ods {
 namespace {
 
 constexpr int64_t kMaxRepeticao = int64_t{1} << 31;
@@ -97,4 +97,4 @@ bool TextoDeErro(std::string_view texto) {
   return true;
 }
 
-}  // namespace caldoria::planilha::ods
+}  // namespace caldoria::workbook::ods

@@ -5,7 +5,7 @@
 
 // How an OpenDocument spreadsheet writes the values of its cells, beyond what Office Open XML
 // shares with it (numbers, ISO 8601 dates).
-namespace caldoria::planilha::ods {
+namespace caldoria::workbook::ods {
 
 // A count of repeats (table:number-rows-repeated, table:number-columns-repeated, text:c) as
 // LibreOffice takes it: the leading digits, 1 when there are none or they say 0. Counts past
@@ -23,4 +23,4 @@ bool LerLogico(std::string_view texto, bool& valor);
 // LibreOffice's "Err:" and a code.
 bool TextoDeErro(std::string_view texto);
 
-}  // namespace caldoria::planilha::ods
+}  // namespace caldoria::workbook::ods

@@ -10,7 +10,7 @@
 #include "platform/text/Texto.h"
 #include "platform/text/Windows1252.h"
 
-namespace caldoria::planilha::xls {
+namespace caldoria::workbook::xls {
 namespace {
 
 constexpr uint32_t kUltimoSetor = 0xFFFFFFF9;  // above it, the chain markers
@@ -245,4 +245,4 @@ Fluxo ArquivoComposto::Ler(std::string_view fluxo) {
   return dados;
 }
 
-}  // namespace caldoria::planilha::xls
+}  // namespace caldoria::workbook::xls

@@ -9,7 +9,7 @@
 
 #include "platform/text/Erro.h"
 
-namespace caldoria::planilha::xls {
+namespace caldoria::workbook::xls {
 
 // Little-endian integers, as every field of the file is kept.
 inline uint16_t U16(const char* p) {
@@ -92,4 +92,4 @@ class ArquivoComposto {
   std::vector<Entrada> entradas_;
 };
 
-}  // namespace caldoria::planilha::xls
+}  // namespace caldoria::workbook::xls

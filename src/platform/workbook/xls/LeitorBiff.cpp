@@ -6,7 +6,7 @@
 #include "platform/workbook/Pasta.h"
 #include "platform/workbook/xls/ArquivoComposto.h"
 
-namespace caldoria::planilha::xls {
+namespace caldoria::workbook::xls {
 namespace {
 
 constexpr uint16_t kContinue = 0x003C;
@@ -169,4 +169,4 @@ bool Partes::TextoBiff5(size_t caracteres, const PaginaDeCodigo& pagina, std::st
   return true;
 }
 
-}  // namespace caldoria::planilha::xls
+}  // namespace caldoria::workbook::xls

@@ -9,7 +9,7 @@
 #include "platform/workbook/xls/ArquivoComposto.h"
 #include "platform/workbook/xls/PaginaDeCodigo.h"
 
-namespace caldoria::planilha::xls {
+namespace caldoria::workbook::xls {
 
 struct Registro {
   uint16_t tipo = 0;
@@ -66,4 +66,4 @@ class Partes {
   size_t parte_ = 0, posicao_ = 0;
 };
 
-}  // namespace caldoria::planilha::xls
+}  // namespace caldoria::workbook::xls

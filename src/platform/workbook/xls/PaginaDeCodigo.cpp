@@ -2,7 +2,7 @@
 
 #include "platform/text/Windows1252.h"
 
-namespace caldoria::planilha::xls {
+namespace caldoria::workbook::xls {
 namespace {
 
 struct Tabela {
@@ -299,4 +299,4 @@ void PaginaDeCodigo::Acrescentar(std::string& destino, std::string_view bytes) c
   }
 }
 
-}  // namespace caldoria::planilha::xls
+}  // namespace caldoria::workbook::xls

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace caldoria::planilha::xls {
+namespace caldoria::workbook::xls {
 
 // Turns the texts of an Excel 5.0/95 workbook, stored in the code page its CODEPAGE record names,
 // into Windows-1252. Single-byte pages go through a table; in the double-byte ones (Japanese,
@@ -22,4 +22,4 @@ class PaginaDeCodigo {
   std::array<bool, 256> lider_{};  // the lead bytes of a double-byte page
 };
 
-}  // namespace caldoria::planilha::xls
+}  // namespace caldoria::workbook::xls

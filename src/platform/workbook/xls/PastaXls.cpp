@@ -11,7 +11,7 @@
 #include "platform/workbook/xls/LeitorBiff.h"
 #include "platform/workbook/xls/PaginaDeCodigo.h"
 
-namespace caldoria::planilha {
+namespace caldoria::workbook {
 namespace {
 
 using xls::Partes;
@@ -369,4 +369,4 @@ std::unique_ptr<Pasta> AbrirXls(const std::string& caminho) {
   return std::make_unique<PastaXls>(caminho);
 }
 
-}  // namespace caldoria::planilha
+}  // namespace caldoria::workbook

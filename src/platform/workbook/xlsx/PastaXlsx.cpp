@@ -17,7 +17,7 @@
 #include "platform/workbook/xml/ValoresXml.h"
 #include "platform/workbook/zip/PacoteZip.h"
 
-namespace caldoria::planilha {
+namespace caldoria::workbook {
 namespace {
 
 using xml::Espaco;
@@ -81,7 +81,7 @@ bool TextoDeCelula(const Pilha& pilha, Elemento dono) {
   return pilha.Pai() == dono || (pilha.Pai() == Elemento::R && pilha.Pai(2) == dono);
 }
 
-[[noreturn]] void NaoEPasta(const std::string& nome) {
+[[noreturn]] void NaoEDiretorio(const std::string& nome) {
   throw Erro(Formatar("O arquivo '%s' não é uma pasta de trabalho do Excel.", {nome}));
 }
 
@@ -95,14 +95,14 @@ class TabelaTextos {
   }
 
  private:
-  friend class LeitorTextos;
+  friend class LeitorTextosCompartilhados;
   std::string bytes_;
   std::vector<uint32_t> fins_;
 };
 
-class LeitorTextos final : public xml::ManipuladorXml {
+class LeitorTextosCompartilhados final : public xml::ManipuladorXml {
  public:
-  LeitorTextos(const Pacote& pacote, const std::string& parte, TabelaTextos& tabela)
+  LeitorTextosCompartilhados(const Pacote& pacote, const std::string& parte, TabelaTextos& tabela)
       : pacote_(pacote), parte_(parte), tabela_(&tabela) {
     coleta_.reserve(xml::kMaxBytesTexto);
   }
@@ -136,14 +136,14 @@ class LeitorTextos final : public xml::ManipuladorXml {
 
   // Items parsed ahead go through copies on the workers, each into a table of its own.
   std::unique_ptr<xml::ManipuladorXml> Copiar() const override {
-    auto copia = std::make_unique<LeitorTextos>(*this);
+    auto copia = std::make_unique<LeitorTextosCompartilhados>(*this);
     copia->propria_ = std::make_shared<TabelaTextos>();
     copia->tabela_ = copia->propria_.get();
     return copia;
   }
 
   bool Assumir(xml::ManipuladorXml& outra) override {
-    const auto& copia = static_cast<const LeitorTextos&>(outra);
+    const auto& copia = static_cast<const LeitorTextosCompartilhados&>(outra);
     const TabelaTextos& deles = *copia.propria_;
     const size_t antes = tabela_->bytes_.size();
     if (antes + deles.bytes_.size() > std::numeric_limits<uint32_t>::max()) return false;  // fails in turn
@@ -175,7 +175,7 @@ class LeitorLivro final : public xml::ManipuladorXml {
 
   void Inicio(xml::NomeXml nome, xml::Atributos atributos) override {
     const Elemento e = pilha_.Entrar(nome);
-    if (pilha_.Nivel() == 1 && e != Elemento::Workbook) NaoEPasta(pacote_.Nome());
+    if (pilha_.Nivel() == 1 && e != Elemento::Workbook) NaoEDiretorio(pacote_.Nome());
     if (e == Elemento::WorkbookPr && pilha_.Pai() == Elemento::Workbook) {
       const std::string_view* sistema = xml::Atributo(atributos, "date1904");
       data1904 = sistema && (*sistema == "1" || *sistema == "true");
@@ -497,7 +497,7 @@ class PastaXlsx final : public Pasta {
         parteLivro = relacao.parte;
         break;
       }
-    if (parteLivro.empty()) NaoEPasta(nome);
+    if (parteLivro.empty()) NaoEDiretorio(nome);
     if (parteLivro.ends_with(".bin"))
       throw Erro(
           Formatar("O arquivo '%s' é uma pasta binária do Excel (xlsb), formato que o conversor não lê. "
@@ -548,7 +548,7 @@ class PastaXlsx final : public Pasta {
   void CarregarTextos() {
     if (textosCarregados_) return;
     if (!parteTextos_.empty()) {
-      LeitorTextos leitor(pacote_, parteTextos_, textos_);
+      LeitorTextosCompartilhados leitor(pacote_, parteTextos_, textos_);
       pacote_.Ler(parteTextos_, leitor);
     }
     textosCarregados_ = true;
@@ -569,4 +569,4 @@ std::unique_ptr<Pasta> AbrirXlsx(const std::string& caminho) {
   return std::make_unique<PastaXlsx>(caminho);
 }
 
-}  // namespace caldoria::planilha
+}  // namespace caldoria::workbook

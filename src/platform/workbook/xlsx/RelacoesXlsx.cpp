@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
-namespace caldoria::planilha::xlsx {
+namespace caldoria::workbook::xlsx {
 namespace {
 
 // The part a relationship of `origem` points to: relative to the folder of `origem`, or absolute
@@ -85,4 +85,4 @@ std::vector<Relacao> Relacoes(PacoteZip& pacote, const std::string& parte) {
   return std::move(leitor.relacoes);
 }
 
-}  // namespace caldoria::planilha::xlsx
+}  // namespace caldoria::workbook::xlsx

@@ -7,7 +7,7 @@
 #include "platform/workbook/zip/PacoteZip.h"
 
 // The relationships that tie the parts of an Office Open XML package together.
-namespace caldoria::planilha::xlsx {
+namespace caldoria::workbook::xlsx {
 
 struct Relacao {
   std::string id;
@@ -21,4 +21,4 @@ bool TipoRelacao(std::string_view tipo, std::string_view nome);
 // The relationships of a part ("" for the package's own).
 std::vector<Relacao> Relacoes(PacoteZip& pacote, const std::string& parte);
 
-}  // namespace caldoria::planilha::xlsx
+}  // namespace caldoria::workbook::xlsx

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace caldoria::planilha::xlsx {
+namespace caldoria::workbook::xlsx {
 
 bool LerReferencia(std::string_view referencia, int32_t& linha, int32_t& coluna) {
   const char* p = referencia.data();
@@ -28,4 +28,4 @@ bool LerReferencia(std::string_view referencia, int32_t& linha, int32_t& coluna)
   return true;
 }
 
-}  // namespace caldoria::planilha::xlsx
+}  // namespace caldoria::workbook::xlsx

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <system_error>
 
-namespace caldoria::planilha::xml {
+namespace caldoria::workbook::xml {
 
 Adiantador::Adiantador(LeitorXml& leitor)
     : leitor_(leitor), pedaco_(leitor.adiantamento_.pedaco), marca_("<" + leitor.nomeAdiantado_) {
@@ -200,4 +200,4 @@ void Adiantador::Analisar(LeitorXml& trabalhador, bool& semeado, Vaga& vaga) {
   }
 }
 
-}  // namespace caldoria::planilha::xml
+}  // namespace caldoria::workbook::xml

@@ -21,7 +21,7 @@
 // state, every byte accepted; any other piece (a cut inside a comment, a sibling in another parent,
 // a piece with an error) is read again by the reader itself, in turn, so that the handler gets what
 // it would have got, and a failure is the one, at the line, it would have been.
-namespace caldoria::planilha::xml {
+namespace caldoria::workbook::xml {
 
 // One parsed piece: its bytes, and what the parse found in them, as offsets into them.
 struct PedacoXml {
@@ -100,4 +100,4 @@ class Adiantador {
   std::vector<std::thread> trabalhadores_;
 };
 
-}  // namespace caldoria::planilha::xml
+}  // namespace caldoria::workbook::xml

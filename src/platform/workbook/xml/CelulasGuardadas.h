@@ -6,7 +6,7 @@
 
 #include "platform/workbook/Pasta.h"
 
-namespace caldoria::planilha::xml {
+namespace caldoria::workbook::xml {
 
 // More cells than a piece is worth keeping (repeats can make millions of a few bytes): its elements
 // then go to the reader itself, which hands its cells on as they come.
@@ -16,7 +16,7 @@ struct CelulasDemais {};
 // aside, texts and all, to be handed on in order by the reader itself.
 class CelulasGuardadas final : public LeitorCelulas {
  public:
-  bool Celula(int32_t linha, int32_t coluna, const planilha::Celula& celula) override {
+  bool Celula(int32_t linha, int32_t coluna, const workbook::Celula& celula) override {
     if (celulas_.size() >= kMaximo || textos_.size() + celula.texto.size() > kMaximo * 32)
       throw CelulasDemais{};
     celulas_.push_back({linha, coluna, celula.numero, static_cast<uint32_t>(textos_.size()),
@@ -28,7 +28,7 @@ class CelulasGuardadas final : public LeitorCelulas {
   // Hands the cells on, `linhas` rows further down; false once `leitor` refused one.
   bool Entregar(LeitorCelulas& leitor, int32_t linhas) const {
     for (const Guardada& g : celulas_) {
-      planilha::Celula celula;
+      workbook::Celula celula;
       celula.tipo = g.tipo;
       celula.numero = g.numero;
       celula.texto = std::string_view(textos_).substr(g.inicio, g.tamanho);
@@ -43,10 +43,10 @@ class CelulasGuardadas final : public LeitorCelulas {
     int32_t linha, coluna;
     double numero;
     uint32_t inicio, tamanho;
-    planilha::Celula::Tipo tipo;
+    workbook::Celula::Tipo tipo;
   };
   std::vector<Guardada> celulas_;
   std::string textos_;
 };
 
-}  // namespace caldoria::planilha::xml
+}  // namespace caldoria::workbook::xml

@@ -13,7 +13,7 @@
 #include "platform/workbook/xml/AdiantadorXml.h"
 #include "platform/workbook/xml/CelulasGuardadas.h"
 
-namespace caldoria::planilha::xml {
+namespace caldoria::workbook::xml {
 namespace {
 
 // What a byte may be: in a name, the ASCII name characters and any byte of a multibyte UTF-8
@@ -979,4 +979,4 @@ void LeitorXml::Reproduzir(const PedacoXml& pedaco) {
   linhasAntes_ += pedaco.linhas;
 }
 
-}  // namespace caldoria::planilha::xml
+}  // namespace caldoria::workbook::xml

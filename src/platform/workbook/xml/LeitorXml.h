@@ -27,7 +27,7 @@
 // declaration past the start, "]]>" in text, an attribute given twice, the reserved prefixes and
 // namespaces of xml and xmlns bound, and a declared encoding that a byte order mark contradicts
 // (the mark wins). fuzz/FuzzXmlExpat.cpp holds it to expat on the rest.
-namespace caldoria::planilha::xml {
+namespace caldoria::workbook::xml {
 
 // The namespaces the reader tells apart: of Office Open XML, transitional and strict alike, and of
 // OpenDocument (office, table, text, manifest, meta and LibreOffice's calcext). Elements are known by
@@ -272,4 +272,4 @@ class LeitorXml {
   std::optional<std::string_view> reproduzido_;  // the piece whose events are being handed on
 };
 
-}  // namespace caldoria::planilha::xml
+}  // namespace caldoria::workbook::xml

@@ -4,7 +4,7 @@
 
 #include "platform/workbook/xml/LeitorXml.h"
 
-namespace caldoria::planilha::xml {
+namespace caldoria::workbook::xml {
 
 // The kinds of the open elements down to a fixed depth, for a handler that knows an element by its
 // kind and its parents'. `Classificar(NomeXml)` gives an element's kind; anything deeper than a
@@ -28,4 +28,4 @@ class PilhaXml {
   int nivel_ = 0;
 };
 
-}  // namespace caldoria::planilha::xml
+}  // namespace caldoria::workbook::xml

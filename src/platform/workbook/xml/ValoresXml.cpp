@@ -7,7 +7,7 @@
 
 #include "platform/text/Windows1252.h"
 
-namespace caldoria::planilha::xml {
+namespace caldoria::workbook::xml {
 namespace {
 
 int ValorHex(char c) {
@@ -185,4 +185,4 @@ bool DataIsoParaSerial(std::string_view texto, bool data1904, double& serial) {
   return true;
 }
 
-}  // namespace caldoria::planilha::xml
+}  // namespace caldoria::workbook::xml

@@ -8,7 +8,7 @@
 
 // How the XML workbook formats (Office Open XML, OpenDocument) write the values of cells, turned
 // into what a cell holds.
-namespace caldoria::planilha::xml {
+namespace caldoria::workbook::xml {
 
 // The UTF-8 bytes worth keeping of one text: 32,767 characters of up to seven bytes each (an
 // _xHHHH_ escape of Office), so that the text cut at 32,767 characters is whole.
@@ -40,4 +40,4 @@ bool LerNumero(std::string_view texto, double& valor);
 // counted as Excel counts it; the time zone, if any, is ignored, as Excel does. False when it is none.
 bool DataIsoParaSerial(std::string_view texto, bool data1904, double& serial);
 
-}  // namespace caldoria::planilha::xml
+}  // namespace caldoria::workbook::xml

@@ -18,7 +18,7 @@
 #include "platform/text/Windows1252.h"
 #include "platform/workbook/xml/ValoresXml.h"
 
-namespace caldoria::planilha {
+namespace caldoria::workbook {
 namespace {
 
 // Bytes inflated from the zip at a time.
@@ -368,4 +368,4 @@ bool PacoteZip::Ler(const std::string& parte, xml::ManipuladorXml& manipulador) 
   }
 }
 
-}  // namespace caldoria::planilha
+}  // namespace caldoria::workbook

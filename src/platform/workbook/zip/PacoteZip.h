@@ -11,7 +11,7 @@
 
 struct zip;
 
-namespace caldoria::planilha {
+namespace caldoria::workbook {
 
 // A workbook package: a zip of parts, XML most of them (Office Open XML, OpenDocument). Reading a
 // part is bounded against zip bombs, and every failure is an Erro naming the file.
@@ -55,4 +55,4 @@ class PacoteZip {
 // A part name as messages show it.
 std::string NomeParte(std::string_view parte);
 
-}  // namespace caldoria::planilha
+}  // namespace caldoria::workbook

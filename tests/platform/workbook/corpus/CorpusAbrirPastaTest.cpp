@@ -8,14 +8,14 @@
 
 #include "platform/text/Erro.h"
 #include "platform/workbook/AbrirPasta.h"
+#include "platform/workbook/DiretorioTemporario.h"
 #include "platform/workbook/Leituras.h"
-#include "platform/workbook/PastaTemporaria.h"
 #include "platform/workbook/ods/PastaOds.h"
 #include "platform/workbook/xls/PastaXls.h"
 #include "platform/workbook/xlsx/PastaXlsx.h"
 #include "support/Corpus.h"
 
-namespace caldoria::planilha {
+namespace caldoria::workbook {
 namespace {
 
 std::string Conteudo(const std::string& caminho) {
@@ -25,7 +25,7 @@ std::string Conteudo(const std::string& caminho) {
   return bytes.str();
 }
 
-using teste::Resultado;
+using test::Resultado;
 
 // The content decides the reader, whatever the name says: a zip package goes to the ods reader when
 // its mimetype says OpenDocument and to the xlsx reader otherwise, a compound file to the xls reader,
@@ -40,7 +40,7 @@ TEST(AbrirPasta, ZipVaiParaOLeitorXlsxECompostoParaOXls) {
                {"any_sheets.xls", AbrirXls},
                {"any_sheets.ods", AbrirOds},
                {"pass_protected.ods", AbrirOds}};
-  teste::PastaTemporaria pasta;
+  test::DiretorioTemporario pasta;
   for (const auto& caso : casos) {
     const std::string bytes = Conteudo(std::string(CALDORIA_CORPUS_DIR) + "/" + caso.corpus);
     ASSERT_FALSE(bytes.empty()) << caso.corpus;
@@ -54,4 +54,4 @@ TEST(AbrirPasta, ZipVaiParaOLeitorXlsxECompostoParaOXls) {
 }
 
 }  // namespace
-}  // namespace caldoria::planilha
+}  // namespace caldoria::workbook

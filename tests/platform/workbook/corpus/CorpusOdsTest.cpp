@@ -15,11 +15,11 @@
 #include "platform/workbook/TsvAba.h"
 #include "support/Corpus.h"
 
-namespace caldoria::planilha {
+namespace caldoria::workbook {
 namespace {
 
 namespace fs = std::filesystem;
-const fs::path kCorpus = teste::PastaDoCorpus();
+const fs::path kCorpus = test::DiretorioDoCorpus();
 
 // Where the expected files, made by a small reader of content.xml, differ from what LibreOffice
 // and Excel show.
@@ -39,11 +39,11 @@ const std::map<std::string, std::string> kErros = {
 std::optional<std::string> Esperado(const std::string& nome) {
   if (const auto programas = kComoOsProgramas.find(nome); programas != kComoOsProgramas.end())
     return programas->second;
-  return teste::LerEsperado(nome);
+  return test::LerEsperado(nome);
 }
 
 std::vector<std::string> PlanilhasDoCorpus() {
-  return teste::ArquivosDoCorpus({".ods"});
+  return test::ArquivosDoCorpus({".ods"});
 }
 
 // Always registered, whether the corpus is there or not: it carries the notice (or, under CI, the
@@ -63,7 +63,7 @@ TEST_P(CorpusOds, LeAbasECelulasComoEsperado) {
   const std::string caminho = (kCorpus / nome).string();
   if (const auto erro = Esperado(nome + ".error")) {
     ASSERT_TRUE(kErros.count(*erro)) << "erro esperado sem mensagem conhecida: " << *erro;
-    const std::string mensagem = teste::ErroAoLerTudo([&] { return AbrirPasta(caminho); });
+    const std::string mensagem = test::ErroAoLerTudo([&] { return AbrirPasta(caminho); });
     EXPECT_THAT(mensagem, testing::HasSubstr(kErros.at(*erro)));
     EXPECT_THAT(mensagem, testing::HasSubstr("'" + caminho + "'"));
     return;
@@ -75,7 +75,7 @@ TEST_P(CorpusOds, LeAbasECelulasComoEsperado) {
   EXPECT_EQ(Win1252ParaUtf8(abas), Esperado(nome + ".sheets").value_or("(sem arquivo esperado)"));
   for (int aba = 1; aba <= static_cast<int>(pasta->Abas().size()); ++aba) {
     SCOPED_TRACE("aba " + std::to_string(aba));
-    EXPECT_EQ(Win1252ParaUtf8(teste::TsvAba(*pasta, aba)),
+    EXPECT_EQ(Win1252ParaUtf8(test::TsvAba(*pasta, aba)),
               Esperado(nome + "." + std::to_string(aba) + ".tsv").value_or("(sem arquivo esperado)"));
   }
 }
@@ -89,4 +89,4 @@ INSTANTIATE_TEST_SUITE_P(Corpus, CorpusOds, testing::ValuesIn(PlanilhasDoCorpus(
                          });
 
 }  // namespace
-}  // namespace caldoria::planilha
+}  // namespace caldoria::workbook

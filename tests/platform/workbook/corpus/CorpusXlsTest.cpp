@@ -11,12 +11,12 @@
 #include "excel/TextoCelula.h"
 #include "platform/text/Erro.h"
 #include "platform/text/Windows1252.h"
+#include "platform/workbook/DiretorioTemporario.h"
 #include "platform/workbook/Leituras.h"
-#include "platform/workbook/PastaTemporaria.h"
 #include "platform/workbook/xls/PastaXls.h"
 #include "support/Corpus.h"
 
-namespace caldoria::planilha {
+namespace caldoria::workbook {
 
 bool operator==(UltimaCelula a, UltimaCelula b) {
   return a.linha == b.linha && a.coluna == b.coluna;
@@ -40,7 +40,7 @@ std::string Renderizar(Pasta& pasta, int aba) {
   const UltimaCelula ultima = pasta.Ultima(aba);
   struct Grade : LeitorCelulas {
     std::vector<std::vector<std::string>> celulas;
-    bool Celula(int32_t linha, int32_t coluna, const planilha::Celula& celula) override {
+    bool Celula(int32_t linha, int32_t coluna, const workbook::Celula& celula) override {
       if (linha <= static_cast<int32_t>(celulas.size()) && coluna <= static_cast<int32_t>(celulas[0].size()))
         celulas[linha - 1][coluna - 1] = TextoCelula(celula, ',');
       return true;
@@ -77,14 +77,14 @@ std::string Renderizar(Pasta& pasta, int aba) {
 }
 
 std::vector<std::string> ArquivosXls() {
-  return teste::ArquivosDoCorpus({".xls"});
+  return test::ArquivosDoCorpus({".xls"});
 }
 
 // Always registered, whether the corpus is there or not: it carries the notice (or, under CI, the
 // failure) of a missing corpus, and fails if the corpus holds no xls file to read.
 TEST(Corpus, TemPastasXls) {
   CALDORIA_EXIGIR_CORPUS();
-  EXPECT_FALSE(ArquivosXls().empty()) << "nenhum .xls em " << teste::PastaDoCorpus();
+  EXPECT_FALSE(ArquivosXls().empty()) << "nenhum .xls em " << test::DiretorioDoCorpus();
 }
 
 // Where the expected files, made by a reader that ignores formatted blank cells and reports an
@@ -168,10 +168,10 @@ class PastaXlsTest : public testing::Test {
   }
   // The message of the Erro that opening and reading every sheet of the file ends in; empty if none.
   std::string ErroAoLer(const std::string& bytes) {
-    return teste::ErroAoLerTudo([&] { return Abrir(bytes); });
+    return test::ErroAoLerTudo([&] { return Abrir(bytes); });
   }
 
-  teste::PastaTemporaria temporaria_;
+  test::DiretorioTemporario temporaria_;
 };
 
 // Bytes overwritten all over the corpus files and the files cut anywhere: the reader ends in an
@@ -201,4 +201,4 @@ TEST_F(PastaXlsTest, CorpusEstragadoNuncaDerruba) {
 }
 
 }  // namespace
-}  // namespace caldoria::planilha
+}  // namespace caldoria::workbook

@@ -12,11 +12,11 @@
 #include "platform/workbook/xlsx/PastaXlsx.h"
 #include "support/Corpus.h"
 
-namespace caldoria::planilha {
+namespace caldoria::workbook {
 namespace {
 
 namespace fs = std::filesystem;
-const fs::path kCorpus = teste::PastaDoCorpus();
+const fs::path kCorpus = test::DiretorioDoCorpus();
 
 // Where the expected files, made with openpyxl, differ from what Excel shows.
 const std::map<std::string, std::string> kComoOExcel = {
@@ -26,18 +26,18 @@ const std::map<std::string, std::string> kComoOExcel = {
 
 std::optional<std::string> Esperado(const std::string& nome) {
   if (const auto excel = kComoOExcel.find(nome); excel != kComoOExcel.end()) return excel->second;
-  return teste::LerEsperado(nome);
+  return test::LerEsperado(nome);
 }
 
-std::vector<std::string> PastasDoCorpus() {
-  return teste::ArquivosDoCorpus({".xlsx", ".xlsm"});
+std::vector<std::string> DiretoriosDoCorpus() {
+  return test::ArquivosDoCorpus({".xlsx", ".xlsm"});
 }
 
 // Always registered, whether the corpus is there or not: it carries the notice (or, under CI, the
 // failure) of a missing corpus, and fails if the corpus holds no xlsx file to read.
 TEST(Corpus, TemPastasXlsx) {
   CALDORIA_EXIGIR_CORPUS();
-  EXPECT_FALSE(PastasDoCorpus().empty()) << "nenhum .xlsx ou .xlsm em " << kCorpus;
+  EXPECT_FALSE(DiretoriosDoCorpus().empty()) << "nenhum .xlsx ou .xlsm em " << kCorpus;
 }
 
 class CorpusXlsx : public testing::TestWithParam<std::string> {};
@@ -59,18 +59,18 @@ TEST_P(CorpusXlsx, LeAbasECelulasComoEsperado) {
     if (!esperado) continue;  // strict_iso_paths.xlsx has none: see its own test
     if (esperado->empty()) {
       try {
-        teste::TsvAba(*pasta, aba);
+        test::TsvAba(*pasta, aba);
         ADD_FAILURE() << "a leitura deveria falhar";
       } catch (const Erro& erro) {
         EXPECT_STREQ(erro.what(), "Could not convert variant of type (Error) into type (String)");
       }
     } else {
-      EXPECT_EQ(teste::TsvAba(*pasta, aba), *esperado);
+      EXPECT_EQ(test::TsvAba(*pasta, aba), *esperado);
     }
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Corpus, CorpusXlsx, testing::ValuesIn(PastasDoCorpus()),
+INSTANTIATE_TEST_SUITE_P(Corpus, CorpusXlsx, testing::ValuesIn(DiretoriosDoCorpus()),
                          [](const testing::TestParamInfo<std::string>& info) {
                            std::string nome = info.param;
                            std::replace_if(
@@ -86,7 +86,7 @@ TEST(PastaXlsx, PacoteEstritoDoCorpus) {
   const UltimaCelula ultima = pasta->Ultima(1);
   EXPECT_EQ(ultima.linha, 76);
   EXPECT_EQ(ultima.coluna, 18);
-  const teste::TextosCelulas textos = teste::TextosAba(*pasta, 1, 2);
+  const test::TextosCelulas textos = test::TextosAba(*pasta, 1, 2);
   EXPECT_EQ(textos.at({1, 1}), "Item");
   EXPECT_EQ(textos.at({1, 18}), "GoldenRun");
   EXPECT_EQ(textos.at({2, 1}), "150-031260-001_B");
@@ -95,4 +95,4 @@ TEST(PastaXlsx, PacoteEstritoDoCorpus) {
 }
 
 }  // namespace
-}  // namespace caldoria::planilha
+}  // namespace caldoria::workbook

@@ -8,10 +8,10 @@
 
 #include "platform/text/Erro.h"
 #include "platform/text/Windows1252.h"
-#include "platform/workbook/PastaTemporaria.h"
+#include "platform/workbook/DiretorioTemporario.h"
 #include "platform/workbook/csv/PastaCsv.h"
 
-namespace caldoria::planilha {
+namespace caldoria::workbook {
 namespace {
 
 using Grade = std::vector<std::vector<std::string>>;
@@ -26,7 +26,7 @@ struct CelulaLida {
 struct Gravador : LeitorCelulas {
   std::vector<CelulaLida> celulas;
   size_t limite = 0;
-  bool Celula(int32_t linha, int32_t coluna, const planilha::Celula& celula) override {
+  bool Celula(int32_t linha, int32_t coluna, const workbook::Celula& celula) override {
     celulas.push_back({linha, coluna, celula.tipo, std::string(celula.texto)});
     return limite == 0 || celulas.size() < limite;
   }
@@ -207,7 +207,7 @@ TEST(PastaCsv, LeCadaCasoComoUmaPlanilhaLeria) {
        {{"a", cedilhasCortadas}},
        {1, 2}},
   };
-  teste::PastaTemporaria pasta;
+  test::DiretorioTemporario pasta;
   for (const auto& caso : casos) {
     SCOPED_TRACE(caso.nome);
     auto csv = AbrirCsv(pasta.Gravar("caso.csv", caso.bytes));
@@ -243,7 +243,7 @@ TEST(PastaCsv, AspasQueNaoSeFechamAteOFimSaoErroComALinha) {
       {"quebras de linha entre blocos de leitura", cortada, 131073},
       {"UTF-16", Utf16(u"a;b\r\nc;\"d\r\ne\r\n"), 2},
   };
-  teste::PastaTemporaria pasta;
+  test::DiretorioTemporario pasta;
   for (const auto& caso : casos) {
     SCOPED_TRACE(caso.nome);
     const std::string caminho = pasta.Gravar("aspas.csv", caso.bytes);
@@ -260,7 +260,7 @@ TEST(PastaCsv, AspasQueNaoSeFechamAteOFimSaoErroComALinha) {
 }
 
 TEST(PastaCsv, CamposVaziosSaoCelulasVazias) {
-  teste::PastaTemporaria pasta;
+  test::DiretorioTemporario pasta;
   auto csv = AbrirCsv(pasta.Gravar("vazios.csv", "\"\";b;\n\nc\n"));
   Gravador gravador;
   csv->Ler(1, kMaxLinhas, gravador);
@@ -272,7 +272,7 @@ TEST(PastaCsv, CamposVaziosSaoCelulasVazias) {
   EXPECT_EQ(lidas, esperadas);
 }
 
-TEST(PastaCsv, AbaTemONomeDoArquivoSemPastaNemExtensao) {
+TEST(PastaCsv, AbaTemONomeDoArquivoSemDiretorioNemExtensao) {
   const struct {
     const char* arquivo;
     const char* aba;
@@ -282,7 +282,7 @@ TEST(PastaCsv, AbaTemONomeDoArquivoSemPastaNemExtensao) {
       {"tabela", "tabela"},
       {"日本.csv", "??"},
   };
-  teste::PastaTemporaria pasta;
+  test::DiretorioTemporario pasta;
   for (const auto& caso : casos) {
     auto csv = AbrirCsv(pasta.Gravar(caso.arquivo, "a;b\n"));
     EXPECT_EQ(csv->Abas(), std::vector<std::string>{Win1252(caso.aba)}) << caso.arquivo;
@@ -290,7 +290,7 @@ TEST(PastaCsv, AbaTemONomeDoArquivoSemPastaNemExtensao) {
 }
 
 TEST(PastaCsv, ParaDepoisDeAteLinhaSemLerORestoDoArquivo) {
-  teste::PastaTemporaria pasta;
+  test::DiretorioTemporario pasta;
   // Row 3 holds a value past Excel's last column: reading it fails, so a reading that stops at row
   // 2 shows that the rest is never parsed.
   const std::string caminho =
@@ -309,7 +309,7 @@ TEST(PastaCsv, ParaDepoisDeAteLinhaSemLerORestoDoArquivo) {
 }
 
 TEST(PastaCsv, LimitesDoExcelValemSoParaValores) {
-  teste::PastaTemporaria pasta;
+  test::DiretorioTemporario pasta;
   const std::string ultimaColuna = std::string(kMaxColunas - 1, ';') + "x" + std::string(5000, ';') + "\n";
   auto csv = AbrirCsv(pasta.Gravar("largo.csv", ultimaColuna));
   EXPECT_EQ(csv->Ultima(1).coluna, kMaxColunas);
@@ -345,14 +345,14 @@ TEST(PastaCsv, RegistrosCortadosEntreBlocosDeLeitura) {
       {texto8, texto8.size() / registro8.size(), Win1252("€x")},
       {Utf16(texto16), texto16.size() / registro16.size(), "?xyz"},
   };
-  teste::PastaTemporaria pasta;
+  test::DiretorioTemporario pasta;
   for (const auto& caso : casos) {
     SCOPED_TRACE(caso.ultimo);
     auto csv = AbrirCsv(pasta.Gravar("blocos.csv", caso.bytes));
     struct Conferente : LeitorCelulas {
       std::string esperados[2];
       int32_t linhas = 0, erradas = 0;
-      bool Celula(int32_t linha, int32_t coluna, const planilha::Celula& celula) override {
+      bool Celula(int32_t linha, int32_t coluna, const workbook::Celula& celula) override {
         linhas = linha;
         if (coluna > 2 || celula.texto != esperados[coluna - 1]) ++erradas;
         return true;
@@ -368,7 +368,7 @@ TEST(PastaCsv, RegistrosCortadosEntreBlocosDeLeitura) {
 }
 
 TEST(PastaCsv, FalhasNomeiamOArquivo) {
-  teste::PastaTemporaria pasta;
+  test::DiretorioTemporario pasta;
   const std::string ausente = pasta.Caminho("não existe.csv");
   EsperarErro([&] { AbrirCsv(ausente); }, Win1252(ausente), "Não foi possível abrir o arquivo");
 
@@ -382,4 +382,4 @@ TEST(PastaCsv, FalhasNomeiamOArquivo) {
 }
 
 }  // namespace
-}  // namespace caldoria::planilha
+}  // namespace caldoria::workbook

@@ -9,7 +9,7 @@
 // OpenDocument spreadsheets written by the tests, as LibreOffice writes them: a package whose first
 // entry is the mimetype, stored, then the manifest and content.xml; or the same body as one flat
 // document. The tests give the tables' markup.
-namespace caldoria::teste {
+namespace caldoria::test {
 
 inline const std::string kNamespacesOds =
     "xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
@@ -133,4 +133,4 @@ inline std::string TabelaListaDeProdutosOds(
   return TabelaOds("Produtos", linhas + LinhasVaziasAteOFim(8 + static_cast<int>(produtos.size())));
 }
 
-}  // namespace caldoria::teste
+}  // namespace caldoria::test

@@ -7,13 +7,13 @@
 #include "platform/text/Erro.h"
 #include "platform/text/Windows1252.h"
 #include "platform/workbook/AbrirPasta.h"
+#include "platform/workbook/DiretorioTemporario.h"
 #include "platform/workbook/Leituras.h"
-#include "platform/workbook/PastaTemporaria.h"
 #include "platform/workbook/TsvAba.h"
 #include "platform/workbook/ods/EscritorOds.h"
 #include "platform/workbook/ods/PastaOds.h"
 
-namespace caldoria::planilha {
+namespace caldoria::workbook {
 
 bool operator==(UltimaCelula a, UltimaCelula b) {
   return a.linha == b.linha && a.coluna == b.coluna;
@@ -24,18 +24,18 @@ void PrintTo(UltimaCelula u, std::ostream* os) {
 
 namespace {
 
-using teste::GravarOds;
-using teste::LinhaOds;
-using teste::LinhasVaziasAteOFim;
-using teste::NumeroOds;
-using teste::PastaTemporaria;
-using teste::TabelaOds;
-using teste::TextoOds;
+using test::DiretorioTemporario;
+using test::GravarOds;
+using test::LinhaOds;
+using test::LinhasVaziasAteOFim;
+using test::NumeroOds;
+using test::TabelaOds;
+using test::TextoOds;
 using testing::HasSubstr;
 using Tipo = Celula::Tipo;
 
-using teste::CelulaLida;
-using teste::Coletor;
+using test::CelulaLida;
+using test::Coletor;
 
 // ---- Values of cells, as LibreOffice and Excel write them.
 
@@ -53,7 +53,7 @@ class ValorCelula : public testing::TestWithParam<CasoValor> {};
 
 TEST_P(ValorCelula, ComoLerUmaCelulaDoXlsx) {
   const CasoValor& caso = GetParam();
-  PastaTemporaria temporaria;
+  DiretorioTemporario temporaria;
   const std::string caminho = temporaria.Caminho("valor.ods");
   GravarOds(caminho, TabelaOds("Plan1", LinhaOds(caso.celula + NumeroOds("7"))));
   Coletor coletor;
@@ -197,12 +197,12 @@ TEST(PastaOds, ErroDeFormulaFalhaAoLerComoNoXlsx) {
                   "<text:p>#DIV/0!</text:p>"),
         CelulaOds(R"(table:formula="of:=1/0" office:value-type="float" office:value="0")",
                   "<text:p>#DIV/0!</text:p>")}) {
-    PastaTemporaria temporaria;
+    DiretorioTemporario temporaria;
     const std::string caminho = temporaria.Caminho("erro.ods");
     GravarOds(caminho, TabelaOds("Plan1", LinhaOds(TextoOds("ok") + erro)));
     const auto pasta = AbrirPasta(caminho);
     try {
-      teste::TsvAba(*pasta, 1);
+      test::TsvAba(*pasta, 1);
       ADD_FAILURE() << "a leitura deveria falhar: " << erro;
     } catch (const Erro& e) {
       EXPECT_STREQ(e.what(), "Could not convert variant of type (Error) into type (String)");
@@ -213,7 +213,7 @@ TEST(PastaOds, ErroDeFormulaFalhaAoLerComoNoXlsx) {
 // ---- Where cells are, repeated, and how far a sheet goes.
 
 TEST(PastaOds, RepeticoesComValorSeExpandemEAsVaziasNao) {
-  PastaTemporaria temporaria;
+  DiretorioTemporario temporaria;
   const std::string caminho = temporaria.Caminho("repeticoes.ods");
   const std::string linhas =
       LinhaOds(TextoOds("a") + "<table:table-cell table:number-columns-repeated=\"2\"/>" + NumeroOds("1")) +
@@ -249,7 +249,7 @@ TEST(PastaOds, RepeticoesComValorSeExpandemEAsVaziasNao) {
 // Rows come in order: a reading stops at the first row past the one asked for, or when the reader
 // refuses a cell; the rows of a repeat past the one asked for are not handed over.
 TEST(PastaOds, LerParaNaLinhaPedidaOuQuandoOLeitorRecusa) {
-  PastaTemporaria temporaria;
+  DiretorioTemporario temporaria;
   const std::string caminho = temporaria.Caminho("linhas.ods");
   GravarOds(caminho,
             TabelaOds("Plan1", LinhaOds(NumeroOds("1")) + LinhaOds(NumeroOds("2") + NumeroOds("3"), 4) +
@@ -269,7 +269,7 @@ TEST(PastaOds, LerParaNaLinhaPedidaOuQuandoOLeitorRecusa) {
 }
 
 TEST(PastaOds, AbasEmOrdemComNomesEmWindows1252) {
-  PastaTemporaria temporaria;
+  DiretorioTemporario temporaria;
   const std::string caminho = temporaria.Caminho("abas.ods");
   // A table inside a cell is no worksheet; a table without a name gets Calc's default.
   GravarOds(caminho, TabelaOds("Preços", LinhaOds(TextoOds("x"))) +
@@ -281,8 +281,8 @@ TEST(PastaOds, AbasEmOrdemComNomesEmWindows1252) {
   EXPECT_EQ(pasta->Abas(), (std::vector<std::string>{Win1252("Preços"), "Planilha2", "????", "Vazia"}));
   EXPECT_EQ(pasta->Ultima(1), (UltimaCelula{1, 1}));
   EXPECT_EQ(pasta->Ultima(4), (UltimaCelula{1, 1}));
-  EXPECT_EQ(teste::TsvAba(*pasta, 1), "x\n");
-  EXPECT_THAT(teste::Resultado([&] { return AbrirOds(caminho); }), HasSubstr("abas:"));
+  EXPECT_EQ(test::TsvAba(*pasta, 1), "x\n");
+  EXPECT_THAT(test::Resultado([&] { return AbrirOds(caminho); }), HasSubstr("abas:"));
   try {
     pasta->Ultima(5);
     ADD_FAILURE();
@@ -294,18 +294,18 @@ TEST(PastaOds, AbasEmOrdemComNomesEmWindows1252) {
 
 // A flat document holds the same body in one XML file; the opening finds it by its root element.
 TEST(PastaOds, DocumentoPlanoLeComoOPacote) {
-  PastaTemporaria temporaria;
+  DiretorioTemporario temporaria;
   const std::string tabelas =
       TabelaOds("Lista", LinhaOds(TextoOds("Descrição") + NumeroOds("12.5")) + LinhasVaziasAteOFim(1)) +
       TabelaOds("Outra", LinhaOds(TextoOds("b")));
   const std::string pacote = temporaria.Caminho("lista.ods");
   GravarOds(pacote, tabelas);
-  const std::string plano = temporaria.Gravar("lista.fods", teste::FodsDe(tabelas));
+  const std::string plano = temporaria.Gravar("lista.fods", test::FodsDe(tabelas));
   const auto dePacote = AbrirPasta(pacote);
   const auto dePlano = AbrirPasta(plano);
   EXPECT_EQ(dePlano->Abas(), dePacote->Abas());
-  for (int aba = 1; aba <= 2; ++aba) EXPECT_EQ(teste::TsvAba(*dePlano, aba), teste::TsvAba(*dePacote, aba));
-  EXPECT_EQ(teste::TsvAba(*dePlano, 1), Win1252("Descrição\t12,5\n"));
+  for (int aba = 1; aba <= 2; ++aba) EXPECT_EQ(test::TsvAba(*dePlano, aba), test::TsvAba(*dePacote, aba));
+  EXPECT_EQ(test::TsvAba(*dePlano, 1), Win1252("Descrição\t12,5\n"));
 }
 
 // The statistics LibreOffice writes (meta.xml) count the tables, but another program may leave them
@@ -317,16 +317,16 @@ TEST(PastaOds, AsEstatisticasDoDocumentoNaoDecidemAsAbas) {
       "<meta:document-statistic meta:table-count=\"1\" meta:cell-count=\"3\"/></office:meta>"
       "</office:document-meta>";
   const auto gravar = [&](const std::string& caminho, const std::string& tabelas) {
-    teste::Partes partes = teste::PartesOds(teste::ConteudoOds(tabelas));
+    test::Partes partes = test::PartesOds(test::ConteudoOds(tabelas));
     partes.push_back({"meta.xml", meta});
-    teste::GravarZip(caminho, partes);
+    test::GravarZip(caminho, partes);
   };
-  PastaTemporaria temporaria;
+  DiretorioTemporario temporaria;
   const std::string lista = TabelaOds("Lista", LinhaOds(TextoOds("a")) + LinhaOds(TextoOds("b")));
   const std::string duas = temporaria.Caminho("duas.ods");
   gravar(duas, lista + TabelaOds("Outra", LinhaOds(TextoOds("c")) + LinhaOds(TextoOds("d"))));
   EXPECT_EQ(AbrirOds(duas)->Abas(), (std::vector<std::string>{"Lista", "Outra"}));
-  EXPECT_EQ(teste::TsvAba(*AbrirOds(duas), 2), "c\nd\n");
+  EXPECT_EQ(test::TsvAba(*AbrirOds(duas), 2), "c\nd\n");
 
   // A reading made before the list is asked for learns it too, and the last used cells with it.
   const auto lidaPrimeiro = AbrirOds(duas);
@@ -340,7 +340,7 @@ TEST(PastaOds, AsEstatisticasDoDocumentoNaoDecidemAsAbas) {
   // Past the first table, damage shows as soon as the list is asked for.
   const std::string quebrada = temporaria.Caminho("quebrada.ods");
   gravar(quebrada, lista + "<table:table table:name=\"Outra\"><table:table-row>");
-  EXPECT_THAT(teste::ErroAoLerTudo([&] { return AbrirOds(quebrada); }), HasSubstr("não é um XML válido"));
+  EXPECT_THAT(test::ErroAoLerTudo([&] { return AbrirOds(quebrada); }), HasSubstr("não é um XML válido"));
   EXPECT_THROW(AbrirOds(quebrada)->Abas(), Erro);
 }
 
@@ -369,7 +369,7 @@ TEST_P(TabelaAdiantada, ComoLidaEmOrdem) {
     linhas += i == 15000 && !caso.especial.empty()
                   ? caso.especial
                   : LinhaOds(NumeroOds(std::to_string(i)) + TextoOds("produto " + std::to_string(i)));
-  PastaTemporaria temporaria;
+  DiretorioTemporario temporaria;
   const std::string caminho = temporaria.Caminho("adiantada.ods");
   GravarOds(caminho, TabelaOds("Plan1", linhas + LinhasVaziasAteOFim(kLinhas)));
   std::string ultima;
@@ -412,20 +412,20 @@ INSTANTIATE_TEST_SUITE_P(
 // ---- Packages the opening tells apart by their content, whatever their name.
 
 TEST(PastaOds, OConteudoDecideOLeitor) {
-  PastaTemporaria temporaria;
+  DiretorioTemporario temporaria;
   const std::string tabelas = TabelaOds("Plan1", LinhaOds(TextoOds("ok")));
   for (const char* nome : {"lista.ods", "lista.xlsx", "lista.csv", "lista"}) {
     const std::string caminho = temporaria.Caminho(nome);
     GravarOds(caminho, tabelas);
-    EXPECT_EQ(teste::TsvAba(*AbrirPasta(caminho), 1), "ok\n") << nome;
+    EXPECT_EQ(test::TsvAba(*AbrirPasta(caminho), 1), "ok\n") << nome;
     // A template reads as a spreadsheet; a package without a mimetype is known by its content.xml.
-    teste::GravarZip(caminho, {{"mimetype", "application/vnd.oasis.opendocument.spreadsheet-template"},
-                               {"content.xml", teste::ConteudoOds(tabelas)}});
-    EXPECT_EQ(teste::TsvAba(*AbrirPasta(caminho), 1), "ok\n") << nome;
-    teste::GravarZip(caminho, {{"content.xml", teste::ConteudoOds(tabelas)}});
-    EXPECT_EQ(teste::TsvAba(*AbrirPasta(caminho), 1), "ok\n") << nome;
-    const std::string plano = temporaria.Gravar(std::string(nome) + ".plano", teste::FodsDe(tabelas));
-    EXPECT_EQ(teste::TsvAba(*AbrirPasta(plano), 1), "ok\n") << nome;
+    test::GravarZip(caminho, {{"mimetype", "application/vnd.oasis.opendocument.spreadsheet-template"},
+                              {"content.xml", test::ConteudoOds(tabelas)}});
+    EXPECT_EQ(test::TsvAba(*AbrirPasta(caminho), 1), "ok\n") << nome;
+    test::GravarZip(caminho, {{"content.xml", test::ConteudoOds(tabelas)}});
+    EXPECT_EQ(test::TsvAba(*AbrirPasta(caminho), 1), "ok\n") << nome;
+    const std::string plano = temporaria.Gravar(std::string(nome) + ".plano", test::FodsDe(tabelas));
+    EXPECT_EQ(test::TsvAba(*AbrirPasta(plano), 1), "ok\n") << nome;
   }
 }
 
@@ -445,10 +445,10 @@ class OdsRecusado : public testing::TestWithParam<CasoRecusado> {};
 
 TEST_P(OdsRecusado, FalhaComMensagemClara) {
   const CasoRecusado& caso = GetParam();
-  PastaTemporaria temporaria;
+  DiretorioTemporario temporaria;
   const std::string caminho = temporaria.Caminho(caso.nome + ".ods");
   caso.gravar(caminho);
-  const std::string mensagem = teste::ErroAoLerTudo([&] { return AbrirPasta(caminho); });
+  const std::string mensagem = test::ErroAoLerTudo([&] { return AbrirPasta(caminho); });
   EXPECT_THAT(mensagem, HasSubstr("'" + caminho + "'"));
   EXPECT_THAT(mensagem, HasSubstr(caso.trecho));
 }
@@ -459,9 +459,9 @@ std::function<void(const std::string&)> UmaCelula(const std::string& celula) {
 
 // A package whose content.xml inflates to 300 MiB of spaces, far more than 1,000 times its size.
 void GravarBomba(const std::string& caminho) {
-  teste::GravarZip(caminho, {{"mimetype", teste::kMimetypeOds}});
-  teste::Espacos espacos{teste::ConteudoOds("").substr(0, 200), "", uint64_t{300} << 20};
-  teste::AcrescentarEspacos(caminho, "content.xml", espacos);
+  test::GravarZip(caminho, {{"mimetype", test::kMimetypeOds}});
+  test::Espacos espacos{test::ConteudoOds("").substr(0, 200), "", uint64_t{300} << 20};
+  test::AcrescentarEspacos(caminho, "content.xml", espacos);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -475,19 +475,19 @@ INSTANTIATE_TEST_SUITE_P(
                      "está danificado: não é um pacote zip íntegro"},
         CasoRecusado{"SemConteudo",
                      [](const std::string& caminho) {
-                       teste::GravarZip(caminho, {{"mimetype", teste::kMimetypeOds}});
+                       test::GravarZip(caminho, {{"mimetype", test::kMimetypeOds}});
                      },
                      "falta a parte 'content.xml'"},
         CasoRecusado{"XmlMalformado",
                      [](const std::string& caminho) {
-                       teste::GravarZip(caminho,
-                                        teste::PartesOds("<office:document-content " + teste::kNamespacesOds +
-                                                         "><office:body><office:spreadsheet>"));
+                       test::GravarZip(caminho,
+                                       test::PartesOds("<office:document-content " + test::kNamespacesOds +
+                                                       "><office:body><office:spreadsheet>"));
                      },
                      "a parte 'content.xml' não é um XML válido"},
         CasoRecusado{"PlanoMalformado",
                      [](const std::string& caminho) {
-                       std::string plano = teste::FodsDe(TabelaOds("Plan1", LinhaOds(TextoOds("a"))));
+                       std::string plano = test::FodsDe(TabelaOds("Plan1", LinhaOds(TextoOds("a"))));
                        plano.resize(plano.size() - 40);
                        std::ofstream(caminho, std::ios::binary) << plano;
                      },
@@ -495,27 +495,27 @@ INSTANTIATE_TEST_SUITE_P(
         CasoRecusado{"BombaZip", GravarBomba, "a parte 'content.xml' se expandiria a mais de"},
         CasoRecusado{"ProtegidoPorSenha",
                      [](const std::string& caminho) {
-                       teste::GravarZip(caminho,
-                                        {{"mimetype", teste::kMimetypeOds},
-                                         {"META-INF/manifest.xml",
-                                          teste::ManifestoOds(
-                                              "<manifest:file-entry manifest:full-path=\"styles.xml\" "
-                                              "manifest:media-type=\"text/xml\"><manifest:encryption-data "
-                                              "manifest:checksum-type=\"SHA1/1K\"/></manifest:file-entry>")},
-                                         {"content.xml", "\x8f\x13 cifrado"}});
+                       test::GravarZip(caminho,
+                                       {{"mimetype", test::kMimetypeOds},
+                                        {"META-INF/manifest.xml",
+                                         test::ManifestoOds(
+                                             "<manifest:file-entry manifest:full-path=\"styles.xml\" "
+                                             "manifest:media-type=\"text/xml\"><manifest:encryption-data "
+                                             "manifest:checksum-type=\"SHA1/1K\"/></manifest:file-entry>")},
+                                        {"content.xml", "\x8f\x13 cifrado"}});
                      },
                      "está protegido por senha"},
         CasoRecusado{"DocumentoDeTexto",
                      [](const std::string& caminho) {
-                       teste::GravarZip(caminho, {{"mimetype", "application/vnd.oasis.opendocument.text"},
-                                                  {"content.xml", "<x/>"}});
+                       test::GravarZip(caminho, {{"mimetype", "application/vnd.oasis.opendocument.text"},
+                                                 {"content.xml", "<x/>"}});
                      },
                      "não é uma planilha OpenDocument, mas um documento do tipo "
                      "'application/vnd.oasis.opendocument.text'"},
         CasoRecusado{"CorpoDeTexto",
                      [](const std::string& caminho) {
-                       teste::GravarZip(
-                           caminho, {{"content.xml", "<office:document-content " + teste::kNamespacesOds +
+                       test::GravarZip(
+                           caminho, {{"content.xml", "<office:document-content " + test::kNamespacesOds +
                                                          "><office:body><office:text><text:p>carta</text:p>"
                                                          "</office:text></office:body>"
                                                          "</office:document-content>"}});
@@ -523,7 +523,7 @@ INSTANTIATE_TEST_SUITE_P(
                      "é um documento OpenDocument, mas não uma planilha"},
         CasoRecusado{
             "RaizEstranha",
-            [](const std::string& caminho) { teste::GravarZip(caminho, teste::PartesOds("<planilha/>")); },
+            [](const std::string& caminho) { test::GravarZip(caminho, test::PartesOds("<planilha/>")); },
             "o conteúdo não é o de um documento OpenDocument"},
         CasoRecusado{"LinhasRepetidasAlemDoExcel",
                      [](const std::string& caminho) {
@@ -575,4 +575,4 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<CasoRecusado>& info) { return info.param.nome; });
 
 }  // namespace
-}  // namespace caldoria::planilha
+}  // namespace caldoria::workbook

@@ -4,7 +4,7 @@
 
 #include <optional>
 
-namespace caldoria::planilha::ods {
+namespace caldoria::workbook::ods {
 namespace {
 
 TEST(ValoresOds, Repeticoes) {
@@ -68,4 +68,4 @@ TEST(ValoresOds, TextosDeErro) {
 }
 
 }  // namespace
-}  // namespace caldoria::planilha::ods
+}  // namespace caldoria::workbook::ods

@@ -9,7 +9,7 @@
 
 // A small writer of xls files for the reader's tests: BIFF8 or BIFF5 records and the compound
 // file around them, laid out so that a test can damage any part it names.
-namespace caldoria::teste::xls {
+namespace caldoria::test::xls {
 
 // Little-endian bytes.
 class Bytes {
@@ -259,4 +259,4 @@ inline Cfb ArquivoComposto(std::string fluxo, const OpcoesCfb& opcoes = {}) {
   return cfb;
 }
 
-}  // namespace caldoria::teste::xls
+}  // namespace caldoria::test::xls

@@ -4,12 +4,12 @@
 
 #include "platform/text/Erro.h"
 #include "platform/text/Windows1252.h"
+#include "platform/workbook/DiretorioTemporario.h"
 #include "platform/workbook/Leituras.h"
-#include "platform/workbook/PastaTemporaria.h"
 #include "platform/workbook/xls/ConstrutorXls.h"
 #include "platform/workbook/xls/PastaXls.h"
 
-namespace caldoria::planilha {
+namespace caldoria::workbook {
 
 bool operator==(UltimaCelula a, UltimaCelula b) {
   return a.linha == b.linha && a.coluna == b.coluna;
@@ -20,7 +20,7 @@ void PrintTo(UltimaCelula u, std::ostream* os) {
 
 namespace {
 
-namespace x = teste::xls;
+namespace x = test::xls;
 
 // What one delivered cell held, its text copied.
 struct Lida {
@@ -52,7 +52,7 @@ Lida Err(int32_t l, int32_t c, std::string_view nome) {
 std::vector<Lida> LerCelulas(Pasta& pasta, int aba, int32_t ateLinha = kMaxLinhas) {
   struct Coletor : LeitorCelulas {
     std::vector<Lida> lidas;
-    bool Celula(int32_t linha, int32_t coluna, const planilha::Celula& c) override {
+    bool Celula(int32_t linha, int32_t coluna, const workbook::Celula& c) override {
       lidas.push_back({linha, coluna, c.tipo, c.numero, std::string(c.texto)});
       return true;
     }
@@ -77,10 +77,10 @@ class PastaXlsTest : public testing::Test {
   }
   // The message of the Erro that opening and reading every sheet of the file ends in; empty if none.
   std::string ErroAoLer(const std::string& bytes) {
-    return teste::ErroAoLerTudo([&] { return Abrir(bytes); });
+    return test::ErroAoLerTudo([&] { return Abrir(bytes); });
   }
 
-  teste::PastaTemporaria temporaria_;
+  test::DiretorioTemporario temporaria_;
 };
 
 TEST_F(PastaXlsTest, EntregaCadaTipoDeCelulaComoOValue2) {
@@ -434,4 +434,4 @@ TEST_F(PastaXlsTest, DifatEmLacoDaErro) {
 }
 
 }  // namespace
-}  // namespace caldoria::planilha
+}  // namespace caldoria::workbook

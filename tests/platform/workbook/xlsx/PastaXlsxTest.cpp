@@ -11,19 +11,19 @@
 
 #include "platform/text/Erro.h"
 #include "platform/text/Windows1252.h"
+#include "platform/workbook/DiretorioTemporario.h"
 #include "platform/workbook/Leituras.h"
 #include "platform/workbook/PacoteDeTeste.h"
-#include "platform/workbook/PastaTemporaria.h"
 #include "platform/workbook/TsvAba.h"
 #include "platform/workbook/xlsx/PastaXlsx.h"
 
-namespace caldoria::planilha {
+namespace caldoria::workbook {
 namespace {
 
-using teste::AlterarArquivo;
-using teste::GravarZip;
-using teste::Partes;
-using teste::PastaTemporaria;
+using test::AlterarArquivo;
+using test::DiretorioTemporario;
+using test::GravarZip;
+using test::Partes;
 using testing::HasSubstr;
 
 const std::string kPrincipal = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
@@ -58,8 +58,8 @@ Partes Pacote(const std::string& aba, const std::string& textos = "", const std:
   return partes;
 }
 
-using teste::CelulaLida;
-using teste::Coletor;
+using test::CelulaLida;
+using test::Coletor;
 
 // ---- Values of cells, in packages written by hand for what no library writes.
 
@@ -80,7 +80,7 @@ class ValorCelula : public testing::TestWithParam<CasoValor> {};
 
 TEST_P(ValorCelula, ComoOValue2DoExcel) {
   const CasoValor& caso = GetParam();
-  PastaTemporaria temporaria;
+  DiretorioTemporario temporaria;
   const std::string caminho = temporaria.Caminho("valor.xlsx");
   const std::string textos =
       "<si><t>Casa</t></si><si><r><t>Ca</t></r><r><t>sa</t></r><rPh sb=\"0\" eb=\"2\"><t>KASA</t></rPh></si>";
@@ -150,7 +150,7 @@ INSTANTIATE_TEST_SUITE_P(
 // ---- Where cells are, and how far a sheet goes.
 
 TEST(PastaXlsx, CelulasSemReferenciaSeguemAAnteriorEADimensaoNaoConta) {
-  PastaTemporaria temporaria;
+  DiretorioTemporario temporaria;
   const std::string caminho = temporaria.Caminho("posicoes.xlsx");
   GravarZip(caminho, Pacote(Aba("<row><c><v>1</v></c><c><v>2</v></c></row>"
                                 "<row r=\"5\"><c r=\"C5\"><v>3</v></c><c><v>4</v></c></row>"
@@ -168,7 +168,7 @@ TEST(PastaXlsx, CelulasSemReferenciaSeguemAAnteriorEADimensaoNaoConta) {
 }
 
 TEST(PastaXlsx, LerParaNaLinhaPedidaOuQuandoOLeitorRecusa) {
-  PastaTemporaria temporaria;
+  DiretorioTemporario temporaria;
   const std::string caminho = temporaria.Caminho("linhas.xlsx");
   std::string linhas;
   for (int i = 1; i <= 5; ++i)
@@ -193,7 +193,7 @@ TEST(PastaXlsx, LerParaNaLinhaPedidaOuQuandoOLeitorRecusa) {
 // Excel writes rows in order, other programs may not: a reading up to a row still has every cell of
 // the rows up to it, whether or not the sheet's last cell (and its Recuo) is known yet.
 TEST(PastaXlsx, LinhasGravadasForaDeOrdem) {
-  PastaTemporaria temporaria;
+  DiretorioTemporario temporaria;
   const std::string caminho = temporaria.Caminho("desordem.xlsx");
   GravarZip(caminho, Pacote(Aba("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>"
                                 "<row r=\"5\"><c r=\"A5\"><v>5</v></c></row>"
@@ -206,10 +206,10 @@ TEST(PastaXlsx, LinhasGravadasForaDeOrdem) {
     if (ultimaAntes) {
       EXPECT_EQ(pasta->Ultima(1).linha, 6);
     }
-    EXPECT_EQ(teste::TextosAba(*pasta, 1, 2),
-              (teste::TextosCelulas{{{1, 1}, "1"}, {{2, 1}, "2"}, {{2, 2}, "22"}}));
-    EXPECT_EQ(teste::TextosAba(*pasta, 1, 4),
-              (teste::TextosCelulas{{{1, 1}, "1"}, {{2, 1}, "2"}, {{2, 2}, "22"}, {{4, 1}, "4"}}));
+    EXPECT_EQ(test::TextosAba(*pasta, 1, 2),
+              (test::TextosCelulas{{{1, 1}, "1"}, {{2, 1}, "2"}, {{2, 2}, "22"}}));
+    EXPECT_EQ(test::TextosAba(*pasta, 1, 4),
+              (test::TextosCelulas{{{1, 1}, "1"}, {{2, 1}, "2"}, {{2, 2}, "22"}, {{4, 1}, "4"}}));
     EXPECT_EQ(pasta->Recuo(1), 5);
   }
   const std::string ordem = temporaria.Caminho("ordem.xlsx");
@@ -219,7 +219,7 @@ TEST(PastaXlsx, LinhasGravadasForaDeOrdem) {
 }
 
 TEST(PastaXlsx, ContagensEnormesNosAtributosNaoPesam) {
-  PastaTemporaria temporaria;
+  DiretorioTemporario temporaria;
   const std::string caminho = temporaria.Caminho("contagens.xlsx");
   Partes partes = Pacote(Aba("<row r=\"1\" spans=\"1:16384\"><c r=\"A1\" t=\"s\"><v>0</v></c></row>",
                              "<dimension ref=\"A1:XFD1048576\"/>"));
@@ -227,14 +227,14 @@ TEST(PastaXlsx, ContagensEnormesNosAtributosNaoPesam) {
                      "\" count=\"4294967295\" uniqueCount=\"4294967295\"><si><t>x</t></si></sst>";
   GravarZip(caminho, partes);
   const auto pasta = AbrirXlsx(caminho);
-  EXPECT_EQ(teste::TsvAba(*pasta, 1), "x\n");
+  EXPECT_EQ(test::TsvAba(*pasta, 1), "x\n");
 }
 
 // ---- How the package is laid out.
 
 // A sheet entry with an empty r:id points at no part: it is passed over, the other sheets are read.
 TEST(PastaXlsx, AbaComRIdVazioFicaDeFora) {
-  PastaTemporaria temporaria;
+  DiretorioTemporario temporaria;
   const std::string caminho = temporaria.Caminho("rid.xlsx");
   Partes partes = Pacote(Aba("<row r=\"1\"><c r=\"A1\"><v>7</v></c></row>"));
   partes[1].second = "<workbook xmlns=\"" + kPrincipal + "\" xmlns:r=\"" + kRelacoes +
@@ -243,25 +243,25 @@ TEST(PastaXlsx, AbaComRIdVazioFicaDeFora) {
   GravarZip(caminho, partes);
   const auto pasta = AbrirXlsx(caminho);
   EXPECT_EQ(pasta->Abas(), std::vector<std::string>{"Plan1"});
-  EXPECT_EQ(teste::TsvAba(*pasta, 1), "7\n");
+  EXPECT_EQ(test::TsvAba(*pasta, 1), "7\n");
 }
 
 // Some writers separate the folders of entry names with backslashes.
 TEST(PastaXlsx, BarrasInvertidasNosNomesDasEntradas) {
-  PastaTemporaria temporaria;
+  DiretorioTemporario temporaria;
   const std::string caminho = temporaria.Caminho("barras.xlsx");
   Partes partes = Pacote(Aba("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c></row>"), "<si><t>ok</t></si>");
   for (auto& [nome, bytes] : partes) std::replace(nome.begin(), nome.end(), '/', '\\');
   GravarZip(caminho, partes);
   const auto pasta = AbrirXlsx(caminho);
   EXPECT_EQ(pasta->Abas(), std::vector<std::string>{"Plan1"});
-  EXPECT_EQ(teste::TsvAba(*pasta, 1), "ok\n");
+  EXPECT_EQ(test::TsvAba(*pasta, 1), "ok\n");
 }
 
 // ---- Workbooks written by libxlsxwriter.
 
 TEST(PastaXlsx, FolhaDeGraficoNaoEAba) {
-  PastaTemporaria temporaria;
+  DiretorioTemporario temporaria;
   const std::string caminho = temporaria.Caminho("grafico.xlsx");
   lxw_workbook* livro = workbook_new(caminho.c_str());
   lxw_worksheet* primeira = workbook_add_worksheet(livro, "Primeira");
@@ -277,12 +277,12 @@ TEST(PastaXlsx, FolhaDeGraficoNaoEAba) {
 
   const auto pasta = AbrirXlsx(caminho);
   EXPECT_EQ(pasta->Abas(), (std::vector<std::string>{"Primeira", "Segunda"}));
-  EXPECT_EQ(teste::TsvAba(*pasta, 1), "1\n2\n");
-  EXPECT_EQ(teste::TsvAba(*pasta, 2), "\tsegunda\n");
+  EXPECT_EQ(test::TsvAba(*pasta, 1), "1\n2\n");
+  EXPECT_EQ(test::TsvAba(*pasta, 2), "\tsegunda\n");
 }
 
 TEST(PastaXlsx, ValoresComoOExcelOsDa) {
-  PastaTemporaria temporaria;
+  DiretorioTemporario temporaria;
   const std::string caminho = temporaria.Caminho("valores.xlsx");
   lxw_workbook* livro = workbook_new(caminho.c_str());
   lxw_worksheet* aba = workbook_add_worksheet(livro, "Valores");
@@ -307,20 +307,20 @@ TEST(PastaXlsx, ValoresComoOExcelOsDa) {
   const UltimaCelula ultima = pasta->Ultima(1);
   EXPECT_EQ(ultima.linha, 10);
   EXPECT_EQ(ultima.coluna, 28);
-  EXPECT_EQ(teste::TextosAba(*pasta, 1, ultima.linha), (teste::TextosCelulas{{{1, 1}, "00123"},
-                                                                             {{1, 28}, "longe"},
-                                                                             {{2, 1}, "123"},
-                                                                             {{3, 1}, "True"},
-                                                                             {{4, 1}, "12,5"},
-                                                                             {{5, 1}, "45306"},
-                                                                             {{6, 1}, "25"},
-                                                                             {{10, 4}, ""}}));
+  EXPECT_EQ(test::TextosAba(*pasta, 1, ultima.linha), (test::TextosCelulas{{{1, 1}, "00123"},
+                                                                           {{1, 28}, "longe"},
+                                                                           {{2, 1}, "123"},
+                                                                           {{3, 1}, "True"},
+                                                                           {{4, 1}, "12,5"},
+                                                                           {{5, 1}, "45306"},
+                                                                           {{6, 1}, "25"},
+                                                                           {{10, 4}, ""}}));
 }
 
 // A sheet of some megabytes is inflated on a second thread while it is parsed; stopping early
 // ends that thread too.
 TEST(PastaXlsx, AbaGrandeLidaInteiraOuEmParte) {
-  PastaTemporaria temporaria;
+  DiretorioTemporario temporaria;
   const std::string caminho = temporaria.Caminho("grande.xlsx");
   lxw_workbook* livro = workbook_new(caminho.c_str());
   lxw_worksheet* aba = workbook_add_worksheet(livro, nullptr);
@@ -374,7 +374,7 @@ TEST_P(AbaAdiantada, ComoLidaEmOrdem) {
                   : "<row r=\"" + n + "\"><c r=\"A" + n + "\"><v>" + n + "</v></c><c r=\"B" + n +
                         "\" t=\"inlineStr\"><is><t>produto " + n + "</t></is></c></row>\n";
   }
-  PastaTemporaria temporaria;
+  DiretorioTemporario temporaria;
   const std::string caminho = temporaria.Caminho("adiantada.xlsx");
   GravarZip(caminho, Pacote(Aba(linhas + caso.depois)));
   std::string ultima;
@@ -418,15 +418,15 @@ INSTANTIATE_TEST_SUITE_P(
 // A package whose worksheet inflates to 260 MiB, more than 1,000 times its packed size. Deflating
 // that much takes a while, so it is made once and copied.
 void GravarBomba(const std::string& caminho) {
-  static const PastaTemporaria pasta;
+  static const DiretorioTemporario pasta;
   static const std::string bomba = [] {
     const std::string caminho = pasta.Caminho("bomba.xlsx");
     Partes partes = Pacote("");
     partes.erase(partes.begin() + 3);
     GravarZip(caminho, partes);
-    static teste::Espacos espacos{"<worksheet xmlns=\"" + kPrincipal + "\"><sheetData>",
-                                  "</sheetData></worksheet>", uint64_t{260} << 20};
-    teste::AcrescentarEspacos(caminho, "xl/worksheets/sheet1.xml", espacos);
+    static test::Espacos espacos{"<worksheet xmlns=\"" + kPrincipal + "\"><sheetData>",
+                                 "</sheetData></worksheet>", uint64_t{260} << 20};
+    test::AcrescentarEspacos(caminho, "xl/worksheets/sheet1.xml", espacos);
     return caminho;
   }();
   std::filesystem::copy_file(bomba, caminho);
@@ -473,7 +473,7 @@ class PacoteDanificado : public testing::TestWithParam<CasoDanificado> {};
 
 TEST_P(PacoteDanificado, FalhaComMensagemClara) {
   const CasoDanificado& caso = GetParam();
-  PastaTemporaria temporaria;
+  DiretorioTemporario temporaria;
   const std::string caminho = temporaria.Caminho(caso.nome + ".xlsx");
   caso.gravar(caminho);
   try {
@@ -638,4 +638,4 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<CasoDanificado>& info) { return info.param.nome; });
 
 }  // namespace
-}  // namespace caldoria::planilha
+}  // namespace caldoria::workbook

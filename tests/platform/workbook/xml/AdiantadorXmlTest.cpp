@@ -8,7 +8,7 @@
 
 // Parsing ahead must never show: whatever the pieces, the threads and the blocks, a handler gets the
 // elements, the texts and the outcome it gets from a reader that parses in turn.
-namespace caldoria::planilha::xml {
+namespace caldoria::workbook::xml {
 namespace {
 
 const std::string kPrincipal = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
@@ -163,4 +163,4 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<Caso>& info) { return info.param.nome; });
 
 }  // namespace
-}  // namespace caldoria::planilha::xml
+}  // namespace caldoria::workbook::xml

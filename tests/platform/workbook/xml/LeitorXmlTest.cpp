@@ -6,7 +6,7 @@
 #include <random>
 #include <string>
 
-namespace caldoria::planilha::xml {
+namespace caldoria::workbook::xml {
 namespace {
 
 const std::string kPrincipal = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
@@ -312,4 +312,4 @@ TEST(LeitorXml, DocumentosDanificadosDaoOMesmoResultadoInteirosOuAosPedacos) {
 }
 
 }  // namespace
-}  // namespace caldoria::planilha::xml
+}  // namespace caldoria::workbook::xml

@@ -8,7 +8,7 @@
 #include <random>
 #include <string>
 
-namespace caldoria::planilha::xml {
+namespace caldoria::workbook::xml {
 namespace {
 
 // What the general reading of a number gives, white space and a leading '+' allowed: the
@@ -81,4 +81,4 @@ TEST(ValoresXml, NumerosCurtosComoALeituraGeral) {
 }
 
 }  // namespace
-}  // namespace caldoria::planilha::xml
+}  // namespace caldoria::workbook::xml
