@@ -188,11 +188,7 @@ class LeitorTabela final : public Percurso {
     copia->copia_ = true;
     copia->proximaLinha_ = 1;
     copia->maxLinha_ = copia->maxColuna_ = copia->copiasFeitas_ = 0;
-    copia->guardadas_.reset();
-    if (entregar_) {
-      copia->guardadas_ = std::make_shared<xml::CelulasGuardadas>();
-      copia->entregar_ = copia->guardadas_.get();
-    }
+    copia->entregar_ = xml::GuardarAParte(copia->guardadas_, entregar_);
     return copia;
   }
 

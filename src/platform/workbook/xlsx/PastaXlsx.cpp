@@ -245,11 +245,7 @@ class LeitorAba final : public xml::ManipuladorXml {
     copia->maxLinha_ = copia->maxColuna_ = copia->maiorLinha_ = copia->recuo_ = 0;
     copia->menorLinha_ = kNenhuma;
     copia->linha_ = -1;
-    copia->guardadas_.reset();
-    if (leitor_) {
-      copia->guardadas_ = std::make_shared<xml::CelulasGuardadas>();
-      copia->leitor_ = copia->guardadas_.get();
-    }
+    copia->leitor_ = xml::GuardarAParte(copia->guardadas_, leitor_);
     return copia;
   }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -48,5 +49,12 @@ class CelulasGuardadas final : public LeitorCelulas {
   std::vector<Guardada> celulas_;
   std::string textos_;
 };
+
+// A copy's receiver: its own cells kept aside when the reader it copies hands cells on to `leitor`,
+// else none.
+inline LeitorCelulas* GuardarAParte(std::shared_ptr<CelulasGuardadas>& guardadas, LeitorCelulas* leitor) {
+  guardadas = leitor ? std::make_shared<CelulasGuardadas>() : nullptr;
+  return guardadas.get();
+}
 
 }  // namespace caldoria::workbook::xml
