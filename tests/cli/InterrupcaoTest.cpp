@@ -98,7 +98,8 @@ TEST(Interrupcao, RodadaInterrompidaNaoGravaNada) {
   BancoDeTeste banco;
   banco.Conexao().Executar("INSERT INTO PRODUTO (CODPROD, DESCRICAO) VALUES ('900000', 'antigo')");
   banco.Conexao().Confirmar();
-  const std::vector<std::pair<std::string, std::string>> produtos(100000, {"Produto", "1.5"});
+  // Long enough that the latest signal still finds the run going, on a fast machine too.
+  const std::vector<std::pair<std::string, std::string>> produtos(400000, {"Produto", "1.5"});
   const std::string lista = GravarListaDeProdutos(banco.Pasta() + "/lista.csv", produtos);
   const struct {
     int sinal, espera;  // ms before the signal
