@@ -3,6 +3,9 @@
 #include <emmintrin.h>
 
 #include <array>
+#include <bit>
+#include <cstdint>
+#include <cstring>
 
 #include "platform/text/Windows1252.h"
 
@@ -61,6 +64,16 @@ void AcrescentarCampo(std::string& saida, std::string_view texto) {
         q += __builtin_ctz(static_cast<unsigned>(mascara));
         break;
       }
+    }
+    // Then eight: the lowest byte each test flags is a true one, as a borrow only runs upwards.
+    if (fim - q >= 8) {
+      constexpr uint64_t kUns = 0x0101010101010101, kAltos = 0x8080808080808080;
+      uint64_t x;
+      std::memcpy(&x, q, 8);
+      const uint64_t barras = x ^ ('\\' * kUns);
+      const uint64_t raros =
+          (x | ((x - 0x20 * kUns) & ~x) | ((barras - kUns) & ~barras)) & kAltos;  // past ASCII, control, '\\'
+      q += raros ? std::countr_zero(raros) / 8 : 8;
     }
     while (q < fim && kComum[static_cast<unsigned char>(*q)]) ++q;
     saida.append(p, static_cast<size_t>(q - p));

@@ -81,19 +81,18 @@ class LinhasRetidas {
     if (arquivo_ >= 0) {
       Descarregar();
       if (lseek(arquivo_, 0, SEEK_SET) != 0) throw DuasLeituras{};
-      std::string bloco;
+      std::string bloco;  // grows only for a row longer than it, never filled again
+      size_t cheio = 0;
       for (;;) {
-        const size_t antes = bloco.size();
-        bloco.resize(antes + kMaximoNaMemoria);
-        const ssize_t lidos = read(arquivo_, bloco.data() + antes, kMaximoNaMemoria);
-        if (lidos < 0 && errno == EINTR) {
-          bloco.resize(antes);
-          continue;
-        }
+        if (bloco.size() < cheio + kMaximoNaMemoria) bloco.resize(cheio + kMaximoNaMemoria);
+        const ssize_t lidos = read(arquivo_, bloco.data() + cheio, kMaximoNaMemoria);
+        if (lidos < 0 && errno == EINTR) continue;
         if (lidos < 0) throw std::system_error(errno, std::generic_category());
-        bloco.resize(antes + static_cast<size_t>(lidos));
         if (lidos == 0) break;
-        bloco.erase(0, imprimir(bloco));
+        cheio += static_cast<size_t>(lidos);
+        const size_t feito = imprimir({bloco.data(), cheio});
+        std::memmove(bloco.data(), bloco.data() + feito, cheio - feito);
+        cheio -= feito;
       }
     }
     imprimir(texto_);
@@ -157,7 +156,11 @@ bool ImprimirNumaLeitura(TDMCotrolaExcel& excel, std::optional<int32_t> ultimaLi
                        while (atual < l) terminarLinha();
                        if (texto.empty()) return;
                        std::string& linha = retidas.Texto();
-                       linha.append(static_cast<size_t>(c - campos - (campos == 0 ? 1 : 0)), '\t');
+                       const auto tabs = static_cast<size_t>(c - campos - (campos == 0 ? 1 : 0));
+                       if (tabs == 1)
+                         linha += '\t';  // the next cell's, most often: no call to fill one byte
+                       else
+                         linha.append(tabs, '\t');
                        AcrescentarCampo(linha, texto);
                        campos = c;
                      });

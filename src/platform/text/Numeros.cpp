@@ -18,23 +18,32 @@ namespace {
 // decimal, in fixed notation; so it is written from the whole number m, much faster than by a
 // general conversion. Returns nullptr, having written nothing, for any other number.
 char* EscreverDecimalCurto(char* destino, double valor, char separador) {
-  constexpr uint64_t kEscalas[] = {1, 10000};  // whole numbers first, then up to four decimals
+  // Below 2^52, adding and taking away 2^52 rounds to the nearest whole number as nearbyint does
+  // in the default rounding mode, without a call into the maths library.
+  constexpr double kArredondar = 0x1p52;
   const double absoluto = std::fabs(valor);
-  for (const uint64_t escala : kEscalas) {
-    const double inteiro = std::nearbyint(absoluto * static_cast<double>(escala));
-    if (!(inteiro < 1e15) || inteiro / static_cast<double>(escala) != absoluto) continue;
-    const auto m = static_cast<uint64_t>(inteiro);
+  if (!(absoluto < 1e15)) return nullptr;
+  const auto sinal = [&] {
     if (valor < 0) *destino++ = '-';
-    destino = std::to_chars(destino, destino + kTamanhoTextoNumero, m / escala).ptr;
-    uint64_t fracao = m % escala;
-    if (fracao == 0) return destino;
-    int casas = 4;  // only the scale of four decimals leaves a fraction
-    for (; fracao % 10 == 0; fracao /= 10) --casas;
-    *destino++ = separador;
-    for (int i = casas - 1; i >= 0; --i, fracao /= 10) destino[i] = static_cast<char>('0' + fracao % 10);
-    return destino + casas;
+  };
+  if ((absoluto + kArredondar) - kArredondar == absoluto) {  // a whole number
+    sinal();
+    return std::to_chars(destino, destino + kTamanhoTextoNumero, static_cast<uint64_t>(absoluto)).ptr;
   }
-  return nullptr;
+  // Up to four decimals.
+  constexpr uint64_t kEscala = 10000;
+  const double escalado = absoluto * kEscala;
+  const double inteiro = (escalado + kArredondar) - kArredondar;
+  if (!(inteiro < 1e15) || inteiro / kEscala != absoluto) return nullptr;
+  const auto m = static_cast<uint64_t>(inteiro);
+  sinal();
+  destino = std::to_chars(destino, destino + kTamanhoTextoNumero, m / kEscala).ptr;
+  uint64_t fracao = m % kEscala;  // not 0: the number is not whole
+  int casas = 4;
+  for (; fracao % 10 == 0; fracao /= 10) --casas;
+  *destino++ = separador;
+  for (int i = casas - 1; i >= 0; --i, fracao /= 10) destino[i] = static_cast<char>('0' + fracao % 10);
+  return destino + casas;
 }
 
 // Fifteen significant digits without trailing zeros, in fixed notation while the decimal exponent

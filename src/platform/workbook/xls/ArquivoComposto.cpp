@@ -1,11 +1,11 @@
 #include "platform/workbook/xls/ArquivoComposto.h"
 
-#include <sys/mman.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
-#include <new>
-#include <utility>
 
 #include "platform/text/Texto.h"
 #include "platform/text/Windows1252.h"
@@ -30,21 +30,23 @@ uint64_t U64(const char* p) {
 
 }  // namespace
 
-Fluxo::Fluxo(size_t tamanho) : tamanho_(tamanho) {
-  if (tamanho == 0) return;
-  void* p = mmap(nullptr, tamanho, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
-  if (p == MAP_FAILED) throw std::bad_alloc();
-  dados_ = static_cast<char*>(p);
-}
-
-Fluxo& Fluxo::operator=(Fluxo&& outro) noexcept {
-  std::swap(dados_, outro.dados_);
-  std::swap(tamanho_, outro.tamanho_);
-  return *this;
-}
-
-Fluxo::~Fluxo() {
-  if (dados_) munmap(dados_, tamanho_);
+void Fluxo::Ler(uint64_t posicao, char* destino, size_t n) const {
+  if (!arquivo_) {
+    std::memcpy(destino, bytes_.data() + posicao, n);
+    return;
+  }
+  auto trecho = std::upper_bound(trechos_.begin(), trechos_.end(), posicao,
+                                 [](uint64_t p, const Trecho& t) { return p < t.noFluxo; }) -
+                1;
+  while (n > 0) {
+    const uint64_t fim = trecho + 1 == trechos_.end() ? tamanho_ : trecho[1].noFluxo;
+    const auto k = static_cast<size_t>(std::min<uint64_t>(n, fim - posicao));
+    arquivo_->LerEm(trecho->noArquivo + (posicao - trecho->noFluxo), destino, k);
+    destino += k;
+    posicao += k;
+    n -= k;
+    ++trecho;
+  }
 }
 
 Erro ErroDanificado(const std::string& nome, std::string_view motivo) {
@@ -52,10 +54,13 @@ Erro ErroDanificado(const std::string& nome, std::string_view motivo) {
 }
 
 ArquivoComposto::ArquivoComposto(const std::string& caminho, const std::string& nome)
-    : arquivo_(std::fopen(caminho.c_str(), "rb")), nome_(nome) {
-  if (!arquivo_ || fseeko(arquivo_.get(), 0, SEEK_END) != 0)
+    : descritor_(open(caminho.c_str(), O_RDONLY | O_CLOEXEC)), nome_(nome) {
+  const off_t fim = descritor_ < 0 ? -1 : lseek(descritor_, 0, SEEK_END);
+  if (fim < 0) {
+    if (descritor_ >= 0) close(descritor_);
     throw Erro(Formatar("Não foi possível abrir o arquivo '%s'.", {nome_}));
-  tamanhoArquivo_ = static_cast<uint64_t>(ftello(arquivo_.get()));
+  }
+  tamanhoArquivo_ = static_cast<uint64_t>(fim);
   if (tamanhoArquivo_ < kCabecalho) Danificado("ele termina antes do fim do cabeçalho");
   std::vector<char> cabecalho(kCabecalho);
   LerEm(0, cabecalho.data(), kCabecalho);
@@ -76,15 +81,24 @@ ArquivoComposto::ArquivoComposto(const std::string& caminho, const std::string& 
   LerDiretorio(U32(&cabecalho[0x30]));
 }
 
+ArquivoComposto::~ArquivoComposto() {
+  close(descritor_);
+}
+
 void ArquivoComposto::Danificado(std::string_view motivoUtf8) const {
   throw ErroDanificado(nome_, Win1252(motivoUtf8));
 }
 
 void ArquivoComposto::LerEm(uint64_t posicao, char* destino, size_t n) const {
   if (posicao > tamanhoArquivo_ || n > tamanhoArquivo_ - posicao) Danificado(kIncompleto);
-  if (fseeko(arquivo_.get(), static_cast<off_t>(posicao), SEEK_SET) != 0 ||
-      std::fread(destino, 1, n, arquivo_.get()) != n)
-    throw Erro(Formatar("Não foi possível ler o arquivo '%s'.", {nome_}));
+  while (n > 0) {
+    const ssize_t lidos = pread(descritor_, destino, n, static_cast<off_t>(posicao));
+    if (lidos < 0 && errno == EINTR) continue;
+    if (lidos <= 0) throw Erro(Formatar("Não foi possível ler o arquivo '%s'.", {nome_}));
+    destino += lidos;
+    posicao += static_cast<uint64_t>(lidos);
+    n -= static_cast<size_t>(lidos);
+  }
 }
 
 // A sector cut short by the end of the file reads as if padded with zeros.
@@ -207,42 +221,47 @@ void ArquivoComposto::PrepararMini() {
       LerTabela(Cadeia(fat_, primeiroMiniFat_, std::min<size_t>(setoresMiniFat_, setores_)), miniSetores);
 }
 
-Fluxo ArquivoComposto::Ler(std::string_view fluxo) {
-  const int i = Encontrar(fluxo);
+Fluxo ArquivoComposto::Abrir(std::string_view nome) {
+  const int i = Encontrar(nome);
   if (i < 0) Danificado("falta-lhe um fluxo de dados");
   const Entrada& entrada = entradas_[static_cast<size_t>(i)];
   if (entrada.tamanho > tamanhoArquivo_) Danificado(kIncompleto);
   const auto tamanho = static_cast<size_t>(entrada.tamanho);
-  Fluxo dados(tamanho);
+  Fluxo fluxo;
+  fluxo.tamanho_ = tamanho;
   const auto incompleto = [&] { Danificado("a cadeia de setores de um fluxo termina antes do fim dele"); };
   if (entrada.tamanho >= kLimiteMini) {
     const size_t quantos = (tamanho + tamanhoSetor_ - 1) / tamanhoSetor_;
     const std::vector<uint32_t> cadeia = Cadeia(fat_, entrada.inicio, quantos);
     if (cadeia.size() < quantos) incompleto();
-    // Runs of consecutive sectors are read at once.
+    // Runs of consecutive sectors are read at once. Each must lie in the file.
     for (size_t k = 0, feito = 0; k < cadeia.size();) {
       size_t fim = k + 1;
       while (fim < cadeia.size() && cadeia[fim] == cadeia[fim - 1] + 1) ++fim;
       const size_t n = std::min(tamanho - feito, (fim - k) * tamanhoSetor_);
-      LerEm((uint64_t{cadeia[k]} + 1) << deslocamento_, dados.data() + feito, n);
+      const uint64_t posicao = (uint64_t{cadeia[k]} + 1) << deslocamento_;
+      if (posicao > tamanhoArquivo_ || n > tamanhoArquivo_ - posicao) Danificado(kIncompleto);
+      fluxo.trechos_.push_back({feito, posicao});
       feito += n;
       k = fim;
     }
+    fluxo.arquivo_ = this;
   } else {
     PrepararMini();
     const size_t quantos = (tamanho + kMiniSetor - 1) / kMiniSetor;
     const std::vector<uint32_t> cadeia = Cadeia(miniFat_, entrada.inicio, quantos);
     if (cadeia.size() < quantos) incompleto();
+    fluxo.bytes_.resize(tamanho);
     for (size_t k = 0; k < cadeia.size(); ++k) {
       const uint64_t posicao = uint64_t{cadeia[k]} * kMiniSetor;
       const size_t n = std::min(kMiniSetor, tamanho - k * kMiniSetor);
       if (posicao + n > tamanhoMini_) incompleto();
       const uint32_t setor = setoresMini_[static_cast<size_t>(posicao / tamanhoSetor_)];
-      LerEm(((uint64_t{setor} + 1) << deslocamento_) + posicao % tamanhoSetor_, dados.data() + k * kMiniSetor,
+      LerEm(((uint64_t{setor} + 1) << deslocamento_) + posicao % tamanhoSetor_, &fluxo.bytes_[k * kMiniSetor],
             n);
     }
   }
-  return dados;
+  return fluxo;
 }
 
 }  // namespace caldoria::workbook::xls

@@ -1,8 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,23 +20,28 @@ inline uint32_t U32(const char* p) {
 // "O arquivo '<nome>' está danificado: <motivo>.", both in Windows-1252.
 Erro ErroDanificado(const std::string& nome, std::string_view motivo);
 
-// A stream's bytes, read straight into memory that nothing filled before: a workbook's stream is
-// most of the file, and every byte of it is written by the reading. Its pages are mapped in one
-// call, not one fault at a time as the reading first touches them.
+class ArquivoComposto;
+
+// A stream of the root storage, read where it is asked for: a workbook's stream is most of the
+// file, and its records are read through a window moving along it rather than into memory whole.
+// Valid while its compound file is.
 class Fluxo {
  public:
-  Fluxo() = default;
-  explicit Fluxo(size_t tamanho);
-  Fluxo(Fluxo&& outro) noexcept { *this = std::move(outro); }
-  Fluxo& operator=(Fluxo&& outro) noexcept;
-  ~Fluxo();
-  char* data() { return dados_; }
-  size_t size() const { return tamanho_; }
-  operator std::string_view() const { return {dados_, tamanho_}; }
+  uint64_t size() const { return tamanho_; }
+  // Copies the stream's bytes [posicao, posicao + n), which lie within it.
+  void Ler(uint64_t posicao, char* destino, size_t n) const;
 
  private:
-  char* dados_ = nullptr;
-  size_t tamanho_ = 0;
+  friend class ArquivoComposto;
+  // Consecutive sectors: where they start in the stream and in the file. Each runs to the next
+  // one's start in the stream, the last one to the stream's end.
+  struct Trecho {
+    uint64_t noFluxo = 0, noArquivo = 0;
+  };
+  const ArquivoComposto* arquivo_ = nullptr;
+  std::vector<Trecho> trechos_;
+  std::string bytes_;  // a stream kept in the mini stream, short enough to read whole
+  uint64_t tamanho_ = 0;
 };
 
 // A compound file (OLE2), the container of xls workbooks: reads the streams of its root storage.
@@ -48,12 +51,16 @@ class ArquivoComposto {
  public:
   // `nome` names the file in messages (Windows-1252).
   ArquivoComposto(const std::string& caminho, const std::string& nome);
+  ~ArquivoComposto();
+  ArquivoComposto(const ArquivoComposto&) = delete;
+  ArquivoComposto& operator=(const ArquivoComposto&) = delete;
 
   // Whether the root storage holds a stream of that name (ASCII, case ignored).
   bool Tem(std::string_view fluxo) const { return Encontrar(fluxo) >= 0; }
 
-  // The bytes of that stream of the root storage, which must exist.
-  Fluxo Ler(std::string_view fluxo);
+  // That stream of the root storage, which must exist. Its sectors are checked now; its bytes
+  // are read as they are asked for.
+  Fluxo Abrir(std::string_view fluxo);
 
  private:
   struct Entrada {
@@ -63,6 +70,7 @@ class ArquivoComposto {
     uint64_t tamanho = 0;
   };
 
+  friend class Fluxo;
   int Encontrar(std::string_view fluxo) const;
   [[noreturn]] void Danificado(std::string_view motivoUtf8) const;
   void LerEm(uint64_t posicao, char* destino, size_t n) const;
@@ -73,10 +81,7 @@ class ArquivoComposto {
   void LerDiretorio(uint32_t inicio);
   void PrepararMini();
 
-  struct Fechar {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-  };
-  std::unique_ptr<std::FILE, Fechar> arquivo_;
+  int descritor_ = -1;
   std::string nome_;
   uint64_t tamanhoArquivo_ = 0;
   unsigned deslocamento_ = 9;  // log2 of the sector size

@@ -22,7 +22,7 @@ using xls::U32;
 
 // The records this reader looks at.
 constexpr uint16_t kBof = 0x0809, kEof = 0x000A, kFilepass = 0x002F, kCodepage = 0x0042, kBoundsheet = 0x0085,
-                   kSst = 0x00FC, kWsbool = 0x0081;
+                   kSst = 0x00FC, kWsbool = 0x0081, kDimensions = 0x0200, kRow = 0x0208;
 constexpr uint16_t kNumber = 0x0203, kRk = 0x027E, kMulrk = 0x00BD, kLabelSst = 0x00FD, kLabel = 0x0204,
                    kRstring = 0x00D6, kBoolErr = 0x0205, kFormula = 0x0006, kString = 0x0207, kBlank = 0x0201,
                    kMulBlank = 0x00BE;
@@ -35,6 +35,27 @@ constexpr uint16_t kVersaoBiff8 = 0x0600, kVersaoBiff5 = 0x0500;
 constexpr uint8_t kPlanilha = 0;    // the sheet type of a worksheet, or of a dialog sheet, in BOUNDSHEET
 constexpr uint8_t kDialogo = 0x10;  // in the first byte of WSBOOL: the sheet is a dialog sheet
 constexpr uint16_t kColunasBiff = 256;
+
+// Whether a record of the sheet is one of its cells.
+bool RegistroDeCelula(uint16_t tipo) {
+  switch (tipo) {
+    case kNumber:
+    case kRk:
+    case kMulrk:
+    case kLabelSst:
+    case kLabel:
+    case kRstring:
+    case kBoolErr:
+    case kFormula:
+    case kFormulaBiff3:
+    case kFormulaBiff4:
+    case kBlank:
+    case kMulBlank:
+      return true;
+    default:
+      return false;
+  }
+}
 
 Erro ErroSenha(const std::string& nome) {
   return Erro(Formatar("A pasta '%s' está protegida por senha; salve-a sem senha e tente de novo.", {nome}));
@@ -95,14 +116,13 @@ Celula ValorErro(uint8_t codigo) {
 
 class PastaXls final : public Pasta {
  public:
-  explicit PastaXls(const std::string& caminho) : Pasta(caminho), nome_(Nome()) {
-    xls::ArquivoComposto arquivo(caminho, nome_);
+  explicit PastaXls(const std::string& caminho) : Pasta(caminho), nome_(Nome()), arquivo_(caminho, nome_) {
     // A password-protected xlsx travels inside a compound file too.
-    if (arquivo.Tem("EncryptedPackage")) throw ErroSenha(nome_);
-    if (arquivo.Tem("Workbook")) {
-      fluxo_ = arquivo.Ler("Workbook");
-    } else if (arquivo.Tem("Book")) {
-      fluxo_ = arquivo.Ler("Book");
+    if (arquivo_.Tem("EncryptedPackage")) throw ErroSenha(nome_);
+    if (arquivo_.Tem("Workbook")) {
+      fluxo_ = arquivo_.Abrir("Workbook");
+    } else if (arquivo_.Tem("Book")) {
+      fluxo_ = arquivo_.Abrir("Book");
       biff8_ = false;
     } else {
       throw Erro(Formatar(
@@ -191,7 +211,7 @@ class PastaXls final : public Pasta {
           break;
         }
         case kSst:
-          if (biff8_) LerTextos(registros.ComContinuacoes(registro));
+          if (biff8_) LerTextos(Partes(registro.dados, &registros));
           break;
       }
     }
@@ -201,8 +221,9 @@ class PastaXls final : public Pasta {
 
   // Whether the sheet whose BOF is at `posicao` is a dialog sheet: BOUNDSHEET gives dialog sheets the
   // type of worksheets, and only the WSBOOL record of the sheet tells them apart. Excel lists no
-  // dialog sheet among the worksheets. A sheet that cannot be walked counts as a worksheet, and
-  // its reading tells what is wrong.
+  // dialog sheet among the worksheets. WSBOOL belongs to the sheet's header, which its DIMENSIONS,
+  // or else its first row or cell, ends: a sheet without one is not walked to its end for it. A
+  // sheet that cannot be walked counts as a worksheet, and its reading tells what is wrong.
   bool Dialogo(uint32_t posicao) const {
     try {
       Registros registros(fluxo_, posicao, nome_);
@@ -211,8 +232,10 @@ class PastaXls final : public Pasta {
       for (int profundidade = 1; registros.Proximo(registro);) {
         if (registro.tipo == kBof) ++profundidade;
         if (registro.tipo == kEof && --profundidade == 0) break;
-        if (profundidade == 1 && registro.tipo == kWsbool)
+        if (profundidade != 1) continue;
+        if (registro.tipo == kWsbool)
           return !registro.dados.empty() && (static_cast<uint8_t>(registro.dados[0]) & kDialogo);
+        if (registro.tipo == kDimensions || registro.tipo == kRow || RegistroDeCelula(registro.tipo)) break;
       }
     } catch (const Erro&) {
     }
@@ -221,8 +244,7 @@ class PastaXls final : public Pasta {
 
   // The shared strings, kept as one buffer of text and where each one starts. The count it
   // declares is not trusted: reading stops where the data ends.
-  void LerTextos(std::span<const std::string_view> partes) {
-    Partes leitura(partes);
+  void LerTextos(Partes leitura) {
     uint32_t total, unicos;
     if (!leitura.U32(total) || !leitura.U32(unicos)) return;
     textos_.clear();
@@ -247,7 +269,7 @@ class PastaXls final : public Pasta {
     texto_.clear();
     uint16_t caracteres;
     if (biff8_) {
-      Partes leitura(registros.ComContinuacoes(registro));
+      Partes leitura(registro.dados, &registros);
       if (leitura.Pular(inicio) && leitura.U16(caracteres)) leitura.TextoBiff8(caracteres, texto_);
     } else {
       Partes leitura(registro.dados);
@@ -353,6 +375,7 @@ class PastaXls final : public Pasta {
   }
 
   const std::string& nome_;  // the file's name for messages, Windows-1252
+  xls::ArquivoComposto arquivo_;
   xls::Fluxo fluxo_;
   bool biff8_ = true;
   xls::PaginaDeCodigo pagina_;

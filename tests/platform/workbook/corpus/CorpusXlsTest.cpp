@@ -14,6 +14,7 @@
 #include "platform/workbook/DiretorioTemporario.h"
 #include "platform/workbook/Leituras.h"
 #include "platform/workbook/xls/PastaXls.h"
+#include "support/CampoEsperado.h"
 #include "support/Corpus.h"
 
 namespace caldoria::workbook {
@@ -52,24 +53,7 @@ std::string Renderizar(Pasta& pasta, int aba) {
   for (const auto& linha : grade.celulas) {
     for (size_t c = 0; c < linha.size(); ++c) {
       if (c > 0) saida += '\t';
-      for (const char ch : linha[c]) {
-        switch (ch) {
-          case '\\':
-            saida += "\\\\";
-            break;
-          case '\t':
-            saida += "\\t";
-            break;
-          case '\r':
-            saida += "\\r";
-            break;
-          case '\n':
-            saida += "\\n";
-            break;
-          default:
-            saida += ch;
-        }
-      }
+      saida += test::CampoEsperado(linha[c]);
     }
     saida += '\n';
   }

@@ -158,8 +158,9 @@ constexpr uint32_t kFimDaCadeia = 0xFFFFFFFE, kLivre = 0xFFFFFFFF;
 struct OpcoesCfb {
   unsigned deslocamento = 9;  // sectors of 512 bytes; 12 for 4096
   std::u16string nomeFluxo = u"Workbook";
-  size_t setoresFat = 0;     // at least this many FAT sectors (over 109 needs DIFAT sectors)
-  size_t setoresLivres = 0;  // free sectors before the stream's, to put it far in the file
+  size_t setoresFat = 0;           // at least this many FAT sectors (over 109 needs DIFAT sectors)
+  size_t setoresLivres = 0;        // free sectors before the stream's, to put it far in the file
+  bool setoresInvertidos = false;  // the stream's sectors stored last first: no two follow in the file
 };
 
 // A compound file of one stream. Its sectors: the FAT, the DIFAT, the directory, the free ones,
@@ -198,7 +199,10 @@ inline Cfb ArquivoComposto(std::string fluxo, const OpcoesCfb& opcoes = {}) {
   for (size_t i = 0; i < difat; ++i) cfb.setoresDifat.push_back(proximo++);
   cfb.setorDiretorio = proximo++;
   proximo += static_cast<uint32_t>(opcoes.setoresLivres);
-  cfb.inicioFluxo = proximo;
+  std::vector<uint32_t> cadeia;  // the stream's sectors in its order
+  for (size_t i = 0; i < setoresFluxo; ++i)
+    cadeia.push_back(proximo + static_cast<uint32_t>(opcoes.setoresInvertidos ? setoresFluxo - 1 - i : i));
+  cfb.inicioFluxo = cadeia[0];
   cfb.tamanhoSetor = setor;
 
   std::vector<uint32_t> tabela(fat * porSetor, kLivre);
@@ -206,7 +210,7 @@ inline Cfb ArquivoComposto(std::string fluxo, const OpcoesCfb& opcoes = {}) {
   for (const uint32_t s : cfb.setoresDifat) tabela[s] = 0xFFFFFFFC;
   tabela[cfb.setorDiretorio] = kFimDaCadeia;
   for (size_t i = 0; i < setoresFluxo; ++i)
-    tabela[cfb.inicioFluxo + i] = i + 1 < setoresFluxo ? cfb.inicioFluxo + i + 1 : kFimDaCadeia;
+    tabela[cadeia[i]] = i + 1 < setoresFluxo ? cadeia[i + 1] : kFimDaCadeia;
 
   Bytes cabecalho;
   cabecalho.Texto("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1")
@@ -254,7 +258,9 @@ inline Cfb ArquivoComposto(std::string fluxo, const OpcoesCfb& opcoes = {}) {
                           entrada(opcoes.nomeFluxo, 2, kLivre, cfb.inicioFluxo, fluxo.size());
   while (diretorio.size() < setor) diretorio += entrada(u"", 0, kLivre, 0, 0);
   escrever(cfb.setorDiretorio, diretorio);
-  std::memcpy(&corpo[cfb.inicioFluxo * setor], fluxo.data(), fluxo.size());
+  for (size_t i = 0; i < setoresFluxo; ++i)
+    std::memcpy(&corpo[cadeia[i] * setor], fluxo.data() + i * setor,
+                std::min(setor, fluxo.size() - i * setor));
   cfb.bytes += corpo;
   return cfb;
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <utility>
 
 #include "platform/text/Erro.h"
 #include "platform/text/Windows1252.h"
@@ -174,6 +175,20 @@ TEST_F(PastaXlsTest, ListaSoAsPlanilhasDeCalculoOcultasInclusive) {
   }
 }
 
+// WSBOOL belongs to a sheet's header: the look for it ends at the sheet's DIMENSIONS or first
+// cell, so that a sheet without one is not walked to its end before its reading.
+TEST_F(PastaXlsTest, WsBoolDepoisDasCelulasNaoFazDaAbaUmDialogo) {
+  const std::string dimensoes = x::Registro(0x0200, x::Bytes().U32(0).U32(1).U16(0).U16(1).U16(0).str());
+  const std::vector<x::Aba> abas = {
+      {"Depois da primeira c\xE9lula", x::Numero(0, 0, 1) + x::WsBool(0x04D1)},
+      {"Depois de DIMENSIONS", dimensoes + x::WsBool(0x04D1) + x::Numero(0, 0, 2)},
+      {"Di\xE1logo", x::WsBool(0x04D1) + dimensoes + x::Numero(0, 0, 3)},
+  };
+  auto pasta = Abrir(x::ArquivoComposto(x::Fluxo(abas)).bytes);
+  EXPECT_EQ(pasta->Abas(),
+            (std::vector<std::string>{Win1252("Depois da primeira célula"), "Depois de DIMENSIONS"}));
+}
+
 // Excel 3.0 and 4.0 gave FORMULA other ids (0x0206, 0x0406), which some programs still write; their
 // cached results are read as FORMULA's are.
 TEST_F(PastaXlsTest, LeFormulasComOsIdsDoExcel3E4) {
@@ -287,6 +302,79 @@ TEST_F(PastaXlsTest, LeBiff5NaPaginaDeCodigoDaPasta) {
 
 // A formula's text result longer than a record goes on in CONTINUE records; past 32,767
 // characters it is cut, as Excel keeps no more.
+// Characters that stand for themselves are converted eight at a time: whatever stands among them,
+// first or last, alone or in a pair, comes out as one character at a time gives it.
+TEST_F(PastaXlsTest, TextoDeCadaTamanhoComCadaCaractereEmCadaPosicao) {
+  const std::u16string raros[] = {u"\u00E7",     u"\u0080", u"\u009F", u"\u0100",      u"\u20AC",
+                                  u"\U0001F600", u"\xD800", u"\xDC00", u"\u00E3\u00F5"};
+  std::string registros;
+  std::vector<Lida> esperadas;
+  uint16_t linha = 0;
+  for (size_t tamanho = 1; tamanho <= 20; ++tamanho) {
+    for (const std::u16string& raro : raros) {
+      for (size_t posicao = 0; posicao + raro.size() <= tamanho; ++posicao) {
+        std::u16string texto;
+        for (size_t i = 0; i < tamanho; ++i) texto += static_cast<char16_t>(i % 2 ? u'a' + i : u'\u00C0' + i);
+        texto.replace(posicao, raro.size(), raro);
+        registros += x::Label(linha, 0, x::Texto16(texto));
+        esperadas.push_back({linha + 1, 1, Celula::Tipo::Texto, 0, Utf16ParaWin1252(texto)});
+        // The same bytes one a character: Latin-1, where 0x80 to 0x9F differ from Windows-1252.
+        std::string latin1;
+        for (const char16_t c : texto) latin1 += static_cast<char>(c);
+        registros += x::Label(linha, 1, x::Texto8(latin1));
+        std::u16string comoLatin1;
+        for (const char c : latin1) comoLatin1 += static_cast<char16_t>(static_cast<uint8_t>(c));
+        esperadas.push_back({linha + 1, 2, Celula::Tipo::Texto, 0, Utf16ParaWin1252(comoLatin1)});
+        ++linha;
+      }
+    }
+  }
+  EXPECT_EQ(LerCelulas(*UmaAba(registros), 1), esperadas);
+}
+
+// A stream is read a window at a time: a sheet of megabytes, its records and their CONTINUE
+// parts falling across every edge of the window, stored in sectors no two of which follow in the
+// file, reads as the same cells.
+TEST_F(PastaXlsTest, FluxoGrandeEmSetoresEspalhados) {
+  std::string registros;
+  std::vector<std::string> textos;
+  std::vector<Lida> esperadas;
+  for (uint16_t linha = 0; linha < 20000; ++linha) {
+    registros += x::Numero(linha, 0, linha + 0.5);
+    esperadas.push_back(Num(linha + 1, 1, linha + 0.5));
+    const std::string longo(linha % 97 * 7, static_cast<char>('a' + linha % 26));
+    if (linha % 10 == 0) {
+      // A text cut across a CONTINUE record, which restarts as two bytes a character.
+      const std::u16string resto(linha % 13 + 1, u'\u00E9');
+      registros +=
+          x::Label(linha, 1,
+                   x::Bytes().U16(static_cast<uint16_t>(longo.size() + resto.size())).U8(0).Texto(longo)) +
+          x::Continue(x::Bytes().U8(1).Utf16(resto));
+      esperadas.push_back({linha + 1, 2, Celula::Tipo::Texto, 0, longo + std::string(resto.size(), '\xE9')});
+    } else {
+      registros += x::Label(linha, 1, x::Texto8(longo));
+      esperadas.push_back(Txt(linha + 1, 2, longo));
+    }
+    textos.push_back(x::Texto8("t" + std::to_string(linha)));
+    registros += x::LabelSst(linha, 2, linha);
+    esperadas.push_back(Txt(linha + 1, 3, "t" + std::to_string(linha)));
+  }
+  // The shared strings, over many CONTINUE records, cut between strings.
+  std::string sst = x::Registro(0x00FC, x::Bytes().U32(20000).U32(20000)), parte;
+  for (const std::string& texto : textos) {
+    if (parte.size() + texto.size() > 8000) sst += x::Continue(std::exchange(parte, {}));
+    parte += texto;
+  }
+  sst += x::Continue(parte);
+  const std::string fluxo = x::Fluxo({{"Plan1", registros}}, sst);
+  ASSERT_GT(fluxo.size(), 4u << 20);
+  x::OpcoesCfb espalhados;
+  espalhados.setoresInvertidos = true;
+  auto pasta = Abrir(x::ArquivoComposto(fluxo, espalhados).bytes);
+  EXPECT_EQ(LerCelulas(*pasta, 1), esperadas);
+  EXPECT_EQ(pasta->Ultima(1), (UltimaCelula{20000, 3}));
+}
+
 TEST_F(PastaXlsTest, CortaTextoEm32767Caracteres) {
   const std::string inicio(8000, 'a');
   std::u16string meio(8000, u'\u00E9');
