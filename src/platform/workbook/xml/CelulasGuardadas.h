@@ -39,7 +39,7 @@ class CelulasGuardadas final : public LeitorCelulas {
   }
 
  private:
-  static constexpr size_t kMaximo = size_t{1} << 13;  // cells; and 32 bytes of text each
+  static constexpr size_t kMaximo = size_t{1} << 14;  // cells; and 32 bytes of text each
   struct Guardada {
     int32_t linha, coluna;
     double numero;

@@ -248,7 +248,7 @@ Adiantamento AdiantamentoPadrao() {
   // The handler's thread, the inflater's and the workers': without two cores to spare, none.
   const unsigned nucleos = std::thread::hardware_concurrency();
   if (nucleos < 4) return {};
-  return {size_t{48} << 10, std::min(3u, nucleos - 3)};
+  return {size_t{128} << 10, std::min(3u, nucleos - 3)};
 #endif
 }
 

@@ -130,7 +130,8 @@ struct Adiantamento {
   size_t pedaco = 0;
   unsigned trabalhadores = 0;
 };
-// Pieces of 48 KiB on up to three threads, when the machine has cores to spare.
+// Pieces of 128 KiB on up to three threads, when the machine has cores to spare: a piece handed
+// between threads costs a wake-up, which a virtual machine makes dear.
 Adiantamento AdiantamentoPadrao();
 
 class Adiantador;
