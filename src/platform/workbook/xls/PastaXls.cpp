@@ -187,7 +187,8 @@ class PastaXls final : public Pasta {
       if (versao == kVersaoBiff5) biff8_ = false;
     }
     uint16_t codigo = 1252;
-    std::vector<std::string_view> nomesBrutos;  // BIFF5 names, in the code page that may come later
+    // BIFF5 names, in the code page that may come later: copied, as a record lasts until the next one
+    std::vector<std::string> nomesBrutos;
     while (registros.Proximo(registro) && registro.tipo != kEof) {
       const std::string_view dados = registro.dados;
       switch (registro.tipo) {
@@ -206,7 +207,7 @@ class PastaXls final : public Pasta {
             const std::string_view resto = dados.substr(7);
             Partes(resto).TextoBiff8(caracteres, nomes_.emplace_back());
           } else {
-            nomesBrutos.push_back(dados.substr(7, caracteres));
+            nomesBrutos.emplace_back(dados.substr(7, caracteres));
           }
           break;
         }
@@ -216,7 +217,7 @@ class PastaXls final : public Pasta {
       }
     }
     pagina_ = xls::PaginaDeCodigo(codigo);
-    for (const std::string_view bruto : nomesBrutos) pagina_.Acrescentar(nomes_.emplace_back(), bruto);
+    for (const std::string& bruto : nomesBrutos) pagina_.Acrescentar(nomes_.emplace_back(), bruto);
   }
 
   // Whether the sheet whose BOF is at `posicao` is a dialog sheet: BOUNDSHEET gives dialog sheets the

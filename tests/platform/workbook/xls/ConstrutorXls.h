@@ -135,22 +135,24 @@ struct Aba {
   uint8_t visibilidade = 0;  // 0 visible, 1 hidden, 2 very hidden
 };
 
-// A workbook stream: the globals (BOF, `globais`, one BOUNDSHEET a sheet, EOF), then each sheet.
-inline std::string Fluxo(const std::vector<Aba>& abas, const std::string& globais = {}, bool biff5 = false) {
+// A workbook stream: the globals (BOF, `globais`, one BOUNDSHEET a sheet, `depoisDoIndice`, EOF),
+// then each sheet.
+inline std::string Fluxo(const std::vector<Aba>& abas, const std::string& globais = {}, bool biff5 = false,
+                         const std::string& depoisDoIndice = {}) {
   const auto boundsheet = [&](const Aba& aba, uint32_t posicao) {
     Bytes b =
         Bytes().U32(posicao).U8(aba.visibilidade).U8(aba.tipo).U8(static_cast<uint8_t>(aba.nome.size()));
     if (!biff5) b.U8(0);
     return Registro(0x0085, b.Texto(aba.nome));
   };
-  size_t posicao = Bof(biff5, 0x0005).size() + globais.size() + Eof().size();
+  size_t posicao = Bof(biff5, 0x0005).size() + globais.size() + depoisDoIndice.size() + Eof().size();
   for (const Aba& aba : abas) posicao += boundsheet(aba, 0).size();
   std::string indice, planilhas;
   for (const Aba& aba : abas) {
     indice += boundsheet(aba, static_cast<uint32_t>(posicao + planilhas.size()));
     planilhas += Bof(biff5, aba.tipo == 2 ? 0x0020 : 0x0010) + aba.registros + Eof();
   }
-  return Bof(biff5, 0x0005) + globais + indice + Eof() + planilhas;
+  return Bof(biff5, 0x0005) + globais + indice + depoisDoIndice + Eof() + planilhas;
 }
 
 constexpr uint32_t kFimDaCadeia = 0xFFFFFFFE, kLivre = 0xFFFFFFFF;

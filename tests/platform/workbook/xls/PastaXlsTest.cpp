@@ -298,6 +298,16 @@ TEST_F(PastaXlsTest, LeBiff5NaPaginaDeCodigoDaPasta) {
     EXPECT_EQ(LerCelulas(*pasta, 1), (std::vector<Lida>{Txt(1, 1, "L" + caso.esperado),
                                                         Txt(2, 1, "F" + caso.esperado), Num(3, 1, 7)}));
   }
+  // The code page may come after the sheets' index, far past it: their names wait for it.
+  std::string longe;
+  while (longe.size() < (300u << 10)) longe += x::Registro(0x00EF, std::string(8000, '\x55'));
+  x::OpcoesCfb opcoes;
+  opcoes.nomeFluxo = u"Book";
+  const std::string fluxo = x::Fluxo({{"\x82", x::Numero(0, 0, 1)}, {"\x80", x::Numero(0, 0, 2)}}, "", true,
+                                     longe + x::CodePage(850));
+  auto pasta = Abrir(x::ArquivoComposto(fluxo, opcoes).bytes);
+  EXPECT_EQ(pasta->Abas(), (std::vector<std::string>{Win1252("é"), Win1252("Ç")}));
+  EXPECT_EQ(LerCelulas(*pasta, 2), std::vector<Lida>{Num(1, 1, 2)});
 }
 
 // A formula's text result longer than a record goes on in CONTINUE records; past 32,767
