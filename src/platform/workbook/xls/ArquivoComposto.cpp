@@ -89,8 +89,12 @@ void ArquivoComposto::Danificado(std::string_view motivoUtf8) const {
   throw ErroDanificado(nome_, Win1252(motivoUtf8));
 }
 
-void ArquivoComposto::LerEm(uint64_t posicao, char* destino, size_t n) const {
+void ArquivoComposto::ConferirNoArquivo(uint64_t posicao, size_t n) const {
   if (posicao > tamanhoArquivo_ || n > tamanhoArquivo_ - posicao) Danificado(kIncompleto);
+}
+
+void ArquivoComposto::LerEm(uint64_t posicao, char* destino, size_t n) const {
+  ConferirNoArquivo(posicao, n);
   while (n > 0) {
     const ssize_t lidos = pread(descritor_, destino, n, static_cast<off_t>(posicao));
     if (lidos < 0 && errno == EINTR) continue;
@@ -234,13 +238,13 @@ Fluxo ArquivoComposto::Abrir(std::string_view nome) {
     const size_t quantos = (tamanho + tamanhoSetor_ - 1) / tamanhoSetor_;
     const std::vector<uint32_t> cadeia = Cadeia(fat_, entrada.inicio, quantos);
     if (cadeia.size() < quantos) incompleto();
-    // Runs of consecutive sectors are read at once. Each must lie in the file.
+    // Runs of consecutive sectors are read at once; each must lie in the file, as a reading checks.
     for (size_t k = 0, feito = 0; k < cadeia.size();) {
       size_t fim = k + 1;
       while (fim < cadeia.size() && cadeia[fim] == cadeia[fim - 1] + 1) ++fim;
       const size_t n = std::min(tamanho - feito, (fim - k) * tamanhoSetor_);
       const uint64_t posicao = (uint64_t{cadeia[k]} + 1) << deslocamento_;
-      if (posicao > tamanhoArquivo_ || n > tamanhoArquivo_ - posicao) Danificado(kIncompleto);
+      ConferirNoArquivo(posicao, n);
       fluxo.trechos_.push_back({feito, posicao});
       feito += n;
       k = fim;

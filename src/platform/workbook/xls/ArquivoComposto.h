@@ -73,6 +73,8 @@ class ArquivoComposto {
   friend class Fluxo;
   int Encontrar(std::string_view fluxo) const;
   [[noreturn]] void Danificado(std::string_view motivoUtf8) const;
+  // The file's bytes [posicao, posicao + n), which must lie in it: else it is incomplete.
+  void ConferirNoArquivo(uint64_t posicao, size_t n) const;
   void LerEm(uint64_t posicao, char* destino, size_t n) const;
   void LerSetor(uint32_t setor, std::vector<char>& destino) const;
   std::vector<uint32_t> Cadeia(const std::vector<uint32_t>& tabela, uint32_t inicio, size_t maximo) const;
